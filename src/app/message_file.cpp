@@ -1,6 +1,7 @@
 #include "app/message_file.h"
 
 #include "app/types_x.h"
+#include "platform/cp1251.h"
 
 #include <cerrno>
 #include <cstring>
@@ -32,9 +33,10 @@ namespace {
         int m_fd;
     };
 
+    // The message is Windows-1251 text; file names are UTF-8.
     [[noreturn]] void CannotOpen(const std::string &path)
     {
-        RaiseMessageError("Cannot open file " + path);
+        RaiseMessageError("Cannot open file " + Utf8ToCp1251(path));
     }
 
 } // namespace
@@ -97,9 +99,9 @@ std::string ReadMessageFile(const std::string &path)
         block.resize(filled); // the file may have shrunk meanwhile
         return CanonicalLineEnds(std::move(block));
     } catch (const std::bad_alloc &) {
-        RaiseMessageError("File too large to load: " + path);
+        RaiseMessageError("File too large to load: " + Utf8ToCp1251(path));
     } catch (const std::length_error &) {
-        RaiseMessageError("File too large to load: " + path);
+        RaiseMessageError("File too large to load: " + Utf8ToCp1251(path));
     }
 }
 
