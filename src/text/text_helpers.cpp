@@ -58,7 +58,6 @@ namespace {
 
     constexpr std::array<bool, 256> kHasPartner = MakeHasPartner();
 
-    constexpr t_byteset kSpaceSet { std::string_view(" ", 1) };
     constexpr t_byteset kBlankSet { std::string_view("\0 ", 2) };
     constexpr t_byteset kDigitSet = t_byteset::Range('0', '9');
 
