@@ -9,6 +9,7 @@
 #include "platform/geometry.h"
 #include "platform/raster.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,5 +41,18 @@ public:
             canvas.DrawRaster(dest, Raster());
     }
 };
+
+// A picture whose raster would need more than this many bytes is refused:
+// image headers can claim up to 65535 x 65535 pixels (16 GiB) in a few bytes.
+inline constexpr std::uint64_t kMaxRasterBytes = std::uint64_t { 256 } << 20;
+
+// Raises t_messageerror naming kind (e.g. "Bitmap") when a side is not
+// positive or a raster of width x height would need more than kMaxRasterBytes.
+void CheckRasterSize(std::int64_t width, std::int64_t height, std::string_view kind);
+
+// Makes raster width x height pixels, all transparent black, after
+// CheckRasterSize.
+void AllocateRaster(
+    t_raster &raster, std::int64_t width, std::int64_t height, std::string_view kind);
 
 } // namespace quillet

@@ -3,6 +3,8 @@
 // An RGBA raster: what every decoded picture and icon becomes, and what a
 // canvas draws.
 
+#include "platform/geometry.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -23,5 +25,13 @@ struct t_raster {
             + static_cast<std::size_t>(x)];
     }
 };
+
+// Draws src stretched into the rectangle dest of dst (nearest pixel), blending
+// by src's alpha over what dst holds ("source over", not premultiplied). The
+// parts of dest outside dst are clipped; an empty src or dest draws nothing.
+void StretchRaster(const t_raster &src, t_raster &dst, const t_rect &dest);
+
+// The pixel src drawn over dst by src's alpha.
+[[nodiscard]] t_pixel BlendPixel(t_pixel dst, t_pixel src);
 
 } // namespace quillet
