@@ -22,7 +22,7 @@ namespace {
 
     // Days from 1 January 1970 of a proleptic Gregorian date (H. Hinnant's
     // days_from_civil).
-    std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d)
+    constexpr std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d)
     {
         y -= m <= 2 ? 1 : 0;
         const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -47,7 +47,7 @@ namespace {
     }
 
     // 30 December 1899 counted from 1 January 1970.
-    const std::int64_t kEpochDays = DaysFromCivil(1899, 12, 30);
+    constexpr std::int64_t kEpochDays = DaysFromCivil(1899, 12, 30);
 
     t_localclock &InstalledClock()
     {
@@ -432,8 +432,9 @@ double ParseTime(std::string_view timeText)
 
 double ParseMailDate(std::string_view text)
 {
-    // A writable copy ending in NUL; the steps below cut it with NULs.
-    std::string buffer(text);
+    // A writable copy ending in NUL; the steps below cut it with NULs. The
+    // field ends at its first NUL.
+    std::string buffer(UpToNul(text));
     char *start = buffer.data();
     char *end = start + buffer.size();
 

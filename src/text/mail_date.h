@@ -62,6 +62,7 @@ void SetShortDateFormat(const t_shortdateformat &format);
 // The moment the field names, in UTC; 0 when it holds neither a date nor a
 // time. Missing pieces are filled in from today (LocalNow), out-of-range
 // values are clamped, two-digit years are placed in a century. Never fails.
+// The text ends at its first NUL.
 [[nodiscard]] double ParseMailDate(std::string_view text);
 
 // Steps of ParseMailDate, exposed for tests. Texts end at their first NUL.
