@@ -93,7 +93,7 @@ void Canvas::TextOut(const t_rect &r, std::string_view text, t_color background)
 {
     const t_point p = LogicalToDevice(t_point { r.Left, r.Bottom });
     DeviceText(p.X, p.Y, text, ResolveColor(m_font.Color),
-               background == clNone ? clNone : ResolveColor(background));
+        background == clNone ? clNone : ResolveColor(background));
 }
 
 void Canvas::SetClip(const t_rect &r)
@@ -102,7 +102,10 @@ void Canvas::SetClip(const t_rect &r)
     DeviceClip(&d);
 }
 
-void Canvas::ResetClip() { DeviceClip(nullptr); }
+void Canvas::ResetClip()
+{
+    DeviceClip(nullptr);
+}
 
 void Canvas::DrawPicture(const t_rect &r, const t_picture &picture)
 {

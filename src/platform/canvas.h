@@ -108,7 +108,7 @@ protected:
     // Text whose line ends at bottom (exclusive), starting at x; background
     // clNone means transparent.
     virtual void DeviceText(int /*x*/, int /*bottom*/, std::string_view /*text*/,
-                            t_color /*textRgb*/, t_color /*backgroundRgb*/)
+        t_color /*textRgb*/, t_color /*backgroundRgb*/)
     {
     }
     virtual void DeviceClip(const t_rect * /*r*/) { }

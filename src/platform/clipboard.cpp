@@ -4,6 +4,9 @@
 
 namespace quillet {
 
-void t_clipboard::SetText(std::string_view cp1251) { SetUnicodeText(Cp1251ToUtf16(cp1251)); }
+void t_clipboard::SetText(std::string_view cp1251)
+{
+    SetUnicodeText(Cp1251ToUtf16(cp1251));
+}
 
 } // namespace quillet

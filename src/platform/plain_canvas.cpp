@@ -53,12 +53,11 @@ void t_plaincanvas::Paint(const t_rect &r, t_pixel p)
     for (int y = v.Top; y < v.Bottom; ++y)
         for (int x = v.Left; x < v.Right; ++x)
             m_target->Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_target->Width)
-                             + static_cast<std::size_t>(x)]
-                = p;
+                + static_cast<std::size_t>(x)] = p;
 }
 
 void t_plaincanvas::Log(t_plaindraw::t_kind kind, const t_rect &r, std::string_view text,
-                        t_color color, t_color background)
+    t_color color, t_color background)
 {
     if (!m_log)
         return;
@@ -71,8 +70,8 @@ void t_plaincanvas::DeviceFill(const t_rect &r, t_color rgb)
     Paint(r, PixelOf(rgb));
 }
 
-void t_plaincanvas::DeviceText(int x, int bottom, std::string_view text, t_color textRgb,
-                               t_color backgroundRgb)
+void t_plaincanvas::DeviceText(
+    int x, int bottom, std::string_view text, t_color textRgb, t_color backgroundRgb)
 {
     const int h = LineHeightPixels();
     const int adv = AdvancePixels();
@@ -89,7 +88,8 @@ void t_plaincanvas::DeviceText(int x, int bottom, std::string_view text, t_color
     if (v.IsEmpty())
         return;
     const std::size_t first = static_cast<std::size_t>(std::max(0, (v.Left - x) / adv));
-    const std::size_t last = std::min(text.size(), static_cast<std::size_t>((v.Right - x) / adv + 1));
+    const std::size_t last =
+        std::min(text.size(), static_cast<std::size_t>((v.Right - x) / adv + 1));
     const int glyphTop = bottom - h + h / 4;
     for (std::size_t i = first; i < last; ++i) {
         if (text[i] == ' ')
@@ -124,9 +124,10 @@ void t_plaincanvas::DrawRaster(const t_rect &dest, const t_raster &raster)
         for (int x = v.Left; x < v.Right; ++x) {
             const int sx = static_cast<int>((x - dest.Left) * std::int64_t(raster.Width) / w);
             const t_pixel s = raster.At(sx, sy);
-            t_pixel &d = m_target->Pixels[static_cast<std::size_t>(y)
-                                              * static_cast<std::size_t>(m_target->Width)
-                                          + static_cast<std::size_t>(x)];
+            t_pixel &d =
+                m_target
+                    ->Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_target->Width)
+                        + static_cast<std::size_t>(x)];
             const unsigned a = s >> 24;
             t_pixel out = 0xFF000000u;
             for (int shift = 0; shift < 24; shift += 8) {

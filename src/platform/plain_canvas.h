@@ -60,15 +60,15 @@ public:
 protected:
     [[nodiscard]] t_point DeviceTextExtent(std::string_view text) override;
     void DeviceFill(const t_rect &r, t_color rgb) override;
-    void DeviceText(int x, int bottom, std::string_view text, t_color textRgb,
-                    t_color backgroundRgb) override;
+    void DeviceText(
+        int x, int bottom, std::string_view text, t_color textRgb, t_color backgroundRgb) override;
     void DeviceClip(const t_rect *r) override;
 
 private:
     [[nodiscard]] t_rect Visible(const t_rect &r) const;
     void Paint(const t_rect &r, t_pixel p);
     void Log(t_plaindraw::t_kind kind, const t_rect &r, std::string_view text, t_color color,
-             t_color background);
+        t_color background);
 
     int m_ppiX;
     int m_ppiY;

@@ -10,24 +10,27 @@ namespace quillet {
 
 namespace {
 
-bool EqualNoAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
+    bool EqualNoAsciiCase(std::string_view a, std::string_view b)
+    {
+        if (a.size() != b.size())
             return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            char x = a[i];
+            char y = b[i];
+            if (x >= 'A' && x <= 'Z')
+                x = static_cast<char>(x - 'A' + 'a');
+            if (y >= 'A' && y <= 'Z')
+                y = static_cast<char>(y - 'A' + 'a');
+            if (x != y)
+                return false;
+        }
+        return true;
     }
-    return true;
-}
 
-std::string_view CutName(std::string_view name) { return name.substr(0, kFontNameLength); }
+    std::string_view CutName(std::string_view name)
+    {
+        return name.substr(0, kFontNameLength);
+    }
 
 } // namespace
 
@@ -52,9 +55,15 @@ t_blocks::t_blocks(t_textcontrol &owner)
 {
 }
 
-t_blocks::~t_blocks() { ClearItems(); }
+t_blocks::~t_blocks()
+{
+    ClearItems();
+}
 
-Canvas &t_blocks::Device() { return m_owner.ViewCanvas(); }
+Canvas &t_blocks::Device()
+{
+    return m_owner.ViewCanvas();
+}
 
 bool t_blocks::FontMatches(const t_blockfont &record, const t_canvasfont &font) const
 {
@@ -97,7 +106,7 @@ void t_blocks::ReleaseFont(t_blockfont *font)
     if (--font->UseCount > 0)
         return;
     const auto it = std::find_if(m_fonts.begin(), m_fonts.end(),
-                                 [font](const auto &record) { return record.get() == font; });
+        [font](const auto &record) { return record.get() == font; });
     if (it != m_fonts.end())
         m_fonts.erase(it);
 }
@@ -149,7 +158,10 @@ void t_blocks::AddPictureItem(const t_picture &picture, const t_rect &r)
     MeasureItem(added);
 }
 
-void t_blocks::MeasureItem(t_block &item) { MeasureItem(item, Device()); }
+void t_blocks::MeasureItem(t_block &item)
+{
+    MeasureItem(item, Device());
+}
 
 void t_blocks::MeasureItem(t_block &item, Canvas &device)
 {
@@ -218,12 +230,13 @@ void t_blocks::RebuildIndex()
     m_minTop.resize(n);
     int running = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        running = i == 0 ? m_items[i]->ItemRect.Bottom
-                         : std::max(running, m_items[i]->ItemRect.Bottom);
+        running =
+            i == 0 ? m_items[i]->ItemRect.Bottom : std::max(running, m_items[i]->ItemRect.Bottom);
         m_maxBottom[i] = running;
     }
     for (std::size_t i = n; i-- > 0;) {
-        running = i + 1 == n ? m_items[i]->ItemRect.Top : std::min(running, m_items[i]->ItemRect.Top);
+        running =
+            i + 1 == n ? m_items[i]->ItemRect.Top : std::min(running, m_items[i]->ItemRect.Top);
         m_minTop[i] = running;
     }
     m_indexDirty = false;
@@ -348,7 +361,7 @@ std::string t_blocks::GetSelectedText()
         }
         if (part.To > part.From)
             result.append(item->Text, static_cast<std::size_t>(part.From),
-                          static_cast<std::size_t>(part.To - part.From));
+                static_cast<std::size_t>(part.To - part.From));
         prevRight = r.Right;
         prevBottom = r.Bottom;
         havePrevious = true;

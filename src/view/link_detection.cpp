@@ -11,24 +11,27 @@ namespace quillet {
 
 namespace {
 
-// Separators: set A ends a mail address and marks where a plain segment may
-// be cut; set B, without ':' and ';', ends a web address.
-constexpr t_byteset kSetA(std::string_view("\b\t\r \"'(),:;<>[]{}", 17));
-constexpr t_byteset kSetB(std::string_view("\b\t\r \"'(),<>[]{}", 15));
+    // Separators: set A ends a mail address and marks where a plain segment may
+    // be cut; set B, without ':' and ';', ends a web address.
+    constexpr t_byteset kSetA(std::string_view("\b\t\r \"'(),:;<>[]{}", 17));
+    constexpr t_byteset kSetB(std::string_view("\b\t\r \"'(),<>[]{}", 15));
 
-constexpr std::array<std::string_view, 5> kLinkPrefixes
-    = { "http://", "https://", "ftp://", "ftps://", "www." };
+    constexpr std::array<std::string_view, 5> kLinkPrefixes = { "http://", "https://", "ftp://",
+        "ftps://", "www." };
 
-bool PrefixAt(std::string_view lower, int position)
-{
-    const std::string_view rest = lower.substr(static_cast<std::size_t>(position - 1));
-    for (std::string_view prefix : kLinkPrefixes)
-        if (rest.substr(0, prefix.size()) == prefix)
-            return true;
-    return false;
-}
+    bool PrefixAt(std::string_view lower, int position)
+    {
+        const std::string_view rest = lower.substr(static_cast<std::size_t>(position - 1));
+        for (std::string_view prefix : kLinkPrefixes)
+            if (rest.substr(0, prefix.size()) == prefix)
+                return true;
+        return false;
+    }
 
-char At(std::string_view s, int position) { return s[static_cast<std::size_t>(position - 1)]; }
+    char At(std::string_view s, int position)
+    {
+        return s[static_cast<std::size_t>(position - 1)];
+    }
 
 } // namespace
 
@@ -91,8 +94,8 @@ void t_textcontrol::AddLinkedText(int indent, int spacing, std::string_view text
         const int kind = ScanLink(lower, start, position);
         if (kind != 0)
             SetTextStyle(LinkColor, style | fsUnderline);
-        const std::string_view segment
-            = text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(position - start));
+        const std::string_view segment = text.substr(
+            static_cast<std::size_t>(start - 1), static_cast<std::size_t>(position - start));
         if (first)
             AddText(indent, spacing, segment);
         else
@@ -105,8 +108,7 @@ void t_textcontrol::AddLinkedText(int indent, int spacing, std::string_view text
 }
 
 void t_textcontrol::AddLineListOf(int indent, int firstGap,
-                                  const std::vector<std::string_view> &lines, int lineGap,
-                                  bool detectLinks)
+    const std::vector<std::string_view> &lines, int lineGap, bool detectLinks)
 {
     m_addingLines = true;
     struct t_done {
@@ -138,15 +140,15 @@ void t_textcontrol::AddLineListOf(int indent, int firstGap,
     }
 }
 
-void t_textcontrol::AddLineList(int indent, int firstGap, const std::vector<std::string> &lines,
-                                int lineGap, bool detectLinks)
+void t_textcontrol::AddLineList(
+    int indent, int firstGap, const std::vector<std::string> &lines, int lineGap, bool detectLinks)
 {
     const std::vector<std::string_view> views(lines.begin(), lines.end());
     AddLineListOf(indent, firstGap, views, lineGap, detectLinks);
 }
 
-void t_textcontrol::AddLines(int indent, int firstGap, std::string_view text, int lineGap,
-                             bool detectLinks)
+void t_textcontrol::AddLines(
+    int indent, int firstGap, std::string_view text, int lineGap, bool detectLinks)
 {
     // A NUL ends the text.
     text = text.substr(0, text.find('\0'));

@@ -12,22 +12,22 @@ namespace quillet {
 
 namespace {
 
-// Scroll positions are kept within int even for absurd steps.
-int ClampToInt(std::int64_t v)
-{
-    return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN / 2, INT_MAX / 2));
-}
+    // Scroll positions are kept within int even for absurd steps.
+    int ClampToInt(std::int64_t v)
+    {
+        return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN / 2, INT_MAX / 2));
+    }
 
-// Clamps a scroll position to 0 ... (extent + 1 - client size).
-int ClampScroll(std::int64_t position, int extentPixels, int clientSize)
-{
-    if (position < 0)
-        position = 0;
-    const std::int64_t total = std::int64_t(extentPixels) + 1;
-    if (position > total - clientSize)
-        position = total < clientSize ? 0 : total - clientSize;
-    return ClampToInt(position);
-}
+    // Clamps a scroll position to 0 ... (extent + 1 - client size).
+    int ClampScroll(std::int64_t position, int extentPixels, int clientSize)
+    {
+        if (position < 0)
+            position = 0;
+        const std::int64_t total = std::int64_t(extentPixels) + 1;
+        if (position > total - clientSize)
+            position = total < clientSize ? 0 : total - clientSize;
+        return ClampToInt(position);
+    }
 
 } // namespace
 
@@ -58,13 +58,16 @@ t_textcontrol::t_textcontrol(t_textwindow *window)
 
 t_textcontrol::~t_textcontrol() = default;
 
-void t_textcontrol::SetWindow(t_textwindow *window) { m_window = window; }
+void t_textcontrol::SetWindow(t_textwindow *window)
+{
+    m_window = window;
+}
 
 void t_textcontrol::SetupMapping(Canvas &canvas) const
 {
     const int logical = kLogicalPerInch * 100;
-    canvas.SetMapping(logical, canvas.PixelsPerInchX() * m_zoom, logical,
-                      canvas.PixelsPerInchY() * m_zoom);
+    canvas.SetMapping(
+        logical, canvas.PixelsPerInchX() * m_zoom, logical, canvas.PixelsPerInchY() * m_zoom);
 }
 
 Canvas &t_textcontrol::ViewCanvas()
@@ -80,7 +83,10 @@ t_point t_textcontrol::ClientSize() const
     return m_window ? m_window->ClientSize() : m_clientSize;
 }
 
-void t_textcontrol::SetClientSize(int width, int height) { m_clientSize = { width, height }; }
+void t_textcontrol::SetClientSize(int width, int height)
+{
+    m_clientSize = { width, height };
+}
 
 void t_textcontrol::Invalidate(const t_rect *area, bool erase)
 {
@@ -132,8 +138,8 @@ void t_textcontrol::AddText(int indent, int spacing, std::string_view text)
     const int h = c.TextExtent(text).Y;
     const int left = c.DeviceToLogicalX(LeftMargin) + c.DeviceToLogicalX(indent);
     const t_block *last = m_blocks->LastItem();
-    const int top = last ? last->ItemRect.Bottom + c.DeviceToLogicalY(spacing)
-                         : c.DeviceToLogicalY(TopMargin);
+    const int top =
+        last ? last->ItemRect.Bottom + c.DeviceToLogicalY(spacing) : c.DeviceToLogicalY(TopMargin);
     m_blocks->AddTextRun(text, { left, top, left + 1, top + h });
     SyncScrollBars();
 }
@@ -197,8 +203,8 @@ void t_textcontrol::AddPictureAfter(int left, const t_picture &picture, int heig
         r = { a.X + right, a.Y + down, b.X + right, b.Y + down };
     } else {
         const t_point a = c.DeviceToLogical(t_point { LeftMargin + left, TopMargin });
-        const t_point b
-            = c.DeviceToLogical(t_point { LeftMargin + left + width, TopMargin + height });
+        const t_point b =
+            c.DeviceToLogical(t_point { LeftMargin + left + width, TopMargin + height });
         r = { a.X, a.Y, b.X, b.Y };
     }
     m_blocks->AddPictureItem(picture, r);
@@ -231,8 +237,8 @@ void t_textcontrol::SyncScrollBars()
 {
     if (m_addingLines || !m_window)
         return;
-    const t_point total
-        = ViewCanvas().LogicalToDevice(t_point { m_blocks->ExtentWidth, m_blocks->ExtentHeight });
+    const t_point total =
+        ViewCanvas().LogicalToDevice(t_point { m_blocks->ExtentWidth, m_blocks->ExtentHeight });
     const t_point client = ClientSize();
     if (ScrollBars == 2 || ScrollBars == 3)
         m_window->SetScrollRange(t_scrollbar::Vertical, total.Y, client.Y, m_scrollY);
@@ -444,7 +450,7 @@ void t_textcontrol::MouseMove(unsigned shift, int x, int y)
         m_blocks->CaretPoint = ToLogical(x, y);
         const int lines = 3 * ViewCanvas().LogicalToDeviceY(m_blocks->LineStep);
         const t_rect band { 0, std::min(m_prevMouse.Y, y) - lines, client.X,
-                            std::max(m_prevMouse.Y, y) + lines };
+            std::max(m_prevMouse.Y, y) + lines };
         Invalidate(&band, false);
     }
     m_prevMouse = { x, y };
@@ -478,7 +484,10 @@ void t_textcontrol::SelectAll()
     Invalidate(nullptr, false);
 }
 
-std::string t_textcontrol::GetSelectedText() { return m_blocks->GetSelectedText(); }
+std::string t_textcontrol::GetSelectedText()
+{
+    return m_blocks->GetSelectedText();
+}
 
 void t_textcontrol::CopyToClipboard()
 {
@@ -524,9 +533,9 @@ std::vector<t_menuitem> &t_textcontrol::PopupMenu()
     const t_own own[] = {
         { 1, "Copy\tCtrl+C", "Копировать\tCtrl+C", !SelectionEmpty() },
         { 3, "Zoom in\t+", "Увеличить\t+",
-          !ZoomLocked && ZoomStep(m_zoom, t_zoomdirection::Up) != m_zoom },
+            !ZoomLocked && ZoomStep(m_zoom, t_zoomdirection::Up) != m_zoom },
         { 4, "Zoom out\t-", "Уменьшить\t-",
-          !ZoomLocked && ZoomStep(m_zoom, t_zoomdirection::Down) != m_zoom },
+            !ZoomLocked && ZoomStep(m_zoom, t_zoomdirection::Down) != m_zoom },
         { 5, "Zoom 100%\t*", "Масштаб 100%\t*", true },
         { 6, "Print", "Печать", true },
         { 0, "-", "-", true },

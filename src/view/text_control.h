@@ -174,7 +174,7 @@ public:
     void AddLine(int offset, std::string_view text);
     void AddLinkedText(int indent, int spacing, std::string_view text);
     void AddLineList(int indent, int firstGap, const std::vector<std::string> &lines, int lineGap,
-                     bool detectLinks);
+        bool detectLinks);
     void AddLines(int indent, int firstGap, std::string_view text, int lineGap, bool detectLinks);
     void AddPicture(int left, int gap, const t_picture &picture, int height);
     void AddPictureAfter(int left, const t_picture &picture, int height);
@@ -232,7 +232,7 @@ public:
 private:
     void PrepareDrawingFont(Canvas &canvas);
     void AddLineListOf(int indent, int firstGap, const std::vector<std::string_view> &lines,
-                       int lineGap, bool detectLinks);
+        int lineGap, bool detectLinks);
     void Invalidate(const t_rect *area, bool erase);
     [[nodiscard]] t_point ToLogical(int x, int y);
 
