@@ -27,10 +27,17 @@ void Canvas::SetMapping(int logExtX, int devExtX, int logExtY, int devExtY)
         logExtY = devExtY = 1;
     const int gx = std::gcd(logExtX, devExtX);
     const int gy = std::gcd(logExtY, devExtY);
-    m_logX = logExtX / gx;
-    m_devX = devExtX / gx;
-    m_logY = logExtY / gy;
-    m_devY = devExtY / gy;
+    const int logX = logExtX / gx;
+    const int devX = devExtX / gx;
+    const int logY = logExtY / gy;
+    const int devY = devExtY / gy;
+    if (logX == m_logX && devX == m_devX && logY == m_logY && devY == m_devY)
+        return;
+    m_logX = logX;
+    m_devX = devX;
+    m_logY = logY;
+    m_devY = devY;
+    // The font's size in pixels follows the mapping.
     FontChanged();
 }
 
