@@ -1,19 +1,126 @@
 #pragma once
 
 // The drawing surface of the view, the printer and the pictures.
+//
+// A canvas maps logical units to device pixels on each axis: device = logical
+// x devExtent / logExtent + origin, rounded to the nearest integer (halves
+// away from zero). The view sets logical 1440 x 100 to device R x zoom, so at
+// 96 pixels per inch and 100 % 15 logical units make one pixel. Drawing
+// operations take logical coordinates; the device primitives that the
+// implementations provide take device pixels.
 
+#include "platform/colors.h"
 #include "platform/geometry.h"
 #include "platform/raster.h"
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 namespace quillet {
+
+class t_picture;
+
+// The canvas's drawing font. Size is the nominal size: the font's character
+// height is Size x vertical pixels per inch / 72 logical units. Color may be a
+// system colour; Style holds t_fontstyle bits (bold, italic, underline,
+// strike-out).
+struct t_canvasfont {
+    std::string Name;
+    int Size = 0;
+    t_color Color = clWindowText;
+    unsigned Style = 0;
+    friend bool operator==(const t_canvasfont &, const t_canvasfont &) = default;
+};
+
+// a x b / c, rounded to the nearest integer (halves away from zero); 0 when c
+// is 0. The intermediate product is 64-bit.
+[[nodiscard]] int MulDivRound(std::int64_t a, std::int64_t b, std::int64_t c);
 
 class Canvas {
 public:
     virtual ~Canvas() = default;
 
+    // Pixels per inch of the device on each axis.
+    [[nodiscard]] virtual int PixelsPerInchX() const { return 96; }
+    [[nodiscard]] virtual int PixelsPerInchY() const { return 96; }
+
+    // The mapping: logExtX logical units are devExtX pixels across, and so on
+    // down. Both pairs are reduced by their greatest common divisor. A
+    // non-positive extent leaves that axis one to one.
+    void SetMapping(int logExtX, int devExtX, int logExtY, int devExtY);
+    // Device pixels where the logical (0, 0) lies.
+    void SetOrigin(int devX, int devY);
+    [[nodiscard]] t_point Origin() const { return { m_originX, m_originY }; }
+
+    // Points, with the origin.
+    [[nodiscard]] t_point LogicalToDevice(t_point p) const;
+    [[nodiscard]] t_point DeviceToLogical(t_point p) const;
+    [[nodiscard]] t_rect LogicalToDevice(const t_rect &r) const;
+    [[nodiscard]] t_rect DeviceToLogical(const t_rect &r) const;
+    // Distances (a segment from 0 to d converted, without the origin).
+    [[nodiscard]] int LogicalToDeviceX(int d) const { return MulDivRound(d, m_devX, m_logX); }
+    [[nodiscard]] int LogicalToDeviceY(int d) const { return MulDivRound(d, m_devY, m_logY); }
+    [[nodiscard]] int DeviceToLogicalX(int d) const { return MulDivRound(d, m_logX, m_devX); }
+    [[nodiscard]] int DeviceToLogicalY(int d) const { return MulDivRound(d, m_logY, m_devY); }
+
+    // The drawing font.
+    void SetFont(const t_canvasfont &font);
+    [[nodiscard]] const t_canvasfont &Font() const { return m_font; }
+    // The font's character height in device pixels, unrounded.
+    [[nodiscard]] double CharHeightPixels() const;
+
+    // Width (advance less the overhang of the whole string) and line height
+    // (ascent plus descent) of text in the current font, in logical units.
+    [[nodiscard]] t_point TextExtent(std::string_view text);
+
+    // Fills r (logical) with the colour.
+    void FillRect(const t_rect &r, t_color color);
+    // Fills r (device pixels) with the colour.
+    void FillDeviceRect(const t_rect &r, t_color color) { DeviceFill(r, ResolveColor(color)); }
+    // Draws text in the current font as one line aligned to the bottom of r,
+    // starting at r.Left, no prefix characters and no clipping to r. With a
+    // background other than clNone the line's cell (r.Left to the end of the
+    // text, the line height above r.Bottom) is filled with it first.
+    void TextOut(const t_rect &r, std::string_view text, t_color background);
+    // Limits drawing to r (logical), or lifts the limit.
+    void SetClip(const t_rect &r);
+    void ResetClip();
+    // Stretches the picture into r (logical); errors raised by the picture
+    // propagate.
+    void DrawPicture(const t_rect &r, const t_picture &picture);
+
     // Draws the raster stretched into the device rectangle dest, blending by
     // its alpha.
     virtual void DrawRaster(const t_rect &dest, const t_raster &raster) = 0;
+
+    // A colour as plain 0x00BBGGRR, system colours resolved. The default
+    // takes DefaultSystemColorRgb.
+    [[nodiscard]] virtual t_color ResolveColor(t_color c) const { return DefaultSystemColorRgb(c); }
+
+protected:
+    // Device primitives, in device pixels with the origin applied. A canvas
+    // that only draws pictures needs none of them.
+    virtual void FontChanged() { }
+    // Advance width less overhang, and line height, of text in the current font.
+    [[nodiscard]] virtual t_point DeviceTextExtent(std::string_view /*text*/) { return {}; }
+    virtual void DeviceFill(const t_rect & /*r*/, t_color /*rgb*/) { }
+    // Text whose line ends at bottom (exclusive), starting at x; background
+    // clNone means transparent.
+    virtual void DeviceText(int /*x*/, int /*bottom*/, std::string_view /*text*/,
+        t_color /*textRgb*/, t_color /*backgroundRgb*/)
+    {
+    }
+    virtual void DeviceClip(const t_rect * /*r*/) { }
+
+private:
+    int m_logX = 1;
+    int m_devX = 1;
+    int m_logY = 1;
+    int m_devY = 1;
+    int m_originX = 0;
+    int m_originY = 0;
+    t_canvasfont m_font;
 };
 
 } // namespace quillet

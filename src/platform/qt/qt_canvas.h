@@ -1,0 +1,60 @@
+#pragma once
+
+// The canvas over QPainter: on a QImage now, on the widget and the printer
+// later. Coordinates handed to the painter are device pixels (the painter's
+// own transformation is left as it is, normally the identity). Fonts are real
+// fonts: the nominal size becomes a pixel size equal to the character height,
+// the line height is ascent plus descent, and there is no overhang.
+
+#include "platform/canvas.h"
+
+#include <QFont>
+#include <memory>
+
+class QPainter;
+class QPaintDevice;
+
+namespace quillet {
+
+class t_qtcanvas : public Canvas {
+public:
+    // Measures and draws through painter, which must be active.
+    explicit t_qtcanvas(QPainter &painter);
+    // Measures only, with the fonts of device (drawing does nothing).
+    explicit t_qtcanvas(QPaintDevice &device);
+    ~t_qtcanvas() override;
+    t_qtcanvas(const t_qtcanvas &) = delete;
+    t_qtcanvas &operator=(const t_qtcanvas &) = delete;
+
+    [[nodiscard]] int PixelsPerInchX() const override;
+    [[nodiscard]] int PixelsPerInchY() const override;
+
+    void DrawRaster(const t_rect &dest, const t_raster &raster) override;
+
+    // With the palette on, system colours come from the application's
+    // palette; otherwise (the default) from the fixed light theme.
+    void SetUsePalette(bool use) { m_usePalette = use; }
+    [[nodiscard]] t_color ResolveColor(t_color c) const override;
+
+    // The Qt font the current drawing font is realised as.
+    [[nodiscard]] const QFont &RealisedFont();
+
+protected:
+    void FontChanged() override { m_fontDirty = true; }
+    [[nodiscard]] t_point DeviceTextExtent(std::string_view text) override;
+    void DeviceFill(const t_rect &r, t_color rgb) override;
+    void DeviceText(
+        int x, int bottom, std::string_view text, t_color textRgb, t_color backgroundRgb) override;
+    void DeviceClip(const t_rect *r) override;
+
+private:
+    QPainter *m_painter = nullptr;
+    QPaintDevice *m_device = nullptr;
+    QFont m_qfont;
+    int m_ascent = 0;
+    int m_descent = 0;
+    bool m_fontDirty = true;
+    bool m_usePalette = false;
+};
+
+} // namespace quillet

@@ -1,0 +1,459 @@
+#include "view/blocks.h"
+
+#include "platform/picture.h"
+#include "view/text_control.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace quillet {
+
+namespace {
+
+    bool EqualNoAsciiCase(std::string_view a, std::string_view b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            char x = a[i];
+            char y = b[i];
+            if (x >= 'A' && x <= 'Z')
+                x = static_cast<char>(x - 'A' + 'a');
+            if (y >= 'A' && y <= 'Z')
+                y = static_cast<char>(y - 'A' + 'a');
+            if (x != y)
+                return false;
+        }
+        return true;
+    }
+
+    std::string_view CutName(std::string_view name)
+    {
+        return name.substr(0, kFontNameLength);
+    }
+
+} // namespace
+
+t_block::t_block() = default;
+t_block::~t_block() = default;
+
+t_region RegionOf(const t_rect &r, t_point p)
+{
+    if (p.Y <= r.Top)
+        return rgAbove;
+    if (p.Y > r.Bottom)
+        return rgBelow;
+    if (p.X < r.Left)
+        return rgLeft;
+    if (p.X > r.Right)
+        return rgRight;
+    return rgWithin;
+}
+
+t_blocks::t_blocks(t_textcontrol &owner)
+    : m_owner(owner)
+{
+}
+
+t_blocks::~t_blocks()
+{
+    ClearItems();
+}
+
+Canvas &t_blocks::Device()
+{
+    return m_owner.ViewCanvas();
+}
+
+bool t_blocks::FontMatches(const t_blockfont &record, const t_canvasfont &font) const
+{
+    // The record holds the name cut to its length, so the font's name is cut
+    // the same way before comparing; otherwise a long face name would never
+    // find its own record.
+    return record.Size == font.Size && record.TextColor == font.Color && record.Style == font.Style
+        && EqualNoAsciiCase(record.Name, CutName(font.Name));
+}
+
+t_blockfont *t_blocks::AcquireFont()
+{
+    Canvas &device = Device();
+    const t_canvasfont &font = device.Font();
+    t_blockfont *found = nullptr;
+    for (const auto &record : m_fonts) {
+        if (FontMatches(*record, font)) {
+            found = record.get();
+            break;
+        }
+    }
+    if (!found) {
+        auto record = std::make_unique<t_blockfont>();
+        record->Name = std::string(CutName(font.Name));
+        record->Size = font.Size;
+        record->TextColor = font.Color;
+        record->Style = font.Style;
+        record->Resolution = device.PixelsPerInchY();
+        found = record.get();
+        m_fonts.push_back(std::move(record));
+    }
+    ++found->UseCount;
+    return found;
+}
+
+void t_blocks::ReleaseFont(t_blockfont *font)
+{
+    if (!font)
+        return;
+    if (--font->UseCount > 0)
+        return;
+    const auto it = std::find_if(m_fonts.begin(), m_fonts.end(),
+        [font](const auto &record) { return record.get() == font; });
+    if (it != m_fonts.end())
+        m_fonts.erase(it);
+}
+
+void t_blocks::ApplyFont(const t_blockfont &font, Canvas &device)
+{
+    t_canvasfont f = device.Font();
+    if (!font.Name.empty())
+        f.Name = font.Name;
+    if (font.Size != 0)
+        f.Size = MulDivRound(font.Size, font.Resolution, device.PixelsPerInchY());
+    if (font.TextColor != clNone)
+        f.Color = font.TextColor;
+    f.Style = font.Style;
+    device.SetFont(f);
+}
+
+void t_blocks::AddTextRun(std::string_view text, const t_rect &r)
+{
+    m_indexDirty = true;
+    t_block *last = LastItem();
+    if (last && last->BlockType == btText && last->ItemRect.Right == r.Left && last->RunFont
+        && FontMatches(*last->RunFont, Device().Font())) {
+        last->Text.append(text);
+        last->Length += static_cast<int>(text.size());
+        MeasureItem(*last);
+        return;
+    }
+    auto item = std::make_unique<t_block>();
+    item->BlockType = btText;
+    item->ItemRect = r;
+    item->Text = std::string(text);
+    item->RunFont = AcquireFont();
+    item->Length = static_cast<int>(text.size());
+    t_block &added = *item;
+    m_items.push_back(std::move(item));
+    MeasureItem(added);
+}
+
+void t_blocks::AddPictureItem(const t_picture &picture, const t_rect &r)
+{
+    m_indexDirty = true;
+    auto item = std::make_unique<t_block>();
+    item->BlockType = btPicture;
+    item->ItemRect = r;
+    t_block &added = *item;
+    m_items.push_back(std::move(item));
+    added.Picture = picture.Clone();
+    MeasureItem(added);
+}
+
+void t_blocks::MeasureItem(t_block &item)
+{
+    MeasureItem(item, Device());
+}
+
+void t_blocks::MeasureItem(t_block &item, Canvas &device)
+{
+    if (item.BlockType == btText) {
+        if (item.RunFont)
+            ApplyFont(*item.RunFont, device);
+        const t_point ext = device.TextExtent(item.Text);
+        item.Width = ext.X;
+        item.ItemRect.Right = item.ItemRect.Left + ext.X;
+        item.ItemRect.Top = item.ItemRect.Bottom - ext.Y;
+        GrowExtent(item.ItemRect, true);
+    } else if (item.Picture) {
+        // A picture item whose copy failed holds no picture and takes no room.
+        GrowExtent(item.ItemRect, false);
+    }
+}
+
+void t_blocks::GrowExtent(const t_rect &r, bool isText)
+{
+    ExtentHeight = std::max(ExtentHeight, r.Bottom + BottomMargin);
+    ExtentWidth = std::max(ExtentWidth, r.Right + RightMargin);
+    if (isText)
+        LineStep = std::max(LineStep, r.Bottom - r.Top);
+}
+
+void t_blocks::ClearItems()
+{
+    AnchorPoint = {};
+    CaretPoint = {};
+    for (auto &item : m_items)
+        ReleaseFont(item->RunFont);
+    m_items.clear();
+    LineStep = 0;
+    m_indexDirty = true;
+}
+
+void t_blocks::Relayout()
+{
+    Canvas &device = Device();
+    m_indexDirty = true;
+    LineStep = 0;
+    ExtentWidth = 0;
+    ExtentHeight = 0;
+    t_rect prev { -1, -1, -1, -1 };
+    int shift = 0;
+    for (auto &item : m_items) {
+        const t_rect r = item->ItemRect;
+        const bool apart = r.Bottom < prev.Top || prev.Bottom < r.Top;
+        if (r.Left == prev.Right && !apart) {
+            item->ItemRect.Left += shift;
+            item->ItemRect.Right += shift;
+        } else {
+            shift = 0;
+        }
+        MeasureItem(*item, device);
+        if (item->BlockType == btText)
+            shift += item->Width - (r.Right - r.Left);
+        prev = r;
+    }
+}
+
+void t_blocks::RebuildIndex()
+{
+    const std::size_t n = m_items.size();
+    m_maxBottom.resize(n);
+    m_minTop.resize(n);
+    int running = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        running =
+            i == 0 ? m_items[i]->ItemRect.Bottom : std::max(running, m_items[i]->ItemRect.Bottom);
+        m_maxBottom[i] = running;
+    }
+    for (std::size_t i = n; i-- > 0;) {
+        running =
+            i + 1 == n ? m_items[i]->ItemRect.Top : std::min(running, m_items[i]->ItemRect.Top);
+        m_minTop[i] = running;
+    }
+    m_indexDirty = false;
+}
+
+void t_blocks::CandidateRange(int top, int bottom, std::size_t &first, std::size_t &last)
+{
+    if (m_indexDirty)
+        RebuildIndex();
+    // Items before first end at or above top; items from last on start at or
+    // below bottom.
+    first = static_cast<std::size_t>(
+        std::upper_bound(m_maxBottom.begin(), m_maxBottom.end(), top) - m_maxBottom.begin());
+    last = static_cast<std::size_t>(
+        std::lower_bound(m_minTop.begin(), m_minTop.end(), bottom) - m_minTop.begin());
+    if (last < first)
+        last = first;
+}
+
+t_block *t_blocks::ItemAt(t_point p)
+{
+    std::size_t first = 0;
+    std::size_t last = 0;
+    CandidateRange(p.Y, p.Y + 1, first, last);
+    for (std::size_t i = first; i < last; ++i) {
+        const t_rect &r = m_items[i]->ItemRect;
+        if (r.Left <= p.X && p.X < r.Right && r.Top <= p.Y && p.Y < r.Bottom)
+            return m_items[i].get();
+    }
+    return nullptr;
+}
+
+int t_blocks::CharBoundary(const t_block &run, Canvas &device, int dx, int &width)
+{
+    // The first n whose prefix is at least dx wide, else the whole run.
+    // Prefix widths grow with n, so a binary search finds the n that counting
+    // up would, with a logarithmic number of measurements.
+    std::string_view text = run.Text;
+    const int length = std::min<int>(run.Length, static_cast<int>(text.size()));
+    int lo = 0;
+    int hi = length;
+    while (lo < hi && dx > 0) {
+        const int mid = lo + (hi - lo) / 2;
+        if (device.TextExtent(text.substr(0, static_cast<std::size_t>(mid))).X < dx)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    width = device.TextExtent(text.substr(0, static_cast<std::size_t>(lo))).X;
+    return lo;
+}
+
+bool t_blocks::SelectedPart(const t_block &run, Canvas &device, t_selectedpart &part) const
+{
+    if (AnchorPoint == CaretPoint)
+        return false;
+    const t_rect &r = run.ItemRect;
+    t_point start = AnchorPoint;
+    t_point end = CaretPoint;
+    const t_region ra = RegionOf(r, AnchorPoint);
+    const t_region rc = RegionOf(r, CaretPoint);
+    if (ra == rgAbove || ra == rgBelow || rc == rgAbove || rc == rgBelow) {
+        if (CaretPoint.Y < AnchorPoint.Y)
+            std::swap(start, end);
+    } else if (CaretPoint.X < AnchorPoint.X) {
+        std::swap(start, end);
+    }
+    const t_region cs = RegionOf(r, start);
+    const t_region ce = RegionOf(r, end);
+    const bool startBefore = cs == rgAbove || cs == rgLeft;
+    const bool endAfter = ce == rgBelow || ce == rgRight;
+    if (startBefore && endAfter) {
+        part = { 0, run.Length, 0, run.Width };
+        return true;
+    }
+    if (startBefore && ce == rgWithin) {
+        part.From = 0;
+        part.BandLeft = 0;
+        part.To = CharBoundary(run, device, end.X - r.Left, part.BandRight);
+        return true;
+    }
+    if (cs == rgWithin && endAfter) {
+        part.From = CharBoundary(run, device, start.X - r.Left, part.BandLeft);
+        part.To = run.Length;
+        part.BandRight = run.Width;
+        return true;
+    }
+    if (cs == rgWithin && ce == rgWithin) {
+        part.From = CharBoundary(run, device, start.X - r.Left, part.BandLeft);
+        part.To = CharBoundary(run, device, end.X - r.Left, part.BandRight);
+        return true;
+    }
+    return false;
+}
+
+std::string t_blocks::GetSelectedText()
+{
+    std::string result;
+    if (AnchorPoint == CaretPoint)
+        return result;
+    Canvas &device = Device();
+    bool havePrevious = false;
+    int prevRight = 0;
+    int prevBottom = 0;
+    for (const auto &item : m_items) {
+        if (item->BlockType != btText)
+            continue;
+        if (item->RunFont)
+            ApplyFont(*item->RunFont, device);
+        t_selectedpart part;
+        if (!SelectedPart(*item, device, part))
+            continue;
+        const t_rect &r = item->ItemRect;
+        if (havePrevious && r.Top >= prevBottom) {
+            result += "\r\n";
+            // A gap as tall as the line itself is one blank line of the text
+            // (a blank line adds exactly one line height of space).
+            if (r.Top - prevBottom >= r.Bottom - r.Top)
+                result += "\r\n";
+        } else if (havePrevious && prevRight + 4 < r.Left) {
+            result += '\t';
+        }
+        if (part.To > part.From)
+            result.append(item->Text, static_cast<std::size_t>(part.From),
+                static_cast<std::size_t>(part.To - part.From));
+        prevRight = r.Right;
+        prevBottom = r.Bottom;
+        havePrevious = true;
+    }
+    return result;
+}
+
+void t_blocks::DrawTextRun(Canvas &canvas, const t_block &run, int a, int b, t_color fill)
+{
+    if (run.RunFont)
+        ApplyFont(*run.RunFont, canvas);
+    const t_rect &r = run.ItemRect;
+    // Everything an item draws stays inside its rectangle, as if composed in
+    // a buffer of its size and copied.
+    canvas.SetClip(r);
+    const int px = std::max(1, canvas.DeviceToLogicalX(1));
+    const int py = std::max(1, canvas.DeviceToLogicalY(1));
+    canvas.FillRect({ r.Left, r.Top, r.Right + px, r.Bottom + py }, fill);
+    if (a == b) {
+        canvas.TextOut(r, run.Text, clNone);
+    } else {
+        if (a > 0) {
+            canvas.SetClip({ r.Left, r.Top, r.Left + a, r.Bottom });
+            canvas.TextOut(r, run.Text, fill);
+        }
+        if (r.Left + b < r.Right) {
+            canvas.SetClip({ r.Left + b, r.Top, r.Right, r.Bottom });
+            canvas.TextOut(r, run.Text, fill);
+        }
+        const t_rect band { r.Left + a, r.Top, r.Left + b, r.Bottom };
+        canvas.SetClip(band);
+        canvas.FillRect(band, clHighlight);
+        t_canvasfont f = canvas.Font();
+        const t_color textColor = f.Color;
+        f.Color = clHighlightText;
+        canvas.SetFont(f);
+        canvas.TextOut(r, run.Text, clHighlight);
+        f.Color = textColor;
+        canvas.SetFont(f);
+    }
+    canvas.ResetClip();
+}
+
+void t_blocks::DrawPictureItem(Canvas &canvas, const t_block &item, t_color fill)
+{
+    if (!item.Picture)
+        return;
+    const t_rect &r = item.ItemRect;
+    canvas.SetClip(r);
+    const int px = std::max(1, canvas.DeviceToLogicalX(1));
+    const int py = std::max(1, canvas.DeviceToLogicalY(1));
+    canvas.FillRect({ r.Left, r.Top, r.Right + px, r.Bottom + py }, fill);
+    try {
+        canvas.DrawPicture(r, *item.Picture);
+    } catch (const std::exception &) {
+        // A picture that cannot draw itself shows its fill colour.
+    }
+    canvas.ResetClip();
+}
+
+void t_blocks::PaintItems(Canvas &canvas, const t_rect &area, t_color controlColor)
+{
+    if (area.IsEmpty())
+        return;
+    // The logical rows of the area, widened by a pixel for the rounding.
+    const t_rect logical = canvas.DeviceToLogical(area);
+    const int slack = std::max(1, canvas.DeviceToLogicalY(1)) + 1;
+    std::size_t first = 0;
+    std::size_t last = 0;
+    CandidateRange(logical.Top - slack, logical.Bottom + slack, first, last);
+    for (std::size_t i = first; i < last; ++i) {
+        const t_block &item = *m_items[i];
+        const t_rect d = canvas.LogicalToDevice(item.ItemRect);
+        if (d.Right <= area.Left || d.Left >= area.Right || d.Bottom <= area.Top
+            || d.Top >= area.Bottom)
+            continue;
+        const t_color fill = item.ItemBackground != 0 ? item.ItemBackground : controlColor;
+        if (item.BlockType == btText) {
+            if (item.RunFont)
+                ApplyFont(*item.RunFont, canvas);
+            t_selectedpart part;
+            int a = 0;
+            int b = 0;
+            if (SelectedPart(item, canvas, part)) {
+                a = part.BandLeft;
+                b = part.BandRight;
+            }
+            DrawTextRun(canvas, item, a, b, fill);
+        } else {
+            DrawPictureItem(canvas, item, fill);
+        }
+    }
+}
+
+} // namespace quillet

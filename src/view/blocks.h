@@ -1,0 +1,154 @@
+#pragma once
+
+// The document of the text view: positioned text runs and pictures in logical
+// units (1/1440 inch at 100 % zoom), their shared fonts, the selection and
+// the extent.
+
+#include "platform/canvas.h"
+#include "platform/colors.h"
+#include "platform/geometry.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillet {
+
+class t_picture;
+class t_textcontrol;
+
+inline constexpr unsigned char btText = 0;
+inline constexpr unsigned char btPicture = 1;
+
+// What an item stands for, for the owner.
+inline constexpr unsigned char ikPlain = 0;
+inline constexpr unsigned char ikUrl = 1;
+inline constexpr unsigned char ikMail = 2;
+inline constexpr unsigned char ikAttachment = 3;
+inline constexpr unsigned char ikPicture = 4;
+
+// A font shared by every run drawn with it.
+struct t_blockfont {
+    std::string Name; // at most 32 characters; empty leaves the device's face
+    int Size = 0; // nominal size number; 0 leaves the device's size
+    t_color TextColor = clNone; // clNone leaves the device's colour
+    unsigned Style = 0;
+    int UseCount = 0;
+    int Resolution = 0; // vertical pixels per inch where the record was captured
+};
+
+inline constexpr std::size_t kFontNameLength = 32;
+
+struct t_block {
+    unsigned char BlockType = btText;
+    t_rect ItemRect;
+    std::string Text; // text run: its own copy of the characters
+    std::unique_ptr<t_picture> Picture; // picture: its own copy, or none
+    t_blockfont *RunFont = nullptr; // text run: its shared font
+    int Length = 0;
+    int Width = 0; // text run: measured width, logical units
+    int ItemIndex = 0;
+    t_color ItemBackground = 0; // 0: none, the control's colour is used
+    unsigned char ItemKind = ikPlain;
+
+    t_block();
+    ~t_block();
+    t_block(const t_block &) = delete;
+    t_block &operator=(const t_block &) = delete;
+};
+
+// Where a point lies relative to an item's rectangle, tested in this order.
+enum t_region : int {
+    rgWithin = 0, // Top < y <= Bottom, Left <= x <= Right
+    rgAbove = 1, // y <= Top
+    rgBelow = 2, // y > Bottom
+    rgLeft = 3, // x < Left
+    rgRight = 4, // x > Right
+};
+[[nodiscard]] t_region RegionOf(const t_rect &r, t_point p);
+
+class t_blocks {
+public:
+    explicit t_blocks(t_textcontrol &owner);
+    ~t_blocks();
+    t_blocks(const t_blocks &) = delete;
+    t_blocks &operator=(const t_blocks &) = delete;
+
+    [[nodiscard]] std::size_t Count() const { return m_items.size(); }
+    [[nodiscard]] t_block &Item(std::size_t i) { return *m_items[i]; }
+    [[nodiscard]] const t_block &Item(std::size_t i) const { return *m_items[i]; }
+    [[nodiscard]] t_block *LastItem() { return m_items.empty() ? nullptr : m_items.back().get(); }
+    [[nodiscard]] std::size_t FontCount() const { return m_fonts.size(); }
+
+    // The record matching the view device's current font, with one use more.
+    t_blockfont *AcquireFont();
+    void ReleaseFont(t_blockfont *font);
+    static void ApplyFont(const t_blockfont &font, Canvas &device);
+
+    // Adds a run, or extends the last one when it ends where r begins and has
+    // the current font.
+    void AddTextRun(std::string_view text, const t_rect &r);
+    // Adds a picture item holding its own copy of the picture. A failing copy
+    // propagates; the item then stays without a picture.
+    void AddPictureItem(const t_picture &picture, const t_rect &r);
+    void MeasureItem(t_block &item);
+    void GrowExtent(const t_rect &r, bool isText);
+    void ClearItems();
+    // The first item, in adding order, whose rectangle holds the point.
+    [[nodiscard]] t_block *ItemAt(t_point p);
+    // Re-measures every item after the mapping changed.
+    void Relayout();
+
+    // The selected part of a text run: characters [From, To) and the band
+    // [BandLeft, BandRight) as offsets from the run's Left. Measures in the
+    // device's current font, which the caller has set to the run's.
+    struct t_selectedpart {
+        int From = 0;
+        int To = 0;
+        int BandLeft = 0;
+        int BandRight = 0;
+    };
+    [[nodiscard]] bool SelectedPart(const t_block &run, Canvas &device, t_selectedpart &part) const;
+    // The selection as Windows-1251 text with CR LF line ends.
+    [[nodiscard]] std::string GetSelectedText();
+
+    // Draws the items that meet area (device pixels of the canvas, whose
+    // mapping and origin are set), in adding order.
+    void PaintItems(Canvas &canvas, const t_rect &area, t_color controlColor);
+
+    // The items that may meet the logical rows [top, bottom): every item
+    // outside [first, last) lies entirely above or below.
+    void CandidateRange(int top, int bottom, std::size_t &first, std::size_t &last);
+
+    t_point AnchorPoint;
+    t_point CaretPoint;
+    int ExtentWidth = 0;
+    int ExtentHeight = 0;
+    int RightMargin = 0; // logical
+    int BottomMargin = 0; // logical
+    int LineStep = 0;
+
+private:
+    [[nodiscard]] Canvas &Device();
+    [[nodiscard]] bool FontMatches(const t_blockfont &record, const t_canvasfont &font) const;
+    void MeasureItem(t_block &item, Canvas &device);
+    // Characters before the boundary at dx, and its width.
+    [[nodiscard]] static int CharBoundary(const t_block &run, Canvas &device, int dx, int &width);
+    void DrawTextRun(Canvas &canvas, const t_block &run, int a, int b, t_color fill);
+    void DrawPictureItem(Canvas &canvas, const t_block &item, t_color fill);
+    void RebuildIndex();
+
+    t_textcontrol &m_owner;
+    std::vector<std::unique_ptr<t_block>> m_items;
+    std::vector<std::unique_ptr<t_blockfont>> m_fonts;
+    // Lookup of the items meeting a band of rows, rebuilt after changes:
+    // the running maximum of Bottom from the first item and the running
+    // minimum of Top from the last, both monotonic.
+    bool m_indexDirty = true;
+    std::vector<int> m_maxBottom;
+    std::vector<int> m_minTop;
+};
+
+} // namespace quillet

@@ -1,0 +1,174 @@
+// Multi-line text and link detection: lines split from one text, blank lines
+// turned into space, and web and mail addresses cut out as runs of their own.
+
+#include "text/text_helpers.h"
+#include "view/text_control.h"
+
+#include <array>
+#include <cstring>
+
+namespace quillet {
+
+namespace {
+
+    // Separators: set A ends a mail address and marks where a plain segment may
+    // be cut; set B, without ':' and ';', ends a web address.
+    constexpr t_byteset kSetA(std::string_view("\b\t\r \"'(),:;<>[]{}", 17));
+    constexpr t_byteset kSetB(std::string_view("\b\t\r \"'(),<>[]{}", 15));
+
+    constexpr std::array<std::string_view, 5> kLinkPrefixes = { "http://", "https://", "ftp://",
+        "ftps://", "www." };
+
+    bool PrefixAt(std::string_view lower, int position)
+    {
+        const std::string_view rest = lower.substr(static_cast<std::size_t>(position - 1));
+        for (std::string_view prefix : kLinkPrefixes)
+            if (rest.substr(0, prefix.size()) == prefix)
+                return true;
+        return false;
+    }
+
+    char At(std::string_view s, int position)
+    {
+        return s[static_cast<std::size_t>(position - 1)];
+    }
+
+} // namespace
+
+int ScanLink(std::string_view lower, int start, int &position)
+{
+    const int length = static_cast<int>(lower.size());
+    position = start;
+    int kind = 0;
+    int separator = 0;
+    while (position <= length) {
+        const char c = At(lower, position);
+        if (kSetA.Has(c))
+            separator = position;
+        if (c == '@' && position > start) {
+            if (separator > 0) {
+                position = separator + 1;
+                kind = 0;
+            } else {
+                while (position <= length && !kSetA.Has(At(lower, position)))
+                    ++position;
+                kind = 2;
+            }
+            break;
+        }
+        if (PrefixAt(lower, position)) {
+            if (position == start) {
+                while (position <= length && !kSetB.Has(At(lower, position)))
+                    ++position;
+                kind = 1;
+            }
+            break;
+        }
+        ++position;
+    }
+    if (position > length)
+        position = length + 1;
+    return kind;
+}
+
+void t_textcontrol::AddLinkedText(int indent, int spacing, std::string_view text)
+{
+    const t_color color = Font.Color;
+    const unsigned style = Font.Style;
+    // The font's look is the same afterwards, whatever an add raises.
+    struct t_restore {
+        t_textcontrol &Control;
+        t_color Color;
+        unsigned Style;
+        ~t_restore() { Control.SetTextStyle(Color, Style); }
+    } restore { *this, color, style };
+
+    std::string lower(text);
+    for (char &c : lower)
+        c = LowerChar1251(c);
+    const int length = static_cast<int>(lower.size());
+    int position = 1;
+    bool first = true;
+    while (position <= length) {
+        const int start = position;
+        const int kind = ScanLink(lower, start, position);
+        if (kind != 0)
+            SetTextStyle(LinkColor, style | fsUnderline);
+        const std::string_view segment = text.substr(
+            static_cast<std::size_t>(start - 1), static_cast<std::size_t>(position - start));
+        if (first)
+            AddText(indent, spacing, segment);
+        else
+            AddLine(0, segment);
+        first = false;
+        if (t_block *last = LastItem())
+            last->ItemKind = static_cast<unsigned char>(kind);
+        SetTextStyle(color, style);
+    }
+}
+
+void t_textcontrol::AddLineListOf(int indent, int firstGap,
+    const std::vector<std::string_view> &lines, int lineGap, bool detectLinks)
+{
+    m_addingLines = true;
+    struct t_done {
+        t_textcontrol &Control;
+        ~t_done()
+        {
+            Control.m_addingLines = false;
+            Control.SyncScrollBars();
+        }
+    } done { *this };
+
+    int extra = 0;
+    bool seen = false;
+    for (std::string_view line : lines) {
+        if (!line.empty()) {
+            const int gap = (seen ? lineGap : firstGap) + extra;
+            if (detectLinks)
+                AddLinkedText(indent, gap, line);
+            else
+                AddText(indent, gap, line);
+            seen = true;
+            extra = 0;
+        } else {
+            // A blank line widens the gap above the next line by the height
+            // of a line in the font applied last.
+            Canvas &c = ViewCanvas();
+            extra += c.LogicalToDeviceY(c.TextExtent("I").Y);
+        }
+    }
+}
+
+void t_textcontrol::AddLineList(
+    int indent, int firstGap, const std::vector<std::string> &lines, int lineGap, bool detectLinks)
+{
+    const std::vector<std::string_view> views(lines.begin(), lines.end());
+    AddLineListOf(indent, firstGap, views, lineGap, detectLinks);
+}
+
+void t_textcontrol::AddLines(
+    int indent, int firstGap, std::string_view text, int lineGap, bool detectLinks)
+{
+    // A NUL ends the text.
+    text = text.substr(0, text.find('\0'));
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(text.substr(start, i - start));
+            i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    // A line end at the very end adds no empty line after it.
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    AddLineListOf(indent, firstGap, lines, lineGap, detectLinks);
+}
+
+} // namespace quillet

@@ -1,0 +1,605 @@
+#include "view/text_control.h"
+
+#include "platform/clipboard.h"
+#include "platform/cp1251.h"
+#include "platform/picture.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+namespace quillet {
+
+namespace {
+
+    // Scroll positions are kept within int even for absurd steps.
+    int ClampToInt(std::int64_t v)
+    {
+        return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN / 2, INT_MAX / 2));
+    }
+
+    // Clamps a scroll position to 0 ... (extent + 1 - client size).
+    int ClampScroll(std::int64_t position, int extentPixels, int clientSize)
+    {
+        if (position < 0)
+            position = 0;
+        const std::int64_t total = std::int64_t(extentPixels) + 1;
+        if (position > total - clientSize)
+            position = total < clientSize ? 0 : total - clientSize;
+        return ClampToInt(position);
+    }
+
+} // namespace
+
+int ZoomStep(int z, t_zoomdirection direction)
+{
+    switch (direction) {
+    case t_zoomdirection::Up:
+        for (int step : kZoomSteps)
+            if (step > z)
+                return step;
+        return kMaxZoom;
+    case t_zoomdirection::Down:
+        for (int i = 9; i >= 0; --i)
+            if (kZoomSteps[i] < z)
+                return kZoomSteps[i];
+        return kMinZoom;
+    case t_zoomdirection::Other:
+        break;
+    }
+    return kMinZoom;
+}
+
+t_textcontrol::t_textcontrol(t_textwindow *window)
+    : m_window(window)
+    , m_blocks(std::make_unique<t_blocks>(*this))
+{
+}
+
+t_textcontrol::~t_textcontrol() = default;
+
+void t_textcontrol::SetWindow(t_textwindow *window)
+{
+    m_window = window;
+}
+
+void t_textcontrol::SetupMapping(Canvas &canvas) const
+{
+    const int logical = kLogicalPerInch * 100;
+    canvas.SetMapping(
+        logical, canvas.PixelsPerInchX() * m_zoom, logical, canvas.PixelsPerInchY() * m_zoom);
+}
+
+Canvas &t_textcontrol::ViewCanvas()
+{
+    Canvas &canvas = m_window ? m_window->MeasuringCanvas() : m_ownCanvas;
+    SetupMapping(canvas);
+    canvas.SetOrigin(0, 0);
+    return canvas;
+}
+
+t_point t_textcontrol::ClientSize() const
+{
+    return m_window ? m_window->ClientSize() : m_clientSize;
+}
+
+void t_textcontrol::SetClientSize(int width, int height)
+{
+    m_clientSize = { width, height };
+}
+
+void t_textcontrol::Invalidate(const t_rect *area, bool erase)
+{
+    if (m_window)
+        m_window->Invalidate(area, erase);
+}
+
+t_point t_textcontrol::ToLogical(int x, int y)
+{
+    return ViewCanvas().DeviceToLogical(t_point { x + m_scrollX, y + m_scrollY });
+}
+
+// Building --------------------------------------------------------------------
+
+void t_textcontrol::Clear()
+{
+    m_blocks->ClearItems();
+    Canvas &c = ViewCanvas();
+    m_blocks->ExtentWidth = c.DeviceToLogicalX(LeftMargin);
+    m_blocks->ExtentHeight = c.DeviceToLogicalY(TopMargin);
+    m_blocks->RightMargin = c.DeviceToLogicalX(RightMargin);
+    m_blocks->BottomMargin = c.DeviceToLogicalY(BottomMargin);
+    m_scrollX = 0;
+    m_scrollY = 0;
+    m_clickedItem = nullptr;
+    SetZoom(100);
+    // The old document's pixels must go even when the zoom stays.
+    Invalidate(nullptr, true);
+}
+
+void t_textcontrol::SetTextStyle(t_color color, unsigned style)
+{
+    if (color != clNone)
+        Font.Color = color;
+    Font.Style = style;
+}
+
+void t_textcontrol::PrepareDrawingFont(Canvas &canvas)
+{
+    canvas.SetFont({ Font.Name, canvas.DeviceToLogicalY(Font.Size), Font.Color, Font.Style });
+}
+
+void t_textcontrol::AddText(int indent, int spacing, std::string_view text)
+{
+    if (text.empty())
+        return;
+    Canvas &c = ViewCanvas();
+    PrepareDrawingFont(c);
+    const int h = c.TextExtent(text).Y;
+    const int left = c.DeviceToLogicalX(LeftMargin) + c.DeviceToLogicalX(indent);
+    const t_block *last = m_blocks->LastItem();
+    const int top =
+        last ? last->ItemRect.Bottom + c.DeviceToLogicalY(spacing) : c.DeviceToLogicalY(TopMargin);
+    m_blocks->AddTextRun(text, { left, top, left + 1, top + h });
+    SyncScrollBars();
+}
+
+void t_textcontrol::AddLine(int offset, std::string_view text)
+{
+    const t_block *last = m_blocks->LastItem();
+    if (!last) {
+        AddText(offset, 0, text);
+        return;
+    }
+    if (text.empty())
+        return;
+    Canvas &c = ViewCanvas();
+    PrepareDrawingFont(c);
+    const int h = c.TextExtent(text).Y;
+    int left = last->ItemRect.Right;
+    if (offset < 0)
+        left = last->ItemRect.Right + c.DeviceToLogicalX(-offset);
+    else if (offset > 0)
+        left = c.DeviceToLogicalX(LeftMargin) + c.DeviceToLogicalX(offset);
+    const int top = last->ItemRect.Top;
+    m_blocks->AddTextRun(text, { left, top, left + 1, top + h });
+    SyncScrollBars();
+}
+
+void t_textcontrol::AddPicture(int left, int gap, const t_picture &picture, int height)
+{
+    const t_block *last = m_blocks->LastItem();
+    if (!last) {
+        AddPictureAfter(left, picture, height);
+        return;
+    }
+    if (height == 0)
+        height = picture.Height();
+    if (height == 0 || picture.Height() == 0)
+        return;
+    const int width = ClampToInt(std::int64_t(height) * picture.Width() / picture.Height());
+    Canvas &c = ViewCanvas();
+    const t_point a = c.DeviceToLogical(t_point { LeftMargin + left, gap });
+    const t_point b = c.DeviceToLogical(t_point { LeftMargin + left + width, gap + height });
+    const int down = last->ItemRect.Bottom;
+    m_blocks->AddPictureItem(picture, { a.X, a.Y + down, b.X, b.Y + down });
+    SyncScrollBars();
+}
+
+void t_textcontrol::AddPictureAfter(int left, const t_picture &picture, int height)
+{
+    if (height == 0)
+        height = picture.Height();
+    if (height == 0 || picture.Height() == 0)
+        return;
+    const int width = ClampToInt(std::int64_t(height) * picture.Width() / picture.Height());
+    Canvas &c = ViewCanvas();
+    t_rect r;
+    if (const t_block *last = m_blocks->LastItem()) {
+        const t_point a = c.DeviceToLogical(t_point { left, 0 });
+        const t_point b = c.DeviceToLogical(t_point { left + width, height });
+        const int right = last->ItemRect.Right;
+        const int down = last->ItemRect.Top;
+        r = { a.X + right, a.Y + down, b.X + right, b.Y + down };
+    } else {
+        const t_point a = c.DeviceToLogical(t_point { LeftMargin + left, TopMargin });
+        const t_point b =
+            c.DeviceToLogical(t_point { LeftMargin + left + width, TopMargin + height });
+        r = { a.X, a.Y, b.X, b.Y };
+    }
+    m_blocks->AddPictureItem(picture, r);
+    SyncScrollBars();
+}
+
+// Zoom -----------------------------------------------------------------------
+
+void t_textcontrol::SetZoom(int value)
+{
+    value = std::clamp(value, kMinZoom, kMaxZoom);
+    if (value == m_zoom)
+        return;
+    Canvas &before = ViewCanvas();
+    const int logicalX = before.DeviceToLogicalX(m_scrollX);
+    const int logicalY = before.DeviceToLogicalY(m_scrollY);
+    m_zoom = value;
+    Canvas &after = ViewCanvas();
+    m_blocks->Relayout();
+    m_scrollX = after.LogicalToDeviceX(logicalX);
+    m_scrollY = after.LogicalToDeviceY(logicalY);
+    VerticalScroll(scEndScroll);
+    HorizontalScroll(scEndScroll);
+    Invalidate(nullptr, true);
+}
+
+// Scrolling ------------------------------------------------------------------
+
+void t_textcontrol::SyncScrollBars()
+{
+    if (m_addingLines || !m_window)
+        return;
+    const t_point total =
+        ViewCanvas().LogicalToDevice(t_point { m_blocks->ExtentWidth, m_blocks->ExtentHeight });
+    const t_point client = ClientSize();
+    if (ScrollBars == 2 || ScrollBars == 3)
+        m_window->SetScrollRange(t_scrollbar::Vertical, total.Y, client.Y, m_scrollY);
+    m_window->SetScrollPosition(t_scrollbar::Vertical, m_scrollY);
+    if (ScrollBars == 1 || ScrollBars == 3)
+        m_window->SetScrollRange(t_scrollbar::Horizontal, total.X, client.X, m_scrollX);
+    m_window->SetScrollPosition(t_scrollbar::Horizontal, m_scrollX);
+}
+
+void t_textcontrol::VerticalScroll(int code, int position)
+{
+    const int old = m_scrollY;
+    Canvas &c = ViewCanvas();
+    const t_point client = ClientSize();
+    std::int64_t y = m_scrollY;
+    std::int64_t target = 0;
+    std::int64_t step = 0;
+    if (code == scThumbPosition || code == scThumbTrack) {
+        int tracked = 0;
+        target = m_window && m_window->TrackPosition(t_scrollbar::Vertical, tracked)
+            ? tracked
+            : static_cast<std::int16_t>(position);
+    } else {
+        step = c.LogicalToDeviceY(m_blocks->LineStep);
+    }
+    switch (code) {
+    case scLineUp:
+        y -= step;
+        break;
+    case scLineDown:
+        y += step;
+        break;
+    case scPageUp:
+        y -= client.Y - 10;
+        break;
+    case scPageDown:
+        y += client.Y - 10;
+        break;
+    case scThumbPosition:
+    case scThumbTrack:
+        y = target;
+        break;
+    case scTop:
+        y = 0;
+        break;
+    case scBottom:
+        y = INT_MAX;
+        break;
+    default:
+        break;
+    }
+    m_scrollY = ClampScroll(y, c.LogicalToDeviceY(m_blocks->ExtentHeight), client.Y);
+    if (m_window && old != m_scrollY)
+        m_window->ScrollClient(0, old - m_scrollY);
+    SyncScrollBars();
+}
+
+void t_textcontrol::HorizontalScroll(int code, int position)
+{
+    const int old = m_scrollX;
+    Canvas &c = ViewCanvas();
+    const t_point client = ClientSize();
+    std::int64_t x = m_scrollX;
+    std::int64_t target = 0;
+    std::int64_t step = 0;
+    if (code == scThumbPosition || code == scThumbTrack) {
+        int tracked = 0;
+        target = m_window && m_window->TrackPosition(t_scrollbar::Horizontal, tracked)
+            ? tracked
+            : static_cast<std::int16_t>(position);
+    } else {
+        step = c.LogicalToDeviceX(c.TextExtent("W").X);
+    }
+    switch (code) {
+    case scLineUp:
+        x -= step;
+        break;
+    case scLineDown:
+        x += step;
+        break;
+    case scPageUp:
+        x -= client.X - 10;
+        break;
+    case scPageDown:
+        x += client.X - 10;
+        break;
+    case scThumbPosition:
+    case scThumbTrack:
+        x = target;
+        break;
+    case scTop:
+        x = 0;
+        break;
+    case scBottom:
+        x = INT_MAX;
+        break;
+    default:
+        break;
+    }
+    m_scrollX = ClampScroll(x, c.LogicalToDeviceX(m_blocks->ExtentWidth), client.X);
+    if (m_window && old != m_scrollX)
+        m_window->ScrollClient(old - m_scrollX, 0);
+    SyncScrollBars();
+}
+
+void t_textcontrol::MouseWheel(int delta)
+{
+    if (delta < 0)
+        VerticalScroll(scLineDown);
+    else if (delta > 0)
+        VerticalScroll(scLineUp);
+}
+
+void t_textcontrol::Resize()
+{
+    VerticalScroll(scEndScroll);
+    HorizontalScroll(scEndScroll);
+}
+
+// Input ----------------------------------------------------------------------
+
+void t_textcontrol::KeyDown(int key, unsigned shift)
+{
+    constexpr unsigned modifiers = ssShift | ssAlt | ssCtrl;
+    constexpr unsigned buttons = ssLeft | ssRight | ssMiddle;
+    const bool ctrlAlone = (shift & (modifiers | buttons)) == ssCtrl;
+    const bool none = (shift & (modifiers | buttons)) == 0;
+    switch (key) {
+    case vkDown:
+        VerticalScroll(scLineDown);
+        break;
+    case vkUp:
+        VerticalScroll(scLineUp);
+        break;
+    case vkRight:
+        HorizontalScroll(scLineDown);
+        break;
+    case vkLeft:
+        HorizontalScroll(scLineUp);
+        break;
+    case vkHome:
+        VerticalScroll(scTop);
+        break;
+    case vkEnd:
+        VerticalScroll(scBottom);
+        break;
+    case vkNext:
+        VerticalScroll(scPageDown);
+        break;
+    case vkPrior:
+        VerticalScroll(scPageUp);
+        break;
+    case vkA:
+        if (ctrlAlone)
+            SelectAll();
+        break;
+    case vkC:
+        if (ctrlAlone)
+            CopyToClipboard();
+        break;
+    case vkAdd:
+    case vkOemPlus:
+        if (none && !ZoomLocked)
+            ZoomIn();
+        break;
+    case vkSubtract:
+    case vkOemMinus:
+        if (none && !ZoomLocked)
+            ZoomOut();
+        break;
+    case vkMultiply:
+        if (none && !ZoomLocked)
+            SetZoom(100);
+        break;
+    default:
+        break;
+    }
+}
+
+void t_textcontrol::MouseDown(t_mousebutton button, unsigned shift, int x, int y)
+{
+    if (OnMouseDown)
+        OnMouseDown(*this, button, shift, x, y);
+    if (m_window && m_window->ApplicationActive() && !m_window->HasFocus())
+        m_window->SetFocus();
+    const t_point p = ToLogical(x, y);
+    if (shift == ssLeft) {
+        m_blocks->AnchorPoint = p;
+        m_blocks->CaretPoint = p;
+        Invalidate(nullptr, false);
+    }
+    m_clickedItem = m_blocks->ItemAt(p);
+}
+
+void t_textcontrol::MouseMove(unsigned shift, int x, int y)
+{
+    if (OnMouseMove)
+        OnMouseMove(*this, shift, x, y);
+    const t_point client = ClientSize();
+    if (y >= client.Y)
+        VerticalScroll(scLineDown);
+    if (x >= client.X)
+        HorizontalScroll(scLineDown);
+    if (y < 0)
+        VerticalScroll(scLineUp);
+    if (x < 0)
+        HorizontalScroll(scLineUp);
+    if (shift == ssLeft) {
+        m_blocks->CaretPoint = ToLogical(x, y);
+        const int lines = 3 * ViewCanvas().LogicalToDeviceY(m_blocks->LineStep);
+        const t_rect band { 0, std::min(m_prevMouse.Y, y) - lines, client.X,
+            std::max(m_prevMouse.Y, y) + lines };
+        Invalidate(&band, false);
+    }
+    m_prevMouse = { x, y };
+}
+
+void t_textcontrol::MouseUp(t_mousebutton button, unsigned shift, int x, int y)
+{
+    if (OnMouseUp)
+        OnMouseUp(*this, button, shift, x, y);
+    if (OnClick && button == t_mousebutton::Left)
+        OnClick(*this);
+}
+
+void t_textcontrol::DblClick()
+{
+    if (OnDblClick)
+        OnDblClick(*this);
+}
+
+// Selection ------------------------------------------------------------------
+
+bool t_textcontrol::SelectionEmpty() const
+{
+    return m_blocks->AnchorPoint == m_blocks->CaretPoint;
+}
+
+void t_textcontrol::SelectAll()
+{
+    m_blocks->AnchorPoint = { 0, 0 };
+    m_blocks->CaretPoint = { m_blocks->ExtentWidth, m_blocks->ExtentHeight };
+    Invalidate(nullptr, false);
+}
+
+std::string t_textcontrol::GetSelectedText()
+{
+    return m_blocks->GetSelectedText();
+}
+
+void t_textcontrol::CopyToClipboard()
+{
+    SaveKeyboardLayout();
+    ActivateRussianKeyboardLayout();
+    try {
+        const std::string text = GetSelectedText();
+        if (Clipboard)
+            Clipboard->SetText(text);
+    } catch (...) {
+        RestoreKeyboardLayout();
+        throw;
+    }
+    RestoreKeyboardLayout();
+}
+
+void t_textcontrol::Print()
+{
+    if (OnBeforePrint)
+        OnBeforePrint(*this);
+    if (PrintJob)
+        PrintJob(*this);
+}
+
+// Popup menu -----------------------------------------------------------------
+
+std::vector<t_menuitem> &t_textcontrol::PopupMenu()
+{
+    m_menu.clear();
+    if (OnAddMenu) {
+        for (int i = 0; i < OwnerMenuCount; ++i) {
+            t_menuitem item;
+            OnAddMenu(*this, i, item);
+            m_menu.push_back(std::move(item));
+        }
+    }
+    struct t_own {
+        int Tag;
+        const char *English;
+        const char *Russian; // UTF-8 here, Windows-1251 in the menu
+        bool Enabled;
+    };
+    const t_own own[] = {
+        { 1, "Copy\tCtrl+C", "Копировать\tCtrl+C", !SelectionEmpty() },
+        { 3, "Zoom in\t+", "Увеличить\t+",
+            !ZoomLocked && ZoomStep(m_zoom, t_zoomdirection::Up) != m_zoom },
+        { 4, "Zoom out\t-", "Уменьшить\t-",
+            !ZoomLocked && ZoomStep(m_zoom, t_zoomdirection::Down) != m_zoom },
+        { 5, "Zoom 100%\t*", "Масштаб 100%\t*", true },
+        { 6, "Print", "Печать", true },
+        { 0, "-", "-", true },
+        { 2, "Select all\tCtrl+A", "Выделить все\tCtrl+A", true },
+    };
+    for (const t_own &o : own) {
+        t_menuitem item;
+        item.Caption = RussianUI ? Utf8ToCp1251(o.Russian) : std::string(o.English);
+        item.Tag = o.Tag;
+        item.Enabled = o.Enabled;
+        if (o.Tag != 0) {
+            const int tag = o.Tag;
+            item.OnClick = [this, tag] { MenuClick(tag); };
+        }
+        m_menu.push_back(std::move(item));
+    }
+    return m_menu;
+}
+
+void t_textcontrol::MenuClick(int tag)
+{
+    switch (tag) {
+    case 1:
+        CopyToClipboard();
+        break;
+    case 2:
+        SelectAll();
+        break;
+    case 3:
+        ZoomIn();
+        break;
+    case 4:
+        ZoomOut();
+        break;
+    case 5:
+        SetZoom(100);
+        break;
+    case 6:
+        Print();
+        break;
+    default:
+        break;
+    }
+}
+
+// Painting -------------------------------------------------------------------
+
+void t_textcontrol::Paint(Canvas &canvas, const t_rect &area, bool erase)
+{
+    Canvas &view = ViewCanvas();
+    SetupMapping(canvas);
+    canvas.SetOrigin(-m_scrollX, -m_scrollY);
+    // The paint surface starts with the view's current drawing font, and the
+    // font of the last item drawn stays the current one afterwards.
+    canvas.SetFont(view.Font());
+    if (erase) {
+        canvas.ResetClip();
+        canvas.FillDeviceRect(area, Color);
+    }
+    m_blocks->PaintItems(canvas, area, Color);
+    if (&canvas != &view)
+        view.SetFont(canvas.Font());
+    else
+        canvas.SetOrigin(0, 0);
+}
+
+} // namespace quillet

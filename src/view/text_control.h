@@ -1,0 +1,252 @@
+#pragma once
+
+// The text view without its window: the document, the building operations,
+// zoom, scrolling, selection, keys, mouse and the popup menu as data. The
+// window (the Qt widget, or none in the terminal and in tests) is reached
+// through t_textwindow.
+
+#include "app/types_x.h"
+#include "platform/canvas.h"
+#include "platform/plain_canvas.h"
+#include "view/blocks.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillet {
+
+class t_clipboard;
+class t_picture;
+
+enum class t_scrollbar { Horizontal, Vertical };
+
+// What the control asks of its window. Coordinates are client pixels.
+class t_textwindow {
+public:
+    virtual ~t_textwindow() = default;
+    [[nodiscard]] virtual t_point ClientSize() const = 0;
+    // Marks area (nullptr: the whole client area) for repainting; erase asks
+    // for the background to be filled with the control's colour first.
+    virtual void Invalidate(const t_rect *area, bool erase) = 0;
+    // Moves the pixels of the client area by (dx, dy); the uncovered strip is
+    // invalidated and erased.
+    virtual void ScrollClient(int dx, int dy) = 0;
+    // Range 0 ... max, page size and position of a scroll bar the window has.
+    virtual void SetScrollRange(t_scrollbar bar, int max, int page, int position) = 0;
+    // Position of the bar, redrawn.
+    virtual void SetScrollPosition(t_scrollbar bar, int position) = 0;
+    // The 32-bit position of a thumb being dragged, when it can be read.
+    [[nodiscard]] virtual bool TrackPosition(t_scrollbar /*bar*/, int & /*position*/)
+    {
+        return false;
+    }
+    // The persistent surface used for measuring; its font is the view's
+    // current drawing font between calls.
+    [[nodiscard]] virtual Canvas &MeasuringCanvas() = 0;
+    [[nodiscard]] virtual bool ApplicationActive() const { return true; }
+    [[nodiscard]] virtual bool HasFocus() const { return true; }
+    virtual void SetFocus() { }
+};
+
+// Modifier keys and mouse buttons held.
+enum t_shiftstate : unsigned {
+    ssShift = 1,
+    ssAlt = 2,
+    ssCtrl = 4,
+    ssLeft = 8,
+    ssRight = 16,
+    ssMiddle = 32,
+    ssDouble = 64, // the second press of a double click
+};
+
+enum class t_mousebutton { Left, Right, Middle };
+
+// Scroll request codes.
+enum t_scrollcode : int {
+    scLineUp = 0, // line left, horizontally
+    scLineDown = 1, // line right
+    scPageUp = 2,
+    scPageDown = 3,
+    scThumbPosition = 4,
+    scThumbTrack = 5,
+    scTop = 6, // left edge
+    scBottom = 7, // right edge
+    scEndScroll = 8, // moves nothing
+};
+
+// Virtual-key codes of the key table.
+enum t_virtualkey : int {
+    vkEnd = 35,
+    vkHome = 36,
+    vkLeft = 37,
+    vkUp = 38,
+    vkRight = 39,
+    vkDown = 40,
+    vkPrior = 33,
+    vkNext = 34,
+    vkA = 65,
+    vkC = 67,
+    vkMultiply = 106,
+    vkAdd = 107,
+    vkSubtract = 109,
+    vkOemPlus = 187, // the '=' key
+    vkOemMinus = 189, // the '-' key
+};
+
+// One item of the popup menu. A caption "-" is a separator.
+struct t_menuitem {
+    std::string Caption; // Windows-1251
+    int Tag = 0;
+    bool Enabled = true;
+    std::function<void()> OnClick;
+};
+
+inline constexpr int kZoomSteps[10] = { 25, 50, 75, 100, 150, 200, 500, 1000, 1500, 2000 };
+inline constexpr int kMinZoom = 25;
+inline constexpr int kMaxZoom = 2000;
+inline constexpr int kLogicalPerInch = 1440;
+
+enum class t_zoomdirection { Up, Down, Other };
+// The next zoom level from z in the direction.
+[[nodiscard]] int ZoomStep(int z, t_zoomdirection direction);
+
+// The kind of the segment of lower (a lower-case line) from start, 1-based:
+// 0 plain, 1 web address, 2 mail address; position moves to the segment's
+// end (the first position after it).
+[[nodiscard]] int ScanLink(std::string_view lower, int start, int &position);
+
+class t_textcontrol {
+public:
+    explicit t_textcontrol(t_textwindow *window = nullptr);
+    ~t_textcontrol();
+    t_textcontrol(const t_textcontrol &) = delete;
+    t_textcontrol &operator=(const t_textcontrol &) = delete;
+
+    // The window, or none; the control does not own it.
+    void SetWindow(t_textwindow *window);
+    [[nodiscard]] t_textwindow *Window() const { return m_window; }
+
+    // Properties, with their values at creation.
+    int ScrollBars = 3; // 0 none, 1 horizontal, 2 vertical, 3 both
+    int BorderStyle = 1; // 0 none, 1 single
+    int TopMargin = 10;
+    int LeftMargin = 20;
+    int BottomMargin = 10;
+    int RightMargin = 10;
+    t_color Color = clWindow;
+    t_fontrecord Font = MessageFont;
+    bool Ctl3D = true;
+    bool ParentColor = true;
+    bool ParentFont = true;
+    bool Visible = true;
+    bool TabStop = false;
+    int OwnerMenuCount = 0;
+    t_color LinkColor = 0x800000; // navy
+    bool ZoomLocked = false;
+    bool AskPrintDialog = false;
+    std::string PrintTitle = "text";
+    // Where CopyToClipboard puts the text; none: nowhere.
+    t_clipboard *Clipboard = nullptr;
+
+    // Events; the platform's handlers run before the view's own.
+    std::function<void(t_textcontrol &)> OnClick;
+    std::function<void(t_textcontrol &)> OnDblClick;
+    std::function<void(t_textcontrol &, t_mousebutton, unsigned, int, int)> OnMouseDown;
+    std::function<void(t_textcontrol &, t_mousebutton, unsigned, int, int)> OnMouseUp;
+    std::function<void(t_textcontrol &, unsigned, int, int)> OnMouseMove;
+    std::function<void(t_textcontrol &)> OnBeforePrint;
+    std::function<void(t_textcontrol &, int, t_menuitem &)> OnAddMenu;
+    // Prints the document; set by the printing layer.
+    std::function<void(t_textcontrol &)> PrintJob;
+
+    // The document.
+    [[nodiscard]] t_blocks &Blocks() { return *m_blocks; }
+    [[nodiscard]] t_block *LastItem() { return m_blocks->LastItem(); }
+    [[nodiscard]] t_block *ClickedItem() const { return m_clickedItem; }
+
+    // Building. Distances are device pixels; texts Windows-1251.
+    void Clear();
+    void SetTextStyle(t_color color, unsigned style);
+    void AddText(int indent, int spacing, std::string_view text);
+    void AddLine(int offset, std::string_view text);
+    void AddLinkedText(int indent, int spacing, std::string_view text);
+    void AddLineList(int indent, int firstGap, const std::vector<std::string> &lines, int lineGap,
+        bool detectLinks);
+    void AddLines(int indent, int firstGap, std::string_view text, int lineGap, bool detectLinks);
+    void AddPicture(int left, int gap, const t_picture &picture, int height);
+    void AddPictureAfter(int left, const t_picture &picture, int height);
+    [[nodiscard]] bool AddingLines() const { return m_addingLines; }
+
+    // Zoom.
+    [[nodiscard]] int Zoom() const { return m_zoom; }
+    void SetZoom(int value);
+    void ZoomIn() { SetZoom(ZoomStep(m_zoom, t_zoomdirection::Up)); }
+    void ZoomOut() { SetZoom(ZoomStep(m_zoom, t_zoomdirection::Down)); }
+    // Gives a surface the view's mapping at the current zoom.
+    void SetupMapping(Canvas &canvas) const;
+
+    // Scrolling.
+    [[nodiscard]] int ScrollX() const { return m_scrollX; }
+    [[nodiscard]] int ScrollY() const { return m_scrollY; }
+    void SyncScrollBars();
+    void VerticalScroll(int code, int position = 0);
+    void HorizontalScroll(int code, int position = 0);
+    // delta: the wheel distance, negative towards the user.
+    void MouseWheel(int delta);
+    // The client size, when there is no window (185 x 41 at creation).
+    void SetClientSize(int width, int height);
+    [[nodiscard]] t_point ClientSize() const;
+    void Resize();
+
+    // Input.
+    void KeyDown(int key, unsigned shift);
+    void MouseDown(t_mousebutton button, unsigned shift, int x, int y);
+    void MouseMove(unsigned shift, int x, int y);
+    void MouseUp(t_mousebutton button, unsigned shift, int x, int y);
+    void DblClick();
+
+    // Selection and clipboard.
+    void SelectAll();
+    [[nodiscard]] std::string GetSelectedText();
+    void CopyToClipboard();
+    [[nodiscard]] bool SelectionEmpty() const;
+
+    // Printing (carried out by PrintJob).
+    void Print();
+
+    // The popup menu, prepared anew: the owner's items, then the own ones.
+    std::vector<t_menuitem> &PopupMenu();
+    // The own items' shared click handler.
+    void MenuClick(int tag);
+
+    // Paints area (client pixels) on canvas; with erase the area is filled
+    // with Color first.
+    void Paint(Canvas &canvas, const t_rect &area, bool erase);
+
+    // The measuring surface with the current mapping and origin (0, 0).
+    [[nodiscard]] Canvas &ViewCanvas();
+
+private:
+    void PrepareDrawingFont(Canvas &canvas);
+    void AddLineListOf(int indent, int firstGap, const std::vector<std::string_view> &lines,
+        int lineGap, bool detectLinks);
+    void Invalidate(const t_rect *area, bool erase);
+    [[nodiscard]] t_point ToLogical(int x, int y);
+
+    t_textwindow *m_window = nullptr;
+    t_plaincanvas m_ownCanvas;
+    std::unique_ptr<t_blocks> m_blocks;
+    t_block *m_clickedItem = nullptr;
+    int m_zoom = 100;
+    int m_scrollX = 0;
+    int m_scrollY = 0;
+    t_point m_clientSize { 185, 41 };
+    t_point m_prevMouse;
+    bool m_addingLines = false;
+    std::vector<t_menuitem> m_menu;
+};
+
+} // namespace quillet

@@ -1,0 +1,146 @@
+// The view painted by the Qt canvas on an image, offscreen.
+
+#include "platform/qt/qt_canvas.h"
+#include "view/text_control.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace quillet {
+namespace {
+
+    class QtCanvasTest : public ::testing::Test {
+    protected:
+        static void SetUpTestSuite()
+        {
+            if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            if (!qGuiApp) {
+                static int argc = 1;
+                static char name[] = "test_view_qt";
+                static char *argv[] = { name, nullptr };
+                s_app = std::make_unique<QGuiApplication>(argc, argv);
+            }
+        }
+
+        static QImage NewImage(int width, int height)
+        {
+            QImage image(width, height, QImage::Format_RGB32);
+            // 96 pixels per inch.
+            image.setDotsPerMeterX(3780);
+            image.setDotsPerMeterY(3780);
+            image.fill(Qt::black);
+            return image;
+        }
+
+        static QRgb Rgb(t_color c)
+        {
+            const t_color rgb = DefaultSystemColorRgb(c);
+            return qRgb(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+        }
+
+        // Pixels of rect (device) that have the colour, and all the others.
+        static int Count(const QImage &image, const t_rect &r, QRgb color, bool equal = true)
+        {
+            int n = 0;
+            for (int y = std::max(0, r.Top); y < std::min(image.height(), r.Bottom); ++y)
+                for (int x = std::max(0, r.Left); x < std::min(image.width(), r.Right); ++x)
+                    if ((image.pixel(x, y) == color) == equal)
+                        ++n;
+            return n;
+        }
+
+        static std::unique_ptr<QGuiApplication> s_app;
+    };
+
+    std::unique_ptr<QGuiApplication> QtCanvasTest::s_app;
+
+    TEST_F(QtCanvasTest, RealFontsMeasureWithinTheirCharacterHeight)
+    {
+        QImage image = NewImage(10, 10);
+        t_qtcanvas canvas(image);
+        canvas.SetMapping(144000, 96 * 100, 144000, 96 * 100);
+        canvas.SetFont({ "DejaVu Sans", 135, clWindowText, 0 });
+        const t_point ext = canvas.TextExtent("Hello");
+        // A 12-pixel font: the line is at least as high, and five letters wide.
+        EXPECT_GE(ext.Y, 180);
+        EXPECT_LT(ext.Y, 360);
+        EXPECT_GT(ext.X, 5 * 45);
+        EXPECT_LT(canvas.TextExtent("Hel").X, ext.X);
+        // The same font at twice the zoom is twice as many pixels: the same logical width.
+        canvas.SetMapping(144000, 96 * 200, 144000, 96 * 200);
+        EXPECT_NEAR(canvas.TextExtent("Hello").X, ext.X, ext.X / 10);
+    }
+
+    TEST_F(QtCanvasTest, PaintsRunsTheirBackgroundAndOnlyTheSelectedBandHighlighted)
+    {
+        QImage image = NewImage(300, 80);
+        t_qtcanvas measure(image);
+        struct t_window : t_textwindow {
+            explicit t_window(Canvas &c)
+                : Measure(c)
+            {
+            }
+            t_point ClientSize() const override { return { 300, 80 }; }
+            void Invalidate(const t_rect *, bool) override { }
+            void ScrollClient(int, int) override { }
+            void SetScrollRange(t_scrollbar, int, int, int) override { }
+            void SetScrollPosition(t_scrollbar, int) override { }
+            Canvas &MeasuringCanvas() override { return Measure; }
+            Canvas &Measure;
+        } window(measure);
+        t_textcontrol view(&window);
+        view.Font = { "DejaVu Sans", 12, clWindowText, 0 };
+        view.Clear();
+        view.AddText(0, 0, "Subject line");
+        view.AddText(0, 10, "WWWWWWWW");
+        view.LastItem()->ItemBackground = 0xBBFFFF;
+        const t_block &plain = view.Blocks().Item(0);
+        const t_block &tinted = view.Blocks().Item(1);
+        // Select the middle of the second run.
+        const t_rect &r = tinted.ItemRect;
+        view.Blocks().AnchorPoint = { r.Left + r.Width() / 4, r.Bottom - 10 };
+        view.Blocks().CaretPoint = { r.Left + 3 * r.Width() / 4, r.Bottom - 10 };
+        {
+            QPainter painter(&image);
+            t_qtcanvas canvas(painter);
+            view.Paint(canvas, { 0, 0, 300, 80 }, true);
+        }
+        if (const char *out = std::getenv("QUILLET_TEST_PNG"))
+            image.save(QString::fromLocal8Bit(out));
+        const Canvas &map = view.ViewCanvas();
+        const t_rect plainPx = map.LogicalToDevice(plain.ItemRect);
+        const t_rect tintedPx = map.LogicalToDevice(tinted.ItemRect);
+        const QRgb window_ = Rgb(clWindow);
+        const QRgb highlight = Rgb(clHighlight);
+        const QRgb tint = qRgb(0xFF, 0xFF, 0xBB);
+
+        // Text pixels in the first run, nothing but the background outside runs.
+        EXPECT_GT(Count(image, plainPx, window_, false), 20);
+        EXPECT_EQ(Count(image, { 0, 0, 300, plainPx.Top }, window_, false), 0);
+        EXPECT_EQ(Count(image, { tintedPx.Right + 2, 0, 300, 80 }, window_, false), 0);
+
+        // The band: from the boundary after a quarter to the one after three.
+        t_blocks::t_selectedpart part;
+        ASSERT_TRUE(view.Blocks().SelectedPart(tinted, view.ViewCanvas(), part));
+        const int bandLeft = tintedPx.Left + map.LogicalToDeviceX(part.BandLeft);
+        const int bandRight = tintedPx.Left + map.LogicalToDeviceX(part.BandRight);
+        ASSERT_LT(bandLeft, bandRight);
+        const t_rect band { bandLeft, tintedPx.Top, bandRight, tintedPx.Bottom };
+        const int highlighted = Count(image, band, highlight);
+        EXPECT_GT(highlighted, band.Width() * band.Height() / 3);
+        EXPECT_EQ(Count(image, { 0, 0, 300, 80 }, highlight), highlighted);
+        // The run's own background left and right of the band.
+        EXPECT_GT(
+            Count(image, { tintedPx.Left, tintedPx.Top, bandLeft, tintedPx.Bottom }, tint), 10);
+        EXPECT_GT(
+            Count(image, { bandRight, tintedPx.Top, tintedPx.Right, tintedPx.Bottom }, tint), 10);
+        EXPECT_EQ(Count(image, plainPx, tint), 0);
+    }
+
+} // namespace
+} // namespace quillet
