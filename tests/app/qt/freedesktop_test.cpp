@@ -4,26 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-
 using namespace quillet;
-
-namespace {
-
-QGuiApplication &App()
-{
-    static int argc = 1;
-    static char name[] = "test";
-    static char *argv[] = { name, nullptr };
-    static QGuiApplication app(argc, argv);
-    return app;
-}
-
-} // namespace
 
 TEST(Freedesktop, FileTypesComeFromSharedMimeInfoAndIconsFromTheTheme)
 {
-    App();
     t_freedesktop desktop;
     t_desktop *previous = SetDesktop(&desktop);
     EXPECT_EQ(desktop.ExtensionClass(".pdf").value_or(""), "application/pdf");
