@@ -66,14 +66,14 @@ namespace {
     }
 
     INSTANTIATE_TEST_SUITE_P(AllKinds, BmpFormats, ::testing::ValuesIn(kFormats),
-                             [](const auto &info) { return std::string(info.param.Name); });
+        [](const auto &info) { return std::string(info.param.Name); });
 
     TEST(BmpPicture, ReadsAnAlphaBitFieldOfAVersion5Header)
     {
         t_raster image = PatternImage(3, 2, 6);
         image.Pixels[1] = 0x80FF0000; // half-transparent red
         const t_bmpformat format { "v5_alpha", 124, 32, 3, false,
-                                   { 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000 } };
+            { 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000 } };
         t_bitmappicture picture;
         picture.LoadFromBytes(MakeBmp(format, image));
         EXPECT_EQ(picture.Raster().At(1, 0), 0x80FF0000U);
@@ -84,7 +84,7 @@ namespace {
     {
         const t_raster image = PatternImage(3, 2, 6);
         const t_bmpformat format { "v5_zero_alpha", 124, 32, 3, false,
-                                   { 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000 } };
+            { 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000 } };
         t_raster written = image;
         for (t_pixel &p : written.Pixels)
             p &= 0x00FFFFFF;
@@ -168,7 +168,7 @@ namespace {
             { "pixels cut short", good.substr(0, good.size() - 1), "promises" },
             { "height lies", patched(22, 300), "promises" },
             { "65535 x 65535", patched(22, 65535).replace(18, 4, std::string("\xFF\xFF\0\0", 4)),
-              "too large" },
+                "too large" },
             { "2^31 rows top-down", patched(22, 0x80000000), "too large" },
             { "negative width", patched(18, 0xFFFFFFFB), "width -5" },
             { "zero height", patched(22, 0), "height 0" },

@@ -16,7 +16,10 @@ namespace {
     const std::vector<t_pixel> kColors = { kBlack, kWhite, kRed, kGreen, kBlue, kYellow };
 
     // Index of pixel (x, y): every row differs, so a row out of place shows.
-    std::uint8_t IndexAt(int x, int y) { return static_cast<std::uint8_t>((x + 3 * y) % 5); }
+    std::uint8_t IndexAt(int x, int y)
+    {
+        return static_cast<std::uint8_t>((x + 3 * y) % 5);
+    }
 
     t_gifframe Frame(int left, int top, int width, int height, bool interlace, int transparent)
     {

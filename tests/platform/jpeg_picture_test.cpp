@@ -31,7 +31,8 @@ namespace {
     bool Near(t_pixel a, t_pixel b)
     {
         for (int shift = 0; shift <= 24; shift += 8)
-            if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF))
+            if (std::abs(
+                    static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF))
                 > 12)
                 return false;
         return true;
@@ -63,13 +64,13 @@ namespace {
     }
 
     INSTANTIATE_TEST_SUITE_P(ColourSpaces, JpegKinds,
-                             ::testing::Values(t_case { "baseline_rgb", t_jpegkind::Rgb },
-                                               t_case { "grayscale", t_jpegkind::Gray },
-                                               t_case { "progressive", t_jpegkind::Progressive },
-                                               t_case { "cmyk_adobe_inverted", t_jpegkind::CmykAdobe },
-                                               t_case { "cmyk_without_adobe_marker", t_jpegkind::CmykPlain },
-                                               t_case { "ycck_adobe", t_jpegkind::Ycck }),
-                             [](const auto &info) { return std::string(info.param.Name); });
+        ::testing::Values(t_case { "baseline_rgb", t_jpegkind::Rgb },
+            t_case { "grayscale", t_jpegkind::Gray },
+            t_case { "progressive", t_jpegkind::Progressive },
+            t_case { "cmyk_adobe_inverted", t_jpegkind::CmykAdobe },
+            t_case { "cmyk_without_adobe_marker", t_jpegkind::CmykPlain },
+            t_case { "ycck_adobe", t_jpegkind::Ycck }),
+        [](const auto &info) { return std::string(info.param.Name); });
 
     std::string LoadError(t_picture &picture, const std::string &bytes)
     {

@@ -35,15 +35,16 @@ namespace {
             { "v5_alpha", 124, 32, 3, false, { 0xFF0000, 0xFF00, 0xFF, 0xFF000000 } },
         };
         for (const t_bmpformat &f : formats)
-            samples.emplace_back(f.Name, MakeBmp(f, f.BitCount == 1 ? PatternImage(9, 7, 2) : image));
+            samples.emplace_back(
+                f.Name, MakeBmp(f, f.BitCount == 1 ? PatternImage(9, 7, 2) : image));
         samples.emplace_back("jpeg_baseline", MakeJpeg(image, t_jpegkind::Rgb));
         samples.emplace_back("jpeg_progressive", MakeJpeg(image, t_jpegkind::Progressive));
         samples.emplace_back("jpeg_cmyk", MakeJpeg(image, t_jpegkind::CmykAdobe));
         t_gifframe frame { 1, 1, 9, 7, true, 3, {}, {} };
         for (int i = 0; i < 63; ++i)
             frame.Indices.push_back(static_cast<std::uint8_t>(i % 6));
-        samples.emplace_back("gif_interlaced", MakeGif(10, 8, { kBlack, kWhite, kRed, kGreen, kBlue, kYellow },
-                                                       { frame, frame }));
+        samples.emplace_back("gif_interlaced",
+            MakeGif(10, 8, { kBlack, kWhite, kRed, kGreen, kBlue, kYellow }, { frame, frame }));
         t_icoimage small { 4, 4, 16, 4, PatternImage(4, 4, 6), std::vector<std::uint8_t>(16, 0) };
         small.Mask[5] = 1;
         const t_icoimage large { 8, 8, 0, 32, PatternImage(8, 8, 6), {} };
@@ -57,21 +58,37 @@ namespace {
     {
         if (!picture.Empty()) {
             const t_raster &r = picture.Raster();
-            ASSERT_EQ(r.Pixels.size(), static_cast<std::size_t>(r.Width) * static_cast<std::size_t>(r.Height));
+            ASSERT_EQ(r.Pixels.size(),
+                static_cast<std::size_t>(r.Width) * static_cast<std::size_t>(r.Height));
         }
     }
 
     const std::pair<const char *, t_decoder> kDecoders[] = {
-        { "bmp", [](const std::string &b) { t_bitmappicture p; p.LoadFromBytes(b); Touch(p); } },
-        { "jpeg", [](const std::string &b) { t_jpegpicture p; p.LoadFromBytes(b); Touch(p); } },
-        { "gif", [](const std::string &b) { t_gifpicture p; p.LoadFromBytes(b); Touch(p); } },
+        { "bmp",
+            [](const std::string &b) {
+                t_bitmappicture p;
+                p.LoadFromBytes(b);
+                Touch(p);
+            } },
+        { "jpeg",
+            [](const std::string &b) {
+                t_jpegpicture p;
+                p.LoadFromBytes(b);
+                Touch(p);
+            } },
+        { "gif",
+            [](const std::string &b) {
+                t_gifpicture p;
+                p.LoadFromBytes(b);
+                Touch(p);
+            } },
         { "icon",
-          [](const std::string &b) {
-              TIconEx p;
-              p.LoadFromBytes(b);
-              (void)p.Width();
-              Touch(p);
-          } },
+            [](const std::string &b) {
+                TIconEx p;
+                p.LoadFromBytes(b);
+                (void)p.Width();
+                Touch(p);
+            } },
     };
 
     TEST(DamagedPictures, LoadOrFailCleanlyInEveryDecoder)

@@ -50,8 +50,8 @@ namespace {
         return (channel != 0 ? full : 0) << shift;
     }
 
-    std::vector<std::uint8_t> RowIndices(const t_raster &image, const std::vector<t_pixel> &table,
-                                         int y)
+    std::vector<std::uint8_t> RowIndices(
+        const t_raster &image, const std::vector<t_pixel> &table, int y)
     {
         std::vector<std::uint8_t> row;
         for (int x = 0; x < image.Width; ++x) {
@@ -96,7 +96,8 @@ std::string MakeBmp(const t_bmpformat &f, const t_raster &image)
                     else if (x % 2 == 0)
                         literal.push_back(static_cast<char>(idx[static_cast<std::size_t>(x)] << 4));
                     else
-                        literal.back() = static_cast<char>(literal.back() | idx[static_cast<std::size_t>(x)]);
+                        literal.back() =
+                            static_cast<char>(literal.back() | idx[static_cast<std::size_t>(x)]);
                 }
                 if (literal.size() % 2 != 0)
                     literal.push_back(0);
@@ -104,7 +105,8 @@ std::string MakeBmp(const t_bmpformat &f, const t_raster &image)
             } else {
                 for (int x = 0; x < w;) {
                     int n = 1;
-                    while (x + n < w && idx[static_cast<std::size_t>(x + n)] == idx[static_cast<std::size_t>(x)])
+                    while (x + n < w
+                        && idx[static_cast<std::size_t>(x + n)] == idx[static_cast<std::size_t>(x)])
                         ++n;
                     const unsigned v = idx[static_cast<std::size_t>(x)];
                     bits.push_back(static_cast<char>(n));
@@ -234,8 +236,8 @@ std::string MakeJpeg(const t_raster &image, t_jpegkind kind, int quality)
     jpeg_mem_dest(&cinfo, &buffer, &size);
     cinfo.image_width = static_cast<JDIMENSION>(image.Width);
     cinfo.image_height = static_cast<JDIMENSION>(image.Height);
-    const bool cmyk = kind == t_jpegkind::CmykAdobe || kind == t_jpegkind::CmykPlain
-        || kind == t_jpegkind::Ycck;
+    const bool cmyk =
+        kind == t_jpegkind::CmykAdobe || kind == t_jpegkind::CmykPlain || kind == t_jpegkind::Ycck;
     if (kind == t_jpegkind::Gray) {
         cinfo.input_components = 1;
         cinfo.in_color_space = JCS_GRAYSCALE;
@@ -268,7 +270,8 @@ std::string MakeJpeg(const t_raster &image, t_jpegkind kind, int quality)
                 // Ink of the colour: c = 1 - r and so on, no black.
                 unsigned ink[4] = { 255 - r, 255 - g, 255 - b, 0 };
                 for (int i = 0; i < 4; ++i)
-                    s[i] = static_cast<JSAMPLE>(kind == t_jpegkind::CmykPlain ? ink[i] : 255 - ink[i]);
+                    s[i] =
+                        static_cast<JSAMPLE>(kind == t_jpegkind::CmykPlain ? ink[i] : 255 - ink[i]);
             } else {
                 s[0] = static_cast<JSAMPLE>(r);
                 s[1] = static_cast<JSAMPLE>(g);
@@ -289,8 +292,8 @@ namespace {
 
     extern "C" int GifWrite(GifFileType *gif, const GifByteType *data, int length)
     {
-        static_cast<std::string *>(gif->UserData)->append(reinterpret_cast<const char *>(data),
-                                                          static_cast<std::size_t>(length));
+        static_cast<std::string *>(gif->UserData)
+            ->append(reinterpret_cast<const char *>(data), static_cast<std::size_t>(length));
         return length;
     }
 
@@ -299,11 +302,12 @@ namespace {
         int count = 2;
         while (count < static_cast<int>(colors.size()))
             count *= 2;
-        std::vector<GifColorType> entries(static_cast<std::size_t>(count), GifColorType { 0, 0, 0 });
+        std::vector<GifColorType> entries(
+            static_cast<std::size_t>(count), GifColorType { 0, 0, 0 });
         for (std::size_t i = 0; i < colors.size(); ++i)
             entries[i] = GifColorType { static_cast<GifByteType>((colors[i] >> 16) & 0xFF),
-                                        static_cast<GifByteType>((colors[i] >> 8) & 0xFF),
-                                        static_cast<GifByteType>(colors[i] & 0xFF) };
+                static_cast<GifByteType>((colors[i] >> 8) & 0xFF),
+                static_cast<GifByteType>(colors[i] & 0xFF) };
         return GifMakeMapObject(count, entries.data());
     }
 
@@ -316,7 +320,7 @@ namespace {
 } // namespace
 
 std::string MakeGif(int screenWidth, int screenHeight, const std::vector<t_pixel> &globalColors,
-                    const std::vector<t_gifframe> &frames)
+    const std::vector<t_gifframe> &frames)
 {
     std::string out;
     int error = 0;
@@ -349,8 +353,8 @@ std::string MakeGif(int screenWidth, int screenHeight, const std::vector<t_pixel
                 order.push_back(y);
         }
         for (int y : order) {
-            std::vector<GifPixelType> line(f.Indices.begin() + y * f.Width,
-                                           f.Indices.begin() + (y + 1) * f.Width);
+            std::vector<GifPixelType> line(
+                f.Indices.begin() + y * f.Width, f.Indices.begin() + (y + 1) * f.Width);
             Check(EGifPutLine(gif, line.data(), f.Width));
         }
     }
@@ -429,8 +433,8 @@ std::string MakeIco(unsigned type, const std::vector<t_icoimage> &images)
             for (int x = 0; x < img.Width; ++x) {
                 const std::size_t i = static_cast<std::size_t>(y * img.Width + x);
                 if (i < ico.Mask.size() && ico.Mask[i] != 0)
-                    row[static_cast<std::size_t>(x / 8)]
-                        = static_cast<char>(row[static_cast<std::size_t>(x / 8)] | (0x80 >> (x % 8)));
+                    row[static_cast<std::size_t>(x / 8)] =
+                        static_cast<char>(row[static_cast<std::size_t>(x / 8)] | (0x80 >> (x % 8)));
             }
             dib += row;
         }

@@ -61,8 +61,7 @@ struct t_gifframe {
 
 // A GIF89a file: a logical screen with a global colour table and the frames.
 [[nodiscard]] std::string MakeGif(int screenWidth, int screenHeight,
-                                  const std::vector<t_pixel> &globalColors,
-                                  const std::vector<t_gifframe> &frames);
+    const std::vector<t_pixel> &globalColors, const std::vector<t_gifframe> &frames);
 
 struct t_icoimage {
     // The directory entry's bytes: width, height (0 stands for 256), and the

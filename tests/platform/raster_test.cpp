@@ -42,7 +42,8 @@ namespace {
         StretchRaster(src, dst, { 2, -1, 8, 3 });
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x)
-                EXPECT_EQ(dst.At(x, y), x >= 2 && y < 3 ? 0xFFFF0000U : 0xFF000000U) << x << "," << y;
+                EXPECT_EQ(dst.At(x, y), x >= 2 && y < 3 ? 0xFFFF0000U : 0xFF000000U)
+                    << x << "," << y;
     }
 
     TEST(StretchRaster, DrawsNothingForAnEmptySourceOrRectangle)
