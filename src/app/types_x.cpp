@@ -19,7 +19,10 @@ t_fontrecord MessageFont { "DejaVu Sans", 9, clWindowText, 0 };
 t_fontrecord StatusFont { "DejaVu Sans", 9, clInfoText, 0 };
 bool PrintDlgExAvailable = true;
 
-void RaiseMessageError(std::string_view message) { throw t_messageerror(std::string(message)); }
+void RaiseMessageError(std::string_view message)
+{
+    throw t_messageerror(std::string(message));
+}
 
 bool DetectRussianUI(const char *(*getenv)(const char *))
 {
@@ -60,8 +63,8 @@ namespace {
     // Trailing blanks, control characters and full stops go.
     std::string TrimErrorText(std::string text)
     {
-        while (!text.empty()
-               && (static_cast<unsigned char>(text.back()) <= ' ' || text.back() == '.'))
+        while (
+            !text.empty() && (static_cast<unsigned char>(text.back()) <= ' ' || text.back() == '.'))
             text.pop_back();
         return text;
     }
@@ -82,7 +85,10 @@ void ShowError(std::string_view message)
     g_sink->ShowError(RussianUI ? kRussianCaption : " Error", message);
 }
 
-void SetLastOSErrorText(std::string_view text) { g_lastOSError = std::string(text); }
+void SetLastOSErrorText(std::string_view text)
+{
+    g_lastOSError = std::string(text);
+}
 
 std::string LastOSErrorText()
 {
@@ -92,7 +98,10 @@ std::string LastOSErrorText()
     return TrimErrorText(std::move(text));
 }
 
-void ShowLastOSError() { ShowError(LastOSErrorText()); }
+void ShowLastOSError()
+{
+    ShowError(LastOSErrorText());
+}
 
 namespace {
 
@@ -111,7 +120,12 @@ namespace {
             return in.gcount() == static_cast<std::streamsize>(size);
         };
         unsigned char ident[16];
-        if (!readAt(0, ident, sizeof ident) || std::memcmp(ident, "\x7f" "ELF", 4) != 0
+        if (!readAt(0, ident, sizeof ident)
+            || std::memcmp(ident,
+                   "\x7f"
+                   "ELF",
+                   4)
+                != 0
             || ident[5] != 1 /* little endian */)
             return std::nullopt;
         const bool is64 = ident[4] == 2;
@@ -179,7 +193,10 @@ std::string GetFileVersionText(const std::string &path, int count)
     return text;
 }
 
-std::string ApplicationTitle() { return "Quillet " + GetFileVersionText("/proc/self/exe", 2); }
+std::string ApplicationTitle()
+{
+    return "Quillet " + GetFileVersionText("/proc/self/exe", 2);
+}
 
 void SaveKeyboardLayout() { }
 void ActivateRussianKeyboardLayout() { }

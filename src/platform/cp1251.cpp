@@ -65,7 +65,10 @@ namespace {
 
 } // namespace
 
-char16_t Cp1251ToUnicode(unsigned char b) { return b < 0x80 ? b : HighCode(b - 0x80u); }
+char16_t Cp1251ToUnicode(unsigned char b)
+{
+    return b < 0x80 ? b : HighCode(b - 0x80u);
+}
 
 char UnicodeToCp1251(char32_t c)
 {
@@ -79,6 +82,20 @@ char UnicodeToCp1251(char32_t c)
     else if (c >= 0x0080 && c < 0x0180)
         b = kReverse.latin1[c - 0x0080];
     return b != 0 ? static_cast<char>(b) : '?';
+}
+
+char UnicodeToCp1251BestFit(char32_t c)
+{
+    // Base letters of U+00C0-U+017F; "?" where there is none.
+    constexpr std::string_view kBase =
+        "AAAAAAACEEEEIIIIDNOOOOO?OUUUUY??aaaaaaaceeeeiiiidnooooo?ouuuuy?y"
+        "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi??JjKkkLlLlLl"
+        "LlLlNnNnNn?NnOoOoOoOoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+    static_assert(kBase.size() == 0x180 - 0xC0);
+    const char b = UnicodeToCp1251(c);
+    if (b == '?' && c >= 0xC0 && c < 0x180)
+        return kBase[c - 0xC0];
+    return b;
 }
 
 std::string Cp1251ToUtf8(std::string_view s)

@@ -16,6 +16,10 @@ namespace quillet {
 // The Windows-1251 byte of a UTF-16 code unit, or '?' when the code page lacks
 // the character.
 [[nodiscard]] char UnicodeToCp1251(char32_t c);
+// As UnicodeToCp1251, but an accented Latin letter of U+00C0-U+017F that the
+// code page lacks becomes its base letter (e with acute -> e), as a best-fit
+// conversion does.
+[[nodiscard]] char UnicodeToCp1251BestFit(char32_t c);
 
 [[nodiscard]] std::string Cp1251ToUtf8(std::string_view s);
 [[nodiscard]] std::u16string Cp1251ToUtf16(std::string_view s);

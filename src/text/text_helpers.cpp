@@ -19,9 +19,21 @@ namespace {
         for (unsigned i = 0xC0; i <= 0xDF; ++i)
             t[i] = static_cast<unsigned char>(i + 32);
         constexpr unsigned char pairs[][2] = {
-            { 0x80, 0x90 }, { 0x81, 0x83 }, { 0x8A, 0x9A }, { 0x8C, 0x9C }, { 0x8D, 0x9D },
-            { 0x8E, 0x9E }, { 0x8F, 0x9F }, { 0xA1, 0xA2 }, { 0xA3, 0xBC }, { 0xA5, 0xB4 },
-            { 0xA8, 0xB8 }, { 0xAA, 0xBA }, { 0xAF, 0xBF }, { 0xB2, 0xB3 }, { 0xBD, 0xBE },
+            { 0x80, 0x90 },
+            { 0x81, 0x83 },
+            { 0x8A, 0x9A },
+            { 0x8C, 0x9C },
+            { 0x8D, 0x9D },
+            { 0x8E, 0x9E },
+            { 0x8F, 0x9F },
+            { 0xA1, 0xA2 },
+            { 0xA3, 0xBC },
+            { 0xA5, 0xB4 },
+            { 0xA8, 0xB8 },
+            { 0xAA, 0xBA },
+            { 0xAF, 0xBF },
+            { 0xB2, 0xB3 },
+            { 0xBD, 0xBE },
         };
         for (const auto &p : pairs)
             t[p[0]] = p[1];
@@ -46,7 +58,6 @@ namespace {
 
     constexpr std::array<bool, 256> kHasPartner = MakeHasPartner();
 
-    constexpr t_byteset kSpaceSet { std::string_view(" ", 1) };
     constexpr t_byteset kBlankSet { std::string_view("\0 ", 2) };
     constexpr t_byteset kDigitSet = t_byteset::Range('0', '9');
 
@@ -55,7 +66,10 @@ namespace {
         return pattern.substr(0, std::min(pattern.find('\0'), pattern.size()));
     }
 
-    inline unsigned char U(char c) { return static_cast<unsigned char>(c); }
+    inline unsigned char U(char c)
+    {
+        return static_cast<unsigned char>(c);
+    }
 
     bool EqualNoCase(const char *a, const char *b, std::size_t n)
     {
@@ -68,9 +82,15 @@ namespace {
 
 } // namespace
 
-unsigned char LowerChar1251(unsigned char b) { return kLower[b]; }
+unsigned char LowerChar1251(unsigned char b)
+{
+    return kLower[b];
+}
 
-bool IsLowerChar(unsigned char b) { return kLower[b] == b; }
+bool IsLowerChar(unsigned char b)
+{
+    return kLower[b] == b;
+}
 
 bool MatchNoCase(const char *p, std::string_view pattern, std::size_t n, const char *end)
 {
@@ -99,7 +119,8 @@ const char *FindNoCase(const char *start, std::string_view pattern, const char *
     if (!kHasPartner[first]) {
         // The first byte matches only itself: let memchr find the candidates.
         while (p <= last) {
-            p = static_cast<const char *>(std::memchr(p, first, static_cast<std::size_t>(last - p) + 1));
+            p = static_cast<const char *>(
+                std::memchr(p, first, static_cast<std::size_t>(last - p) + 1));
             if (p == nullptr)
                 return nullptr;
             if (EqualNoCase(p + 1, pattern.data() + 1, m - 1))
@@ -122,8 +143,8 @@ const char *FindExact(const char *start, std::string_view pattern, const char *e
     pattern = UpToNul(pattern);
     if (pattern.empty() || static_cast<std::size_t>(end - start) < pattern.size())
         return nullptr;
-    return static_cast<const char *>(::memmem(start, static_cast<std::size_t>(end - start),
-                                              pattern.data(), pattern.size()));
+    return static_cast<const char *>(
+        ::memmem(start, static_cast<std::size_t>(end - start), pattern.data(), pattern.size()));
 }
 
 const char *FindCharIn(const char *start, const t_byteset &set, const char *end)
@@ -152,7 +173,8 @@ const char *FindSpace(const char *start, const char *end)
 {
     if (start == nullptr || end <= start)
         return nullptr;
-    return static_cast<const char *>(std::memchr(start, ' ', static_cast<std::size_t>(end - start)));
+    return static_cast<const char *>(
+        std::memchr(start, ' ', static_cast<std::size_t>(end - start)));
 }
 
 const char *SkipBlanks(const char *start, const char *end)
@@ -167,7 +189,10 @@ bool AllCharsIn(const char *start, const t_byteset &set, const char *end)
     return FindCharNotIn(start, set, end) == nullptr;
 }
 
-bool AllDigits(const char *start, const char *end) { return AllCharsIn(start, kDigitSet, end); }
+bool AllDigits(const char *start, const char *end)
+{
+    return AllCharsIn(start, kDigitSet, end);
+}
 
 char *NextWord(char *&cursor, char *end)
 {
@@ -304,7 +329,10 @@ std::string FieldAt(std::string_view s, char c, int n)
     return {};
 }
 
-std::string RepeatChar(char c, int n) { return n > 0 ? std::string(static_cast<std::size_t>(n), c) : std::string(); }
+std::string RepeatChar(char c, int n)
+{
+    return n > 0 ? std::string(static_cast<std::size_t>(n), c) : std::string();
+}
 
 std::string ReplaceCharSet(std::string_view s, const t_byteset &set, char c)
 {
@@ -340,6 +368,9 @@ std::string AddTrailingChar(std::string_view s, char c)
     return r;
 }
 
-std::string AddBackslash(std::string_view s) { return AddTrailingChar(s, '/'); }
+std::string AddBackslash(std::string_view s)
+{
+    return AddTrailingChar(s, '/');
+}
 
 } // namespace quillet

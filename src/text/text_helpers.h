@@ -71,18 +71,15 @@ private:
 
 // True when at least n bytes lie in [p, end) and they match the first n bytes
 // of the pattern ignoring case.
-[[nodiscard]] bool MatchNoCase(const char *p, std::string_view pattern, std::size_t n,
-                               const char *end);
+[[nodiscard]] bool MatchNoCase(
+    const char *p, std::string_view pattern, std::size_t n, const char *end);
 // First position in [start, end) where the whole pattern matches ignoring case.
-[[nodiscard]] const char *FindNoCase(const char *start, std::string_view pattern,
-                                     const char *end);
+[[nodiscard]] const char *FindNoCase(const char *start, std::string_view pattern, const char *end);
 // First position in [start, end) where the pattern occurs byte for byte; none
 // for an empty pattern.
-[[nodiscard]] const char *FindExact(const char *start, std::string_view pattern,
-                                    const char *end);
+[[nodiscard]] const char *FindExact(const char *start, std::string_view pattern, const char *end);
 [[nodiscard]] const char *FindCharIn(const char *start, const t_byteset &set, const char *end);
-[[nodiscard]] const char *FindCharNotIn(const char *start, const t_byteset &set,
-                                        const char *end);
+[[nodiscard]] const char *FindCharNotIn(const char *start, const t_byteset &set, const char *end);
 [[nodiscard]] const char *FindSpace(const char *start, const char *end);
 // The start of the next word: the first byte that is neither NUL nor space.
 [[nodiscard]] const char *SkipBlanks(const char *start, const char *end);
@@ -110,8 +107,8 @@ char *NextWord(char *&cursor, char *end);
 char *NextToken(char *&cursor, char c, char *end);
 // FindNoCase, then back to the start of the word holding the match (never
 // further back than one byte after start).
-[[nodiscard]] const char *FindWordStart(const char *start, std::string_view pattern,
-                                        const char *end);
+[[nodiscard]] const char *FindWordStart(
+    const char *start, std::string_view pattern, const char *end);
 void ReplaceByte(char *start, const char *end, char a, char b);
 // Removes n bytes at p + k from a buffer whose text ends at end; end moves
 // back and a NUL is written there. The count is clamped to what is available.
@@ -136,7 +133,10 @@ void DeleteBytes(char *p, std::ptrdiff_t k, std::size_t n, char *&end);
 [[nodiscard]] std::string ReplaceCharSet(std::string_view s, const t_byteset &set, char c);
 [[nodiscard]] std::string ReplaceChar(std::string_view s, char a, char c);
 [[nodiscard]] std::string RemoveCharSet(std::string_view s, const t_byteset &set);
-[[nodiscard]] inline char LastChar(std::string_view s) { return s.empty() ? '\0' : s.back(); }
+[[nodiscard]] inline char LastChar(std::string_view s)
+{
+    return s.empty() ? '\0' : s.back();
+}
 [[nodiscard]] std::string AddTrailingChar(std::string_view s, char c);
 // Ends a folder path with the path separator ("/" here).
 [[nodiscard]] std::string AddBackslash(std::string_view s);

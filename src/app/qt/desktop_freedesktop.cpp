@@ -1,0 +1,182 @@
+// GIO comes before any Qt header: Qt's "signals" keyword would clash with it.
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+
+#include "app/qt/desktop_freedesktop.h"
+
+#include "app/types_x.h"
+#include "platform/cp1251.h"
+#include "platform/icon_handle.h"
+
+#include <QDir>
+#include <QIcon>
+#include <QImage>
+#include <QMimeDatabase>
+#include <QPixmap>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+namespace quillet {
+
+namespace {
+
+    QString FromCp1251(std::string_view s)
+    {
+        return QString::fromStdString(Cp1251ToUtf8(s));
+    }
+
+    std::string ToCp1251(const QString &s)
+    {
+        return Utf8ToCp1251(s.toStdString());
+    }
+
+    // The URI scheme whose default handler is the client of a kind.
+    const char *SchemeOfKind(std::string_view kind)
+    {
+        if (kind == "startmenuinternet")
+            return "http";
+        if (kind == "mail")
+            return "mailto";
+        return nullptr;
+    }
+
+    template <typename T> struct t_gunref {
+        void operator()(T *p) const { g_object_unref(p); }
+    };
+    template <typename T> using t_gptr = std::unique_ptr<T, t_gunref<T>>;
+
+} // namespace
+
+t_freedesktop::t_freedesktop()
+{
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
+        QStringList paths = QIcon::themeSearchPaths();
+        const QString home =
+            qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + "/.local/share");
+        QStringList dirs =
+            qEnvironmentVariable("XDG_DATA_DIRS", "/usr/local/share:/usr/share").split(u':');
+        dirs.prepend(home);
+        for (const QString &d : dirs) {
+            const QString icons = d + "/icons";
+            if (!d.isEmpty() && !paths.contains(icons) && QDir(icons).exists())
+                paths.append(icons);
+        }
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setThemeName("Adwaita");
+        QIcon::setFallbackThemeName("hicolor");
+    }
+}
+
+std::optional<std::string> t_freedesktop::DefaultClientKey(std::string_view kind, bool /*user*/)
+{
+    // GIO merges the user's and the system's choices; both questions get the
+    // merged answer.
+    const char *scheme = SchemeOfKind(kind);
+    if (scheme == nullptr)
+        return std::nullopt;
+    t_gptr<GAppInfo> app(g_app_info_get_default_for_uri_scheme(scheme));
+    if (!app)
+        return std::nullopt;
+    const char *id = g_app_info_get_id(app.get());
+    return id != nullptr ? std::optional<std::string>(Utf8ToCp1251(id)) : std::nullopt;
+}
+
+std::optional<std::string> t_freedesktop::ClientDisplayName(std::string_view, std::string_view key)
+{
+    t_gptr<GDesktopAppInfo> app(g_desktop_app_info_new(Cp1251ToUtf8(key).c_str()));
+    if (!app)
+        return std::nullopt;
+    const char *name = g_app_info_get_name(G_APP_INFO(app.get()));
+    return name != nullptr ? std::optional<std::string>(Utf8ToCp1251(name)) : std::nullopt;
+}
+
+std::optional<std::string> t_freedesktop::ExtensionClass(std::string_view extension)
+{
+    const QList<QMimeType> types =
+        QMimeDatabase().mimeTypesForFileName("x" + FromCp1251(extension));
+    if (types.isEmpty())
+        return std::nullopt;
+    return ToCp1251(types.first().name());
+}
+
+std::optional<std::string> t_freedesktop::ClassDefaultIcon(std::string_view className)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForName(FromCp1251(className));
+    if (!type.isValid())
+        return std::nullopt;
+    if (QIcon::hasThemeIcon(type.iconName()))
+        return ToCp1251(type.iconName());
+    return ToCp1251(type.genericIconName());
+}
+
+std::unique_ptr<t_iconhandle> t_freedesktop::ExtractIcon(std::string_view source, int /*index*/)
+{
+    // Icon themes hold one icon a name; the index has no meaning there.
+    const QIcon icon = QIcon::fromTheme(FromCp1251(source));
+    if (icon.isNull())
+        return nullptr;
+    const QImage image = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
+        return nullptr;
+    t_raster raster;
+    raster.Width = image.width();
+    raster.Height = image.height();
+    raster.Pixels.resize(
+        static_cast<std::size_t>(raster.Width) * static_cast<std::size_t>(raster.Height));
+    for (int y = 0; y < raster.Height; ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        std::copy(row, row + raster.Width,
+            raster.Pixels.begin() + static_cast<std::ptrdiff_t>(y) * raster.Width);
+    }
+    return std::make_unique<t_iconhandle>(MakeIconHandle(std::move(raster)));
+}
+
+std::string t_freedesktop::TypeDescription(std::string_view name)
+{
+    const QList<QMimeType> types = QMimeDatabase().mimeTypesForFileName(FromCp1251(name));
+    return types.isEmpty() ? std::string() : ToCp1251(types.first().comment());
+}
+
+std::string RequestToUri(std::string_view request)
+{
+    const std::string utf8 = Cp1251ToUtf8(request);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri;
+    uri.reserve(utf8.size());
+    for (char c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b <= 32 || b >= 127 || c == '<' || c == '>' || c == '"') {
+            uri.push_back('%');
+            uri.push_back(kHex[b >> 4]);
+            uri.push_back(kHex[b & 15]);
+        } else {
+            uri.push_back(c);
+        }
+    }
+    return uri;
+}
+
+bool t_freedesktop::OpenRequest(std::string_view request)
+{
+    GError *error = nullptr;
+    const std::string uri = RequestToUri(request);
+    // A path (the temporary HTML copy) opens as a file URI.
+    t_gptr<GFile> file;
+    std::string target = uri;
+    if (!request.empty() && request[0] == '/') {
+        file.reset(g_file_new_for_path(Cp1251ToUtf8(request).c_str()));
+        char *fileUri = g_file_get_uri(file.get());
+        target = fileUri;
+        g_free(fileUri);
+    }
+    if (g_app_info_launch_default_for_uri(target.c_str(), nullptr, &error))
+        return true;
+    SetLastOSErrorText(
+        Utf8ToCp1251(error != nullptr ? error->message : "The request could not be opened"));
+    if (error != nullptr)
+        g_error_free(error);
+    return false;
+}
+
+} // namespace quillet

@@ -1,0 +1,32 @@
+#pragma once
+
+// The freedesktop answers to the viewer's desktop questions: file types from
+// shared-mime-info (QMimeDatabase), icons from the icon theme, the default web
+// browser and "open" requests through GIO. Needs a QGuiApplication.
+
+#include "app/desktop.h"
+
+namespace quillet {
+
+class t_freedesktop final : public t_desktop {
+public:
+    // Where the platform names no icon theme (offscreen, minimal desktops),
+    // looks in the icons folders of $XDG_DATA_HOME and $XDG_DATA_DIRS, theme
+    // Adwaita, then hicolor.
+    t_freedesktop();
+
+    std::optional<std::string> DefaultClientKey(std::string_view kind, bool user) override;
+    std::optional<std::string> ClientDisplayName(
+        std::string_view kind, std::string_view key) override;
+    std::optional<std::string> ExtensionClass(std::string_view extension) override;
+    std::optional<std::string> ClassDefaultIcon(std::string_view className) override;
+    std::unique_ptr<t_iconhandle> ExtractIcon(std::string_view source, int index) override;
+    std::string TypeDescription(std::string_view name) override;
+    bool OpenRequest(std::string_view request) override;
+};
+
+// The web address or "mailto:" request as a URI the desktop accepts: UTF-8,
+// with blanks, angle brackets and non-ASCII bytes percent-encoded.
+[[nodiscard]] std::string RequestToUri(std::string_view request);
+
+} // namespace quillet

@@ -1,0 +1,429 @@
+#include "codec/charsets.h"
+
+#include "codec/codec_internal.h"
+#include "platform/cp1251.h"
+#include "text/text_helpers.h"
+
+#include <array>
+
+namespace quillet {
+
+namespace {
+
+    using codec_internal::t_simd;
+
+    inline unsigned char U(char c)
+    {
+        return static_cast<unsigned char>(c);
+    }
+
+    // KOI8-R (RFC 1489) to Windows-1251 for the bytes 0x80-0xFF.
+    constexpr std::array<unsigned char, 128> MakeKoi8rTable()
+    {
+        std::array<unsigned char, 128> t {};
+        for (unsigned i = 0; i < 64; ++i)
+            t[i] = static_cast<unsigned char>(0x80 + i); // symbols keep their value
+        // 0xC0-0xDF small letters "юабцдефгхийклмнопярстужвьызшэщчъ", 0xE0-0xFF the capitals.
+        constexpr unsigned char letters[64] = {
+            0xFE,
+            0xE0,
+            0xE1,
+            0xF6,
+            0xE4,
+            0xE5,
+            0xF4,
+            0xE3,
+            0xF5,
+            0xE8,
+            0xE9,
+            0xEA,
+            0xEB,
+            0xEC,
+            0xED,
+            0xEE,
+            0xEF,
+            0xFF,
+            0xF0,
+            0xF1,
+            0xF2,
+            0xF3,
+            0xE6,
+            0xE2,
+            0xFC,
+            0xFB,
+            0xE7,
+            0xF8,
+            0xFD,
+            0xF9,
+            0xF7,
+            0xFA,
+            0xDE,
+            0xC0,
+            0xC1,
+            0xD6,
+            0xC4,
+            0xC5,
+            0xD4,
+            0xC3,
+            0xD5,
+            0xC8,
+            0xC9,
+            0xCA,
+            0xCB,
+            0xCC,
+            0xCD,
+            0xCE,
+            0xCF,
+            0xDF,
+            0xD0,
+            0xD1,
+            0xD2,
+            0xD3,
+            0xC6,
+            0xC2,
+            0xDC,
+            0xDB,
+            0xC7,
+            0xD8,
+            0xDD,
+            0xD9,
+            0xD7,
+            0xDA,
+        };
+        for (unsigned i = 0; i < 64; ++i)
+            t[64 + i] = letters[i];
+        constexpr unsigned char pairs[][2] = {
+            { 0xA3, 0xB8 }, // ё
+            { 0xB3, 0xA8 }, // Ё
+            { 0x9C, 0xB0 }, // degree sign
+            { 0x9E, 0xB7 }, // middle dot
+            { 0xA4, 0xBA }, // KOI8-U є
+            { 0xA7, 0xBF }, // KOI8-U ї
+            { 0xB4, 0xAA }, // KOI8-U Є
+            { 0xB7, 0xAF }, // KOI8-U Ї
+            { 0xB0, 0x9C },
+            { 0xBF, 0xB9 },
+        };
+        for (const auto &p : pairs)
+            t[p[0] - 0x80] = p[1];
+        return t;
+    }
+
+    // ISO-8859-5 to Windows-1251 for the bytes 0x80-0xFF; 0 means no mapping.
+    constexpr std::array<unsigned char, 128> MakeIso88595Table()
+    {
+        std::array<unsigned char, 128> t {};
+        for (unsigned i = 0xB0; i <= 0xEF; ++i)
+            t[i - 0x80] = static_cast<unsigned char>(0xC0 + (i - 0xB0)); // А-я
+        constexpr unsigned char pairs[][2] = {
+            { 0xA1, 0xA8 }, // Ё
+            { 0xA4, 0xAA }, // Є
+            { 0xA5, 0xBD }, // Ѕ
+            { 0xA6, 0xB2 }, // І
+            { 0xA7, 0xAF }, // Ї
+            { 0xAD, 0xAD }, // soft hyphen
+            { 0xF0, 0xB9 }, // №
+            { 0x98, 0x98 },
+        };
+        for (const auto &p : pairs)
+            t[p[0] - 0x80] = p[1];
+        return t;
+    }
+
+} // namespace
+
+namespace codec_internal {
+
+    constexpr std::array<unsigned char, 128> kKoi8r = MakeKoi8rTable();
+    constexpr std::array<unsigned char, 128> kIso88595 = MakeIso88595Table();
+
+} // namespace codec_internal
+
+namespace {
+
+    using codec_internal::kIso88595;
+    using codec_internal::kKoi8r;
+
+    std::size_t ConvertKoi8rPlain(char *buf, std::size_t n)
+    {
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned char b = U(buf[i]);
+            if (b >= 0x80)
+                buf[i] = static_cast<char>(kKoi8r[b - 0x80]);
+        }
+        return n;
+    }
+
+    std::size_t ConvertIso88595Plain(char *buf, std::size_t n)
+    {
+        for (std::size_t i = 0; i < n; ++i) {
+            unsigned char b = U(buf[i]);
+            if (b >= 0x80)
+                b = kIso88595[b - 0x80];
+            buf[i] = b == 0 ? '?' : static_cast<char>(b);
+        }
+        return n;
+    }
+
+    // Russian letters of JIS X 0208 row 7 in Windows-1251: 33 capitals from
+    // 0x27 0x21 on, 33 small letters from 0x27 0x51 on (Ё and ё after Е, е).
+    constexpr unsigned char kJisCapitals[33] = { 0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xA8, 0xC6,
+        0xC7, 0xC8, 0xC9, 0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xCF, 0xD0, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5,
+        0xD6, 0xD7, 0xD8, 0xD9, 0xDA, 0xDB, 0xDC, 0xDD, 0xDE, 0xDF };
+    constexpr unsigned char kJisSmall[33] = { 0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xB8, 0xE6, 0xE7,
+        0xE8, 0xE9, 0xEA, 0xEB, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6,
+        0xF7, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF };
+
+    unsigned char JisPair(unsigned char first, unsigned char second)
+    {
+        if (first == 0x27 && second >= 0x21 && second <= 0x41)
+            return kJisCapitals[second - 0x21];
+        if (first == 0x27 && second >= 0x51 && second <= 0x71)
+            return kJisSmall[second - 0x51];
+        if (first == 0x21 && second == 0x3D)
+            return 0x97; // em dash
+        return '?';
+    }
+
+    // RFC 3629 UTF-8. A lead byte C2-DF, E0-EF or F0-F4 with the continuation
+    // bytes it needs gives one character; a byte that cannot start a
+    // sequence, or a lead byte with the continuation bytes that follow it but
+    // too few of them, an overlong form, a surrogate or a value above U+10FFFF,
+    // is one bad sequence and gives one "?".
+    std::size_t ConvertUtf8Plain(char *buf, std::size_t n)
+    {
+        std::size_t out = 0;
+        std::size_t i = 0;
+        while (i < n) {
+            const unsigned char b = U(buf[i]);
+            if (b < 0x80) {
+                buf[out++] = static_cast<char>(b);
+                ++i;
+                continue;
+            }
+            std::size_t len = 0;
+            char32_t c = 0;
+            char32_t min = 0;
+            if (b >= 0xC2 && b <= 0xDF) {
+                len = 2;
+                c = b & 0x1F;
+                min = 0x80;
+            } else if (b >= 0xE0 && b <= 0xEF) {
+                len = 3;
+                c = b & 0x0F;
+                min = 0x800;
+            } else if (b >= 0xF0 && b <= 0xF4) {
+                len = 4;
+                c = b & 0x07;
+                min = 0x10000;
+            }
+            if (len == 0) {
+                buf[out++] = '?';
+                ++i;
+                continue;
+            }
+            std::size_t k = 1;
+            while (k < len && i + k < n && (U(buf[i + k]) & 0xC0) == 0x80) {
+                c = (c << 6) | (U(buf[i + k]) & 0x3F);
+                ++k;
+            }
+            i += k;
+            if (k < len || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+                buf[out++] = '?';
+            else
+                buf[out++] = UnicodeToCp1251BestFit(c);
+        }
+        return out;
+    }
+
+    constexpr std::array<signed char, 256> MakeBase64Values()
+    {
+        std::array<signed char, 256> t {};
+        for (auto &v : t)
+            v = -1;
+        constexpr char alphabet[] =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            t[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+        return t;
+    }
+
+    constexpr std::array<signed char, 256> kBase64Values = MakeBase64Values();
+
+    // RFC 2152 UTF-7. "+-" is "+"; "+" opens a run of modified base64 whose
+    // bits form UTF-16 code units, ended by any byte outside the alphabet (a
+    // closing "-" is dropped); leftover bits are ignored. Bytes from 0x80 on
+    // are not UTF-7 and give "?". Surrogate pairs give one "?", lone
+    // surrogates "?" each. Every unit takes at least 16 bits, i.e. more than
+    // two input bytes, so the output never overtakes the input.
+    std::size_t ConvertUtf7Plain(char *buf, std::size_t n)
+    {
+        std::size_t out = 0;
+        std::size_t i = 0;
+        while (i < n) {
+            const unsigned char b = U(buf[i]);
+            if (b >= 0x80) {
+                buf[out++] = '?';
+                ++i;
+                continue;
+            }
+            if (b != '+') {
+                buf[out++] = static_cast<char>(b);
+                ++i;
+                continue;
+            }
+            ++i;
+            if (i < n && buf[i] == '-') {
+                buf[out++] = '+';
+                ++i;
+                continue;
+            }
+            std::uint32_t bits = 0;
+            int count = 0;
+            bool highPending = false;
+            while (i < n && kBase64Values[U(buf[i])] >= 0) {
+                bits = (bits << 6) | static_cast<std::uint32_t>(kBase64Values[U(buf[i])]);
+                count += 6;
+                ++i;
+                if (count < 16)
+                    continue;
+                count -= 16;
+                const auto unit = static_cast<char16_t>((bits >> count) & 0xFFFF);
+                bits &= (1u << count) - 1;
+                if (highPending) {
+                    highPending = false;
+                    if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                        buf[out++] = '?'; // a pair: outside the code page
+                        continue;
+                    }
+                    buf[out++] = '?'; // the lone high surrogate
+                }
+                if (unit >= 0xD800 && unit <= 0xDBFF)
+                    highPending = true;
+                else if (unit >= 0xDC00 && unit <= 0xDFFF)
+                    buf[out++] = '?';
+                else
+                    buf[out++] = UnicodeToCp1251BestFit(unit);
+            }
+            if (highPending)
+                buf[out++] = '?';
+            if (i < n && buf[i] == '-')
+                ++i;
+        }
+        return out;
+    }
+
+} // namespace
+
+namespace codec_internal {
+
+    std::size_t ConvertKoi8rWith(t_simd, char *buf, std::size_t n)
+    {
+        return ConvertKoi8rPlain(buf, n);
+    }
+
+    std::size_t ConvertIso88595With(t_simd, char *buf, std::size_t n)
+    {
+        return ConvertIso88595Plain(buf, n);
+    }
+
+    std::size_t ConvertUtf8With(t_simd, char *buf, std::size_t n)
+    {
+        return ConvertUtf8Plain(buf, n);
+    }
+
+} // namespace codec_internal
+
+std::size_t ConvertKoi8r(char *buf, std::size_t n)
+{
+    return codec_internal::ConvertKoi8rWith(codec_internal::BestSimd(), buf, n);
+}
+
+std::string ConvertKoi8r(std::string_view s)
+{
+    std::string out(s);
+    ConvertKoi8r(out.data(), out.size());
+    return out;
+}
+
+std::size_t ConvertIso88595(char *buf, std::size_t n)
+{
+    return codec_internal::ConvertIso88595With(codec_internal::BestSimd(), buf, n);
+}
+
+std::string ConvertIso88595(std::string_view s)
+{
+    std::string out(s);
+    ConvertIso88595(out.data(), out.size());
+    return out;
+}
+
+std::size_t ConvertIso2022jp(char *buf, std::size_t n)
+{
+    std::size_t out = 0;
+    std::size_t j = 0;
+    bool twoByte = false;
+    while (j < n) {
+        const unsigned char b = U(buf[j]);
+        if (b == 0x1B) {
+            // ESC $ B selects JIS X 0208; any other escape, or a cut-off one,
+            // selects single bytes. The escape is three bytes and writes nothing.
+            twoByte = j + 2 < n && buf[j + 1] == '$' && buf[j + 2] == 'B';
+            j += 3;
+            continue;
+        }
+        unsigned char o = b;
+        if (twoByte && j + 1 < n) {
+            o = JisPair(b, U(buf[j + 1]));
+            j += 2;
+        } else {
+            ++j;
+        }
+        buf[out++] = o == 0 ? '?' : static_cast<char>(o);
+    }
+    return out;
+}
+
+std::string ConvertIso2022jp(std::string_view s)
+{
+    std::string out(s);
+    out.resize(ConvertIso2022jp(out.data(), out.size()));
+    return out;
+}
+
+std::size_t ConvertCodePage(unsigned codePage, char *buf, std::size_t n)
+{
+    std::size_t length = n;
+    if (codePage == kCodePageUtf8)
+        length = codec_internal::ConvertUtf8With(codec_internal::BestSimd(), buf, n);
+    else if (codePage == kCodePageUtf7)
+        length = ConvertUtf7Plain(buf, n);
+    // No characters (empty input, or UTF-7 that is only a shift such as "+"):
+    // nothing was written, and the input stays as it is.
+    return length == 0 ? n : length;
+}
+
+std::string ConvertCodePage(unsigned codePage, std::string_view s)
+{
+    std::string out(s);
+    out.resize(ConvertCodePage(codePage, out.data(), out.size()));
+    return out;
+}
+
+bool LooksLikeKoi8r(const char *buf, std::size_t n)
+{
+    std::size_t capitals = 0;
+    std::size_t rest = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char b = U(buf[i]);
+        if (b <= 'z')
+            continue;
+        if (IsLowerChar(b))
+            ++rest;
+        else
+            ++capitals;
+    }
+    return capitals + rest > 3 && capitals > rest;
+}
+
+} // namespace quillet

@@ -1,0 +1,53 @@
+#include "platform/qt/date_text_qt.h"
+
+#include "platform/cp1251.h"
+#include "platform/date_text.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+#include <QTime>
+
+namespace quillet {
+
+namespace {
+
+    // The locale's long time format without its zone name ("t", "tt"...).
+    QString TimeFormatWithoutZone(const QLocale &locale)
+    {
+        QString format = locale.timeFormat(QLocale::LongFormat);
+        QString out;
+        bool quoted = false;
+        for (QChar c : format) {
+            if (c == u'\'')
+                quoted = !quoted;
+            if (!quoted && c == u't')
+                continue;
+            out.append(c);
+        }
+        return out.trimmed();
+    }
+
+    std::string LocaleDateTimeText(double dateTime)
+    {
+        const QLocale locale;
+        if (locale.language() == QLocale::C)
+            return PosixDateTimeText(dateTime);
+        const t_civiltime t = CivilTime(dateTime);
+        const QDate date(t.Year, t.Month, t.Day);
+        QString text = locale.toString(date, QLocale::ShortFormat);
+        if (t.Hour != 0 || t.Minute != 0 || t.Second != 0)
+            text += u' '
+                + locale.toString(QTime(t.Hour, t.Minute, t.Second), TimeFormatWithoutZone(locale));
+        return Utf16ToCp1251(std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()),
+            static_cast<std::size_t>(text.size())));
+    }
+
+} // namespace
+
+void InstallLocaleDateTimeText()
+{
+    SetDateTimeTextFunction(&LocaleDateTimeText);
+}
+
+} // namespace quillet

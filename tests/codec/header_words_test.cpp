@@ -1,0 +1,127 @@
+#include "codec/header_words.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quillet {
+namespace {
+
+    using namespace std::string_literals;
+
+    // Windows-1251 words used below.
+    const std::string kPrivet = "\xCF\xF0\xE8\xE2\xE5\xF2"; // Привет
+    const std::string kMir = "\xEC\xE8\xF0"; // мир
+    const std::string kMirCapital = "\xCC\xE8\xF0"; // Мир
+
+    struct t_case {
+        const char *name;
+        std::string input;
+        std::string expected;
+    };
+
+    void Check(const t_case *begin, const t_case *end)
+    {
+        for (const t_case *c = begin; c != end; ++c) {
+            SCOPED_TRACE(c->name);
+            EXPECT_EQ(DecodeHeaderWords(c->input), c->expected);
+        }
+    }
+
+    TEST(HeaderWords, DecodesTheWordsOfEveryRecognisedCharset)
+    {
+        const t_case cases[] = {
+            { "koi8-r B", "=?koi8-r?B?8NLJ18XU?=", kPrivet },
+            { "koi8-r B in other letter case", "=?KOI8-R?b?8NLJ18XU?=", kPrivet },
+            { "koi8-r Q with escapes", "=?koi8-r?Q?=F0=D2=C9=D7=C5=D4?=", kPrivet },
+            { "koi8-r without an encoding letter", "=?koi8-r?\xF0\xD2\xC9\xD7\xC5\xD4?=", kPrivet },
+            { "koi8-u B", "=?koi8-u?B?8NLJ18XU?=", kPrivet },
+            { "us-ascii B", "=?us-ascii?B?SGk=?=", "Hi" },
+            { "iso-8859-1 B", "=?iso-8859-1?B?6Q==?=", "\xE9" },
+            { "iso-8859-5 B", "=?iso-8859-5?B?v+DY?=", "\xCF\xF0\xE8" },
+            { "iso-8859-1 Q", "=?iso-8859-1?Q?caf=E9_au_lait?=", "caf\xE9 au lait" },
+            { "iso-8859-5 Q", "=?iso-8859-5?Q?=BF=E0=D8?=", "\xCF\xF0\xE8" },
+            { "iso-2022-jp B with ESC $ B Cyrillic",
+                "=?iso-2022-jp?B?GyRCJyInUhsoQg==?=", "\xC1\xE1" },
+            { "iso-2022-jp Q", "=?iso-2022-jp?Q?=1B$B'\x22=1B(B?=", "\xC1" },
+            { "windows-1251 B", "=?windows-1251?B?z/Do4uXy?=", kPrivet },
+            { "windows-1251 Q", "=?windows-1251?Q?=CF=F0=E8=E2=E5=F2?=", kPrivet },
+            { "windows-1252 B", "=?windows-1252?B?SGk=?=", "Hi" },
+            { "cp866 Q keeps underscores", "=?cp866?Q?a_b=41?=", "a_bA" },
+            { "cp1251 B", "=?cp1251?B?z/Do4uXy?=", kPrivet },
+            { "utf-8 B", "=?utf-8?B?0JzQuNGA?=", kMirCapital },
+            { "utf-8 Q with an underscore", "=?utf-8?Q?=D0=9F_x?=", "\xCF x" },
+            { "utf-7 B", "=?utf-7?B?K0JCOEVRQVE0QkRJRU5RUkMt?=", kPrivet },
+            { "utf-7 Q", "=?utf-7?Q?+BB8EQAQ4BDIENQRC-?=", kPrivet },
+            { "utf-8'' file name", "utf-8''%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82.txt",
+                kPrivet + ".txt" },
+            { "windows-1251'' file name", "windows-1251''%CF%F0%E8%E2%E5%F2.doc",
+                kPrivet + ".doc" },
+            { "koi8-r'' file name", "koi8-r''%F0%D2%C9%D7%C5%D4", kPrivet },
+        };
+        Check(std::begin(cases), std::end(cases));
+    }
+
+    TEST(HeaderWords, JoinsAdjacentWordsOnlyAcrossOneSpaceBeforeAnEqualsSign)
+    {
+        const t_case cases[] = {
+            { "two koi8-r words and one space join",
+                "=?koi8-r?B?8NLJ18XU?= =?koi8-r?B?zcnS?=", kPrivet + kMir },
+            { "two koi8-r words and two spaces keep both",
+                "=?koi8-r?B?8NLJ18XU?=  =?koi8-r?B?zcnS?=", kPrivet + "  " + kMir },
+            { "a tab stays", "=?koi8-r?B?8NLJ18XU?=\t=?koi8-r?B?zcnS?=", kPrivet + "\t" + kMir },
+            { "folded words without a space join",
+                "=?koi8-r?B?8NLJ18XU?==?koi8-r?B?zcnS?=", kPrivet + kMir },
+            { "a utf-8 word then a koi8-r word keep the space",
+                "=?utf-8?B?0JzQuNGA?= =?koi8-r?B?8NLJ18XU?=", kMirCapital + " " + kPrivet },
+            { "a koi8-r word then a utf-8 word join",
+                "=?koi8-r?B?8NLJ18XU?= =?utf-8?B?0JzQuNGA?=", kPrivet + kMirCapital },
+            { "plain text around a word stays with its spaces", "Re: =?koi8-r?B?8NLJ18XU?= now",
+                "Re: " + kPrivet + " now" },
+        };
+        Check(std::begin(cases), std::end(cases));
+    }
+
+    TEST(HeaderWords, LeavesMalformedAndUnknownWordsPartlyOrWhollyRaw)
+    {
+        const t_case cases[] = {
+            { "no ? after the prefix: the prefix goes, the base64 stays", "=?koi8-r?B?8NLJ18XU",
+                "8NLJ18XU" },
+            { "the terminator must lie before the first CR", "=?koi8-r?Q?ab\r\n?=", "ab\r\n?=" },
+            { "a lone ? ends the word and takes the byte after it", "=?koi8-r?Q?abc?xyz", "abcyz" },
+            { "an unknown charset stays as written",
+                "=?iso-8859-2?Q?abc?=", "=?iso-8859-2?Q?abc?=" },
+            { "an unknown charset with an escape: the whole text is decoded",
+                "=?iso-8859-2?Q?caf=E9_x?=", "=?iso-8859-2?Q?caf\xE9 x?=" },
+            { "koi8-u with Q is not recognised", "=?koi8-u?Q?abc?=", "=?koi8-u?Q?abc?=" },
+            { "an empty payload removes the word", "x =?utf-8?B?\x3F= y", "x  y" },
+            { "a payload that decodes to NUL gives 0x01", "=?us-ascii?B?AA==?=", "\x01" },
+            { "a Q escape of NUL gives 0x01", "=?windows-1251?Q?a=00b?=",
+                "a\x01"
+                "b" },
+            { "a word without = in front", "?koi8-r?B?8NLJ18XU?=", kPrivet },
+            { "utf-8'' without a terminator runs to the end", "utf-8''a%20b", "a b" },
+            { "utf-8'' stops at a ? like an encoded word", "utf-8''a%20b?= c", "a b c" },
+            { "decoded text is searched again", "=?us-ascii?B?PT9rb2k4LXI/UT89RjA/PQ==?=", "\xCF" },
+            { "an empty text", "", "" },
+        };
+        Check(std::begin(cases), std::end(cases));
+    }
+
+    TEST(HeaderWords, RecognisesUnlabelledKoi8rAndStrayEscapesOnlyWithoutWords)
+    {
+        const t_case cases[] = {
+            { "raw KOI8-R converts", "\xF0\xD2\xC9\xD7\xC5\xD4, \xCD\xC9\xD2",
+                kPrivet + ", " + kMir },
+            { "the same in Windows-1251 stays", kPrivet + ", " + kMir, kPrivet + ", " + kMir },
+            { "stray escapes and underscores", "caf=E9_au_lait", "caf\xE9 au lait" },
+            { "stray percent escapes alone do not count", "100%41", "100%41" },
+            { "plain ASCII stays", "Hello_world", "Hello_world" },
+            { "a recognised word stops the fallbacks", "=?us-ascii?B?SGk=?= caf=E9_x",
+                "Hi caf=E9_x" },
+        };
+        Check(std::begin(cases), std::end(cases));
+    }
+
+} // namespace
+} // namespace quillet

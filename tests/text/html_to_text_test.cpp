@@ -1,0 +1,307 @@
+#include "text/html_to_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+using namespace quillet;
+
+namespace {
+
+std::string Bytes(const char *s, std::size_t n)
+{
+    return std::string(s, n);
+}
+
+// Control characters and bytes above 0x7F written out, for readable failures.
+std::string Visible(const std::string &s)
+{
+    std::string r;
+    for (unsigned char c : s) {
+        if (c == '\r')
+            r += "\\r";
+        else if (c == '\n')
+            r += "\\n";
+        else if (c < 0x20 || c >= 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            r += hex;
+        } else
+            r += static_cast<char>(c);
+    }
+    return r;
+}
+
+const std::string kRule = "\r\n" + std::string(40, '\x97') + "\r\n";
+
+} // namespace
+
+struct t_htmlrow {
+    const char *name;
+    std::string html;
+    std::string text;
+};
+
+class HtmlToTextCases : public testing::TestWithParam<t_htmlrow> { };
+
+TEST_P(HtmlToTextCases, ConvertsToTheExpectedText)
+{
+    const t_htmlrow &row = GetParam();
+    const std::string got = HtmlToText(row.html);
+    EXPECT_EQ(got, row.text) << "got      " << Visible(got) << "\nexpected " << Visible(row.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, HtmlToTextCases,
+    testing::Values(
+        // Tags and whitespace.
+        t_htmlrow { "inline_tag_keeps_its_blanks", "a <b>bold</b> text", "a bold text" },
+        t_htmlrow { "blank_before_and_after_a_tag_both_survive", "a <b> c", "a  c" },
+        t_htmlrow { "whitespace_runs_collapse", "a \t\r\n  b", "a b" },
+        t_htmlrow {
+            "whitespace_after_a_tag_starting_with_a_line_feed_is_dropped", "<b>\r\n   x", "x" },
+        t_htmlrow { "one_blank_after_a_tag_survives", "<b>   x", " x" },
+        t_htmlrow { "line_break", "line1<br>line2", "line1\r\nline2" },
+        t_htmlrow { "line_break_self_closed", "line1<br/>line2", "line1\r\nline2" },
+        t_htmlrow { "line_break_with_blank", "line1<br />line2", "line1\r\nline2" },
+        t_htmlrow { "breaking_tags", "<P>a</p><div class=x>b<tr>c", "\r\na\r\n\r\nb\r\nc" },
+        t_htmlrow { "list_items", "<ul><li>one<li>two</ul>", "\r\n\x95 one\r\n\x95 two" },
+        t_htmlrow { "rule", "a<hr>b", "a" + kRule + "b" },
+        t_htmlrow { "unknown_tags_and_comments_vanish", "<span x=1>a</span><!-- c -->b", "ab" },
+        t_htmlrow { "unclosed_tag_drops_the_rest", "a<b c d", "a" },
+        t_htmlrow { "nul_is_an_ordinary_byte", Bytes("a\0b", 3), Bytes("a\0b", 3) },
+        t_htmlrow { "empty_input", "", "" },
+        // A stray ">" repeats the last tag's effect ahead of the pending text.
+        t_htmlrow { "stray_close_repeats_the_paragraph", "<p>x > y", "\r\n\r\nx  y" },
+        t_htmlrow { "stray_close_repeats_the_image", "<img>a>b", " [IMAGE]  [IMAGE] ab" },
+        t_htmlrow { "stray_close_before_any_tag", "a>b", "ab" },
+        // Links.
+        t_htmlrow { "link_target_after_its_text", "<a href=page.html?a=1&amp;b=2>site</a>",
+            "site\rpage.html?a=1&b=2\r" },
+        t_htmlrow { "quoted_link_target", "<a href=\"page.html?a=1&amp;b=2\">site</a>",
+            "site\rpage.html?a=1&b=2\r" },
+        t_htmlrow { "image_empties_the_link", "<a href=x><img src=y></a>", " [IMAGE] " },
+        t_htmlrow { "later_close_repeats_the_target", "<a href=u>x</a>y</a>", "x\ru\ry\ru\r" },
+        t_htmlrow {
+            "anchor_without_target_clears_it", "<a href=u>1</a><a name=n>2</a>", "1\ru\r2" },
+        t_htmlrow { "bare_anchor_keeps_the_target", "<a href=u>1</a><a>2</a>", "1\ru\r2\ru\r" },
+        // References.
+        t_htmlrow { "unknown_reference", "AT&T rocks", "AT? rocks" },
+        t_htmlrow { "lone_ampersand", "a & b", "a ? b" },
+        t_htmlrow { "decoded_blanks_do_not_collapse", "&nbsp;&nbsp;", "  " },
+        t_htmlrow { "reference_at_the_end_is_lost", "x&amp", "x" },
+        t_htmlrow { "reference_ended_by_a_tag", "&amp<b>", "&" },
+        t_htmlrow { "reference_ended_by_a_blank", "&lt b", "< b" },
+        t_htmlrow { "references_in_capitals", "&LT;&Amp;", "<&" },
+        t_htmlrow { "numeric_references", "&#1040;&#x410;&#8212;&#abc;", "\xC0\xC0\x97?" },
+        t_htmlrow { "ampersand_inside_a_tag_is_tag_text", "<b title=&amp;>x", "x" },
+        // Skipped text.
+        t_htmlrow { "title_text_is_dropped", "<title>Subject</title>Hello", "Hello" },
+        t_htmlrow { "head_is_dropped", "<head><meta x></head><body>Hi", "Hi" },
+        t_htmlrow { "body_ends_the_head", "<head>x<body>Hi", "Hi" },
+        t_htmlrow { "script_is_dropped", "<script>var a=1;</script>Hi", "Hi" },
+        t_htmlrow { "style_text_is_dropped_up_to_the_next_tag", "<style>p{}<b>c", "c" },
+        t_htmlrow { "references_come_through_skipped_text", "<script>&lt;x</script>y", "<y" },
+        // Raw text blocks.
+        t_htmlrow { "raw_text_block", "<text>a<b>c</text>d", "a<b>cd" },
+        t_htmlrow { "raw_text_is_unchanged", "<text>a\r\n  &amp;</TEXT >b", "a\r\n  &amp;b" },
+        t_htmlrow { "raw_text_without_close_ends_the_input", "a<text>bc<p>d", "a" }),
+    [](const testing::TestParamInfo<t_htmlrow> &info) { return std::string(info.param.name); });
+
+TEST(DecodeEntity, NamedReferencesFollowTheTable)
+{
+    struct t_row {
+        const char *reference;
+        char expected;
+    };
+    const t_row rows[] = {
+        { "&nbsp", ' ' },
+        { "&quot", '"' },
+        { "&copy", '\xA9' },
+        { "&reg", '\xAE' },
+        { "&gt", '>' },
+        { "&lt", '<' },
+        { "&amp", '&' },
+        { "&hellip", '\x85' },
+        { "&laquo", '\xAB' },
+        { "&raquo", '\xBB' },
+        { "&ndash", '\x96' },
+        { "&mdash", '\x97' },
+        { "&sect", '\xA7' },
+        { "&bull", '\x95' },
+        { "&bdquo", '\x84' },
+        { "&ldquo", '\x93' },
+        { "&rdquo", '\x94' },
+        { "&sup1", '?' },
+        { "&sup2", '?' },
+        { "&sup3", '?' },
+        { "&sbquo", '\x82' },
+        { "&lsquo", '\x91' },
+        { "&rsquo", '\x92' },
+        { "&lsaquo", '\x8B' },
+        { "&rsaquo", '\x9B' },
+        { "&euro", '\x88' },
+        { "&pound", '?' },
+        { "&yen", '?' },
+        { "&cent", '?' },
+        { "&permil", '\x89' },
+        { "&deg", '\xB0' },
+        { "&plusmn", '\xB1' },
+        { "&times", '?' },
+        { "&fnof", '?' },
+        { "&micro", '\xB5' },
+        { "&not", '\xAC' },
+        { "&frasl", '?' },
+        { "&frac14", '?' },
+        { "&frac12", '?' },
+        { "&frac34", '?' },
+        { "&NBSP", ' ' },
+        { "&Copy", '\xA9' },
+        { "&#65", 'A' },
+        { "&#X41", 'A' },
+        { "&#", '?' },
+        { "&", '?' },
+        { "&foo", '?' },
+        { "&amp;", '?' },
+        { "&nbsp ", '?' },
+    };
+    for (const t_row &row : rows) {
+        SCOPED_TRACE(row.reference);
+        EXPECT_EQ(DecodeEntity(row.reference), std::string(1, row.expected));
+    }
+}
+
+TEST(DecodeEntity, LongNumericReferenceIsReadFromItsFirstCharacters)
+{
+    EXPECT_EQ(DecodeEntity("&#" + std::string(1024, '0') + "65"), std::string(1, '\0'));
+    EXPECT_EQ(DecodeEntity("&#" + std::string(1022, '0') + "65"), "A");
+    EXPECT_EQ(DecodeEntity("&" + std::string(1 << 20, 'a')), "?");
+}
+
+TEST(DecodeNumericEntity, LowSixteenBitsBecomeOneWindows1251Character)
+{
+    struct t_row {
+        const char *text;
+        std::string expected;
+    };
+    const t_row rows[] = {
+        { "1040", "\xC0" },
+        { "x410", "\xC0" },
+        { "X410", "\xC0" },
+        { "8212", "\x97" },
+        { "160", "\xA0" },
+        { "+65", "A" },
+        { "$41", "A" },
+        { "65601", "A" },
+        { "0", Bytes("", 1) },
+        { "abc", "?" },
+        { "", "?" },
+        { "x", "?" },
+        { "-", "?" },
+        { "65a", "?" },
+        { "-65", "?" },
+        { "x1F600", "?" },
+        { "xFFFFFFFF", "?" },
+        { "x100000041", "?" },
+        { "99999999999", "?" },
+        { "x-41", "?" },
+        { "-$41", "?" },
+        // Only 32 digits after the "x" are read.
+        { "x0000000000000000000000000000000041", Bytes("", 1) },
+        { "x00000000000000000000000000000041", "A" },
+    };
+    for (const t_row &row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(DecodeNumericEntity(row.text), row.expected);
+    }
+}
+
+TEST(ExtractHref, ReadsTheTargetInItsOwnLetterCase)
+{
+    struct t_row {
+        const char *tag;
+        const char *expected;
+    };
+    const t_row rows[] = {
+        { "a href=page.html", "page.html" },
+        { "a HREF=\"Page.HTML\" title=x", "Page.HTML" },
+        { "a href=\"x y\"", "x y" },
+        { "a href=\"unterminated", "unterminated" },
+        { "a href=x>rest", "x" },
+        { "a href='q' x", "'q'" },
+        { "a href=\"  x  \"", "x" },
+        { "a href=u&AMP;v&amp;w", "u&v&w" },
+        { "a href=u&amp", "u&amp" },
+        { "a href=&lt;", "&lt;" },
+        { "a href=", "" },
+        { "a href=\"\"", "" },
+        { "a name=x", "" },
+        { "a data-href=first href=second", "first" },
+    };
+    for (const t_row &row : rows) {
+        SCOPED_TRACE(row.tag);
+        EXPECT_EQ(ExtractHref(row.tag), row.expected);
+    }
+}
+
+TEST(FindClosingTag, FindsTheFirstTagOfThatName)
+{
+    struct t_row {
+        const char *name;
+        std::string html;
+        std::size_t from;
+        std::size_t to;
+        std::optional<std::size_t> expected;
+    };
+    const std::size_t all = std::string::npos;
+    const t_row rows[] = {
+        { "plain", "a</text>b", 0, all, 1 },
+        { "capitals_and_blank", "a</TEXT x>b", 0, all, 1 },
+        { "longer_name_does_not_match", "</textarea>x</text>", 0, all, 12 },
+        { "line_feed_ends_the_name", "</text\n>", 0, all, 0 },
+        { "tab_does_not_end_the_name", "</text\t>", 0, all, std::nullopt },
+        { "second_open_restarts_the_tag", "<a</text>", 0, all, 2 },
+        { "stray_close_is_ignored", "x>y</text>", 0, all, 3 },
+        { "search_starts_at_from", "</text>a</text>", 1, all, 8 },
+        { "search_stops_at_to", "a</text>", 0, 7, std::nullopt },
+        { "nothing", "abc", 0, all, std::nullopt },
+    };
+    for (const t_row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(FindClosingTag(row.html, row.from, row.to, "/text"), row.expected);
+    }
+}
+
+// Hostile bodies: each would take time or memory growing with the square of
+// its size if the conversion rescanned or repeated without bound.
+TEST(HtmlToTextHostile, PathologicalBodiesConvertInOnePass)
+{
+    const std::size_t size = 2 << 20;
+    EXPECT_EQ(HtmlToText(std::string(size, '<')), "");
+    EXPECT_EQ(HtmlToText("<" + std::string(size, 'a') + std::string(size, '>')), "");
+    EXPECT_EQ(HtmlToText("<text>" + std::string(size, '<')), "");
+    EXPECT_EQ(HtmlToText(std::string(size / 8, '<') + "text>" + std::string(size, 'x')), "");
+    EXPECT_EQ(HtmlToText("&" + std::string(size, 'a')), "");
+    EXPECT_EQ(HtmlToText(std::string(size, '&')), "");
+
+    std::string raw;
+    for (int k = 0; k < 100000; ++k)
+        raw += "<text>a</text>";
+    EXPECT_EQ(HtmlToText(raw), std::string(100000, 'a'));
+
+    const std::string rules = HtmlToText("<hr>" + std::string(1000, '>'));
+    EXPECT_EQ(rules.size(), 1001 * kRule.size());
+}
+
+TEST(HtmlToTextHostile, RepeatedLinkTargetsAreBoundedByTheInputSize)
+{
+    const std::string target(1 << 16, 'u');
+    std::string html = "<a href=" + target + ">x";
+    for (int k = 0; k < 100000; ++k)
+        html += "</a>";
+    const std::string text = HtmlToText(html);
+    EXPECT_EQ(text.substr(0, target.size() + 3), "x\r" + target + "\r");
+    EXPECT_LE(text.size(), 2 * html.size());
+    EXPECT_GT(text.size(), html.size() / 2);
+}
