@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -47,8 +48,10 @@ namespace {
             MakeGif(10, 8, { kBlack, kWhite, kRed, kGreen, kBlue, kYellow }, { frame, frame }));
         t_icoimage small { 4, 4, 16, 4, PatternImage(4, 4, 6), std::vector<std::uint8_t>(16, 0) };
         small.Mask[5] = 1;
+        const t_icoimage middle { 6, 6, 256, 8, PatternImage(6, 6, 6),
+            std::vector<std::uint8_t>(36, 1) };
         const t_icoimage large { 8, 8, 0, 32, PatternImage(8, 8, 6), {} };
-        samples.emplace_back("icon", MakeIco(1, { small, large }));
+        samples.emplace_back("icon", MakeIco(1, { small, middle, large }));
         return samples;
     }
 
@@ -96,14 +99,18 @@ namespace {
         std::mt19937 random(20261222);
         for (const auto &[name, bytes] : Samples()) {
             SCOPED_TRACE(name);
-            for (int round = 0; round < 150; ++round) {
+            for (int round = 0; round < 400; ++round) {
                 std::string damaged = bytes;
                 if (round % 3 == 0) {
                     damaged.resize(random() % bytes.size());
                 } else {
+                    // Every other round flips bits of the headers only, where
+                    // the sizes and offsets are.
+                    const std::size_t span =
+                        round % 3 == 1 ? std::min<std::size_t>(bytes.size(), 160) : bytes.size();
                     const int flips = 1 + static_cast<int>(random() % 4);
                     for (int i = 0; i < flips; ++i) {
-                        const std::size_t at = random() % damaged.size();
+                        const std::size_t at = random() % span;
                         damaged[at] = static_cast<char>(damaged[at] ^ (1 << (random() % 8)));
                     }
                 }
