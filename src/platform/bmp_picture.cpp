@@ -244,7 +244,11 @@ t_dibimage DecodeDib(std::string_view dib, t_dibkind kind, std::size_t bitsOffse
     const std::size_t entrySize = core ? 3 : 4;
     std::vector<t_pixel> palette;
     if (bpp <= 8) {
-        const std::uint64_t used = std::min<std::uint64_t>(stored, 1U << bpp);
+        std::uint64_t used = std::min<std::uint64_t>(stored, 1U << bpp);
+        // A table cannot reach into the bits: short tables of files whose bits
+        // offset says so are common for the core header.
+        if (bitsOffset != kDibBitsAfterTable && bitsOffset >= pos)
+            used = std::min<std::uint64_t>(used, (bitsOffset - pos) / entrySize);
         if (dib.size() < pos + used * entrySize)
             Invalid("the colour table is cut short");
         palette.resize(static_cast<std::size_t>(used));

@@ -1,0 +1,78 @@
+#include "platform/raster.h"
+
+#include <gtest/gtest.h>
+
+namespace quillet {
+namespace {
+
+    t_raster Filled(int w, int h, t_pixel p)
+    {
+        t_raster r;
+        r.Width = w;
+        r.Height = h;
+        r.Pixels.assign(static_cast<std::size_t>(w * h), p);
+        return r;
+    }
+
+    TEST(StretchRaster, DoublesEachPixelIntoATwoByTwoBlock)
+    {
+        t_raster src = Filled(2, 2, 0);
+        src.Pixels = { 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF };
+        t_raster dst = Filled(4, 4, 0xFF000000);
+        StretchRaster(src, dst, { 0, 0, 4, 4 });
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(dst.At(x, y), src.At(x / 2, y / 2)) << x << "," << y;
+    }
+
+    TEST(StretchRaster, ShrinksBySamplingPixelCentres)
+    {
+        t_raster src = Filled(4, 1, 0);
+        src.Pixels = { 0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004 };
+        t_raster dst = Filled(2, 1, 0);
+        StretchRaster(src, dst, { 0, 0, 2, 1 });
+        EXPECT_EQ(dst.At(0, 0), 0xFF000002U);
+        EXPECT_EQ(dst.At(1, 0), 0xFF000004U);
+    }
+
+    TEST(StretchRaster, ClipsToTheTargetAndLeavesTheRestAlone)
+    {
+        const t_raster src = Filled(3, 3, 0xFFFF0000);
+        t_raster dst = Filled(4, 4, 0xFF000000);
+        StretchRaster(src, dst, { 2, -1, 8, 3 });
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(dst.At(x, y), x >= 2 && y < 3 ? 0xFFFF0000U : 0xFF000000U)
+                    << x << "," << y;
+    }
+
+    TEST(StretchRaster, DrawsNothingForAnEmptySourceOrRectangle)
+    {
+        t_raster dst = Filled(2, 2, 0xFF123456);
+        StretchRaster(t_raster {}, dst, { 0, 0, 2, 2 });
+        StretchRaster(Filled(1, 1, 0xFFFFFFFF), dst, { 1, 1, 1, 2 });
+        StretchRaster(Filled(1, 1, 0xFFFFFFFF), dst, { 2, 0, 0, 2 });
+        for (t_pixel p : dst.Pixels)
+            EXPECT_EQ(p, 0xFF123456U);
+    }
+
+    TEST(BlendPixel, MixesByTheSourceAlpha)
+    {
+        struct t_row {
+            const char *Name;
+            t_pixel Dst, Src, Expected;
+        };
+        const t_row rows[] = {
+            { "opaque source replaces", 0xFF00FF00, 0xFFFF0000, 0xFFFF0000 },
+            { "transparent source keeps", 0xFF00FF00, 0x00FF0000, 0xFF00FF00 },
+            { "half over opaque mixes", 0xFF000000, 0x80FFFFFF, 0xFF808080 },
+            { "half over transparent keeps the colour", 0x00000000, 0x80FF0000, 0x80FF0000 },
+        };
+        for (const t_row &row : rows) {
+            SCOPED_TRACE(row.Name);
+            EXPECT_EQ(BlendPixel(row.Dst, row.Src), row.Expected);
+        }
+    }
+
+} // namespace
+} // namespace quillet
