@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPaintDevice>
@@ -89,32 +90,68 @@ t_color t_qtcanvas::ResolveColor(t_color c) const
     }
 }
 
-const QFont &t_qtcanvas::RealisedFont()
+const t_qtcanvas::t_realised &t_qtcanvas::Realise()
 {
     if (!m_fontDirty)
-        return m_qfont;
+        return m_fonts[m_current];
     const t_canvasfont &f = Font();
+    const int pixels = static_cast<int>(std::clamp(std::lround(CharHeightPixels()), 1L, 100000L));
+    for (std::size_t i = 0; i < m_fonts.size(); ++i) {
+        if (m_fonts[i].PixelSize == pixels && m_fonts[i].Font == f) {
+            m_current = i;
+            m_fontDirty = false;
+            return m_fonts[i];
+        }
+    }
     QFont q;
     if (!f.Name.empty())
         q.setFamily(ToQString(f.Name));
-    const double height = CharHeightPixels();
-    q.setPixelSize(static_cast<int>(std::clamp(std::lround(height), 1L, 100000L)));
+    q.setPixelSize(pixels);
     q.setBold((f.Style & fsBold) != 0);
     q.setItalic((f.Style & fsItalic) != 0);
     q.setUnderline((f.Style & fsUnderline) != 0);
     q.setStrikeOut((f.Style & fsStrikeOut) != 0);
-    m_qfont = q;
-    const QFontMetrics metrics(m_qfont, m_device);
-    m_ascent = metrics.ascent();
-    m_descent = metrics.descent();
+    q.setKerning(false);
+    const QFontMetricsF metrics(q, m_device);
+    constexpr std::size_t kKept = 16;
+    if (m_fonts.size() >= kKept)
+        m_fonts.erase(m_fonts.begin());
+    t_realised realised { f, pixels, q, metrics, static_cast<int>(std::ceil(metrics.ascent())),
+        static_cast<int>(std::ceil(metrics.descent())), {}, QRawFont(), {}, false };
+    realised.Advance.fill(-1.0);
+    m_fonts.push_back(std::move(realised));
+    m_current = m_fonts.size() - 1;
     m_fontDirty = false;
-    return m_qfont;
+    return m_fonts[m_current];
+}
+
+const QFont &t_qtcanvas::RealisedFont()
+{
+    return Realise().QtFont;
+}
+
+double t_qtcanvas::Advance(unsigned char b)
+{
+    Realise();
+    double &a = m_fonts[m_current].Advance[b];
+    if (a < 0)
+        a = m_fonts[m_current].Metrics.horizontalAdvance(QChar(Cp1251ToUnicode(b)));
+    return a;
+}
+
+int t_qtcanvas::Width(std::string_view text)
+{
+    double w = 0;
+    for (char c : text)
+        w += Advance(static_cast<unsigned char>(c));
+    return static_cast<int>(std::min(std::lround(w), 1L << 30));
 }
 
 t_point t_qtcanvas::DeviceTextExtent(std::string_view text)
 {
-    const QFontMetrics metrics(RealisedFont(), m_device);
-    return { metrics.horizontalAdvance(ToQString(text)), m_ascent + m_descent };
+    const int width = Width(text);
+    const t_realised &r = Realise();
+    return { width, r.Ascent + r.Descent };
 }
 
 void t_qtcanvas::DeviceFill(const t_rect &r, t_color rgb)
@@ -129,17 +166,83 @@ void t_qtcanvas::DeviceText(
 {
     if (!m_painter || text.empty())
         return;
-    const QFont &font = RealisedFont();
-    const QString s = ToQString(text);
+    const int width = Width(text);
+    const t_realised &r = Realise();
     if (backgroundRgb != clNone) {
-        const QFontMetrics metrics(font, m_device);
-        m_painter->fillRect(QRect(x, bottom - m_ascent - m_descent, metrics.horizontalAdvance(s),
-                                m_ascent + m_descent),
-            ToQColor(backgroundRgb));
+        const int height = r.Ascent + r.Descent;
+        m_painter->fillRect(QRect(x, bottom - height, width, height), ToQColor(backgroundRgb));
     }
-    m_painter->setFont(font);
+    m_painter->setFont(r.QtFont);
     m_painter->setPen(ToQColor(textRgb));
-    m_painter->drawText(QPoint(x, bottom - m_descent), s);
+    // Only the characters that meet the clip are drawn, each at the sum of
+    // the advances before it.
+    int first = 0;
+    int last = static_cast<int>(text.size());
+    double left = x;
+    if (m_painter->hasClipping()) {
+        const QRect clip = m_painter->clipBoundingRect().toAlignedRect();
+        double pos = x;
+        int i = 0;
+        while (i < last && pos + Advance(static_cast<unsigned char>(text[i])) < clip.left()) {
+            pos += Advance(static_cast<unsigned char>(text[i]));
+            ++i;
+        }
+        first = i;
+        left = pos;
+        while (i < last && pos <= clip.right()) {
+            pos += Advance(static_cast<unsigned char>(text[i]));
+            ++i;
+        }
+        last = i;
+    }
+    const double baseline = bottom - r.Descent;
+    t_realised &font = m_fonts[m_current];
+    if (!font.GlyphsKnown) {
+        font.Raw = QRawFont::fromFont(font.QtFont);
+        for (int b = 0; b < 256; ++b) {
+            const QChar ch(Cp1251ToUnicode(static_cast<unsigned char>(b)));
+            const QList<quint32> g =
+                font.Raw.isValid() ? font.Raw.glyphIndexesForString(QString(ch)) : QList<quint32>();
+            font.Glyph[static_cast<std::size_t>(b)] = g.size() == 1 ? g[0] : 0;
+        }
+        font.GlyphsKnown = true;
+    }
+    // The glyphs the font has are drawn in one run at their positions; the
+    // others one by one, so that Qt finds a font that has them.
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    glyphs.reserve(last - first);
+    positions.reserve(last - first);
+    double pos = left;
+    for (int i = first; i < last; ++i) {
+        const unsigned char b = static_cast<unsigned char>(text[static_cast<std::size_t>(i)]);
+        const quint32 glyph = font.Glyph[b];
+        if (glyph != 0) {
+            glyphs.push_back(glyph);
+            positions.push_back(QPointF(pos, baseline));
+        } else {
+            const QChar ch(Cp1251ToUnicode(b));
+            if (!ch.isSpace() && ch.isPrint())
+                m_painter->drawText(QPointF(pos, baseline), QString(ch));
+        }
+        pos += Advance(b);
+    }
+    if (!glyphs.isEmpty()) {
+        QGlyphRun run;
+        run.setRawFont(font.Raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        m_painter->drawGlyphRun(QPointF(0, 0), run);
+    }
+    // Underline and strike-out span the whole string, as the font draws them.
+    const QFontMetricsF &m = font.Metrics;
+    const double lineWidth = std::max(1.0, m.lineWidth());
+    if (font.QtFont.underline())
+        m_painter->fillRect(
+            QRectF(left, baseline + m.underlinePos(), pos - left, lineWidth), ToQColor(textRgb));
+    if (font.QtFont.strikeOut())
+        m_painter->fillRect(
+            QRectF(left, baseline - m.strikeOutPos(), pos - left, lineWidth), ToQColor(textRgb));
 }
 
 void t_qtcanvas::DeviceClip(const t_rect *r)

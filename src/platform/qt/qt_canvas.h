@@ -4,12 +4,19 @@
 // later. Coordinates handed to the painter are device pixels (the painter's
 // own transformation is left as it is, normally the identity). Fonts are real
 // fonts: the nominal size becomes a pixel size equal to the character height,
-// the line height is ascent plus descent, and there is no overhang.
+// the line height is ascent plus descent, and there is no overhang. Text is
+// laid out character by character, without kerning: a string's width is the
+// sum of its characters' advances, rounded, which is also where the glyphs
+// are drawn, so prefix widths never shrink as a string grows.
 
 #include "platform/canvas.h"
 
 #include <QFont>
+#include <QFontMetrics>
+#include <QRawFont>
+#include <array>
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QPaintDevice;
@@ -48,11 +55,33 @@ protected:
     void DeviceClip(const t_rect *r) override;
 
 private:
+    // A realised font: the drawing font at a pixel size, with its metrics.
+    struct t_realised {
+        t_canvasfont Font;
+        int PixelSize;
+        QFont QtFont;
+        QFontMetricsF Metrics;
+        int Ascent;
+        int Descent;
+        // Advance of each Windows-1251 byte in pixels, measured on first use
+        // (negative until then).
+        std::array<double, 256> Advance;
+        // Glyph of each byte in the font itself; 0 when the font lacks it and
+        // the character is drawn with a fallback font instead.
+        QRawFont Raw;
+        std::array<quint32, 256> Glyph;
+        bool GlyphsKnown;
+    };
+    const t_realised &Realise();
+    [[nodiscard]] double Advance(unsigned char b);
+    [[nodiscard]] int Width(std::string_view text);
+
     QPainter *m_painter = nullptr;
     QPaintDevice *m_device = nullptr;
-    QFont m_qfont;
-    int m_ascent = 0;
-    int m_descent = 0;
+    // The last fonts realised, newest last; a run of links and plain text
+    // switches between a few fonts, and finding a font again is costly.
+    std::vector<t_realised> m_fonts;
+    std::size_t m_current = 0;
     bool m_fontDirty = true;
     bool m_usePalette = false;
 };

@@ -13,20 +13,30 @@
 namespace quillet {
 namespace {
 
-    class QtCanvasTest : public ::testing::Test {
-    protected:
-        static void SetUpTestSuite()
+    // The application lives from before the first test to after the last,
+    // and ends before the program's static objects do.
+    class t_qtenvironment : public ::testing::Environment {
+    public:
+        void SetUp() override
         {
             if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
                 qputenv("QT_QPA_PLATFORM", "offscreen");
-            if (!qGuiApp) {
-                static int argc = 1;
-                static char name[] = "test_view_qt";
-                static char *argv[] = { name, nullptr };
-                s_app = std::make_unique<QGuiApplication>(argc, argv);
-            }
+            static int argc = 1;
+            static char name[] = "test_view_qt";
+            static char *argv[] = { name, nullptr };
+            m_app = std::make_unique<QGuiApplication>(argc, argv);
         }
+        void TearDown() override { m_app.reset(); }
 
+    private:
+        std::unique_ptr<QGuiApplication> m_app;
+    };
+
+    [[maybe_unused]] ::testing::Environment *const g_qt
+        = ::testing::AddGlobalTestEnvironment(new t_qtenvironment);
+
+    class QtCanvasTest : public ::testing::Test {
+    protected:
         static QImage NewImage(int width, int height)
         {
             QImage image(width, height, QImage::Format_RGB32);
@@ -53,11 +63,7 @@ namespace {
                         ++n;
             return n;
         }
-
-        static std::unique_ptr<QGuiApplication> s_app;
     };
-
-    std::unique_ptr<QGuiApplication> QtCanvasTest::s_app;
 
     TEST_F(QtCanvasTest, RealFontsMeasureWithinTheirCharacterHeight)
     {
