@@ -1,0 +1,197 @@
+#include "app/message_view.h"
+
+#include "app/file_types.h"
+#include "app/message_file.h"
+#include "app/shell_x.h"
+#include "app/types_x.h"
+#include "codec/header_words.h"
+#include "mime/part_content.h"
+#include "platform/cp1251.h"
+#include "platform/date_text.h"
+#include "platform/icon_handle.h"
+#include "text/html_to_text.h"
+#include "text/mail_date.h"
+#include "text/text_helpers.h"
+#include "view/text_control.h"
+#include "visual/icon_ex.h"
+
+#include <algorithm>
+#include <new>
+
+namespace quillet {
+
+namespace {
+
+    // Header texts: trimmed of blanks and control characters, the charset of
+    // the message applied, then encoded words decoded.
+    std::string DecodedHeader(const t_mimepart &message, std::string_view field)
+    {
+        const std::string raw =
+            TrimCharSet(GetHeaderValue(message, field), t_byteset::Range(0, 32));
+        return DecodeHeaderWords(DecodeText(message, raw, false));
+    }
+
+} // namespace
+
+void ConfigureMessageView(t_textcontrol &view)
+{
+    view.BottomMargin = 20;
+    view.RightMargin = 10;
+    view.Color = clWhite;
+    view.Font.Name = "Segoe UI";
+    view.Font.Size = 13; // 17 pixels at 96 pixels per inch
+}
+
+t_messageview::~t_messageview()
+{
+    MimeParts.reset();
+    MessageStream.reset();
+}
+
+std::string AttachmentLineName(const t_mimepart &part, std::string *extension)
+{
+    std::string name = GetAttachmentName(part);
+    std::string ext;
+    if (!name.empty()) {
+        ext = GetContentType(part) == "message/rfc822" ? std::string(".eml") : FileExtension(name);
+    } else {
+        name = GetEmbeddedSubject(part);
+        if (!name.empty())
+            ext = ".eml";
+    }
+    if (extension != nullptr)
+        *extension = ext;
+    return name;
+}
+
+void t_messageview::LoadMessage(t_textcontrol &view, const std::string &fileName)
+{
+    Compose(view, &fileName, nullptr);
+}
+
+void t_messageview::LoadMessageFromBytes(t_textcontrol &view, std::string bytes)
+{
+    Compose(view, nullptr, &bytes);
+}
+
+void t_messageview::Compose(t_textcontrol &view, const std::string *fileName, std::string *bytes)
+{
+    MimeParts.reset();
+    MessageStream.reset();
+    view.Clear();
+    MessageStream = std::make_unique<std::string>();
+    SenderText.clear();
+    SubjectText.clear();
+    PrintTitle.clear();
+    ErrorText.clear();
+    BrowserKnown = false;
+    try {
+        *MessageStream =
+            fileName != nullptr ? ReadMessageFile(*fileName) : CanonicalLineEnds(std::move(*bytes));
+        MimeParts = std::make_unique<t_mimeparts>(MessageStream->data(), MessageStream->size());
+        const t_mimepart *message = MimeParts->Items(0);
+        if (message == nullptr)
+            RaiseMessageError("Not found mime parts in file "
+                + Utf8ToCp1251(fileName != nullptr ? *fileName : std::string()));
+
+        SenderText = DecodedHeader(*message, "from");
+        SubjectText = DecodedHeader(*message, "subject");
+        PrintTitle = SafeFileName(SubjectText);
+        view.PrintTitle = PrintTitle;
+
+        view.Font.Size = 14;
+        view.Font.Name = "Tahoma";
+        view.SetTextStyle(kSubjectColor, fsBold);
+        view.AddText(0, 0, SubjectText);
+        view.SetTextStyle(kSenderColor, fsBold);
+        view.AddText(0, 0, SenderText);
+        view.SetTextStyle(kDateColor, 0);
+        double date = ParseMailDate(GetHeaderValue(*message, "Date"));
+        if (date != 0) {
+            date += LocalTimeBias();
+            view.AddLine(-20, "(" + DateTimeText(date) + ")");
+        }
+
+        view.Font.Size = MessageFont.Size;
+        view.Font.Name = MessageFont.Name;
+        view.SetTextStyle(clBlack, 0);
+        AddAttachmentLines(view);
+
+        view.Font.Size = 12;
+        view.Font.Name = "Times New Roman";
+        AddBody(view);
+        AddPictures(view);
+    } catch (const t_messageerror &e) {
+        ErrorText = e.what();
+        view.AddText(0, 0, "<error> " + ErrorText);
+    } catch (const std::bad_alloc &) {
+        // A message too large for memory ends the view like any other error.
+        ErrorText = "Out of memory";
+        view.AddText(0, 0, "<error> " + ErrorText);
+    }
+}
+
+void t_messageview::AddAttachmentLines(t_textcontrol &view)
+{
+    TIconEx icon;
+    for (int i = 0; i < MimeParts->Count(); ++i) {
+        std::string extension;
+        const std::string name = AttachmentLineName(*MimeParts->Items(i), &extension);
+        if (name.empty())
+            continue;
+        icon.SetIconHandle(FileTypeIcon(extension));
+        view.AddPicture(0, 10, icon, kSmallIconHeight);
+        view.AddLine(-5, name);
+        t_block *item = view.LastItem();
+        item->ItemKind = ikAttachment;
+        item->ItemIndex = i;
+    }
+}
+
+void t_messageview::AddBody(t_textcontrol &view)
+{
+    const t_mimepart *plain = MimeParts->FindPlainTextPart();
+    const t_mimepart *html = MimeParts->FindHtmlPart();
+    BrowserKnown = html != nullptr && !GetDefaultBrowserName().empty();
+    view.OwnerMenuCount = 3;
+
+    const t_mimepart *body = plain;
+    if (plain != nullptr && html != nullptr) {
+        view.SetTextStyle(kNoticeColor, view.Font.Style);
+        view.AddText(0, 20, kNoticeBothParts);
+        view.LastItem()->ItemBackground = kNoticeBackground;
+    } else if (html != nullptr) {
+        view.SetTextStyle(kNoticeColor, view.Font.Style);
+        view.AddText(0, 20, kNoticeHtmlOnly);
+        view.LastItem()->ItemBackground = kNoticeBackground;
+        body = html;
+    }
+
+    view.Font.Color = clWindowText;
+    if (body == nullptr)
+        return;
+    const std::string text = body == plain ? GetBodyText(*plain) : HtmlToText(GetBodyText(*html));
+    view.AddLines(0, 20, WrapText(text, kWrapColumns), 0, true);
+}
+
+void t_messageview::AddPictures(t_textcontrol &view)
+{
+    for (int i = 0; i < MimeParts->Count(); ++i) {
+        std::unique_ptr<t_picture> picture;
+        try {
+            picture = CreatePicture(*MimeParts->Items(i));
+        } catch (const t_messageerror &) {
+            continue; // a damaged picture is no picture
+        } catch (const std::bad_alloc &) {
+            continue;
+        }
+        if (picture == nullptr)
+            continue;
+        view.AddPicture(0, 20, *picture, std::min(picture->Height(), kMaxPictureHeight));
+        t_block *item = view.LastItem();
+        item->ItemKind = ikPicture;
+        item->ItemIndex = i;
+    }
+}
+
+} // namespace quillet

@@ -1,0 +1,81 @@
+#pragma once
+
+// The composition of the message view: what the main window holds for the
+// shown message and how it fills the text view, from the subject down to the
+// pictures. The viewer, quillet-cat and the tests compose alike.
+
+#include "mime/mime_parts.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quillet {
+
+class t_textcontrol;
+
+// The system's small-icon height in pixels, the height of attachment icons.
+inline constexpr int kSmallIconHeight = 16;
+// Pictures taller than this are shown this high, their width in proportion.
+inline constexpr int kMaxPictureHeight = 500;
+inline constexpr int kWrapColumns = 76;
+
+// Colours of the composed view (0x00BBGGRR).
+inline constexpr unsigned kSubjectColor = 1841323; // red 171, green 24, blue 28
+inline constexpr unsigned kSenderColor = 9386245; // red 5, green 57, blue 143
+inline constexpr unsigned kDateColor = 10066329; // grey 153
+inline constexpr unsigned kNoticeColor = 198; // red 198
+inline constexpr unsigned kNoticeBackground = 12320767; // light yellow
+
+// The two notices, Windows-1251.
+inline constexpr std::string_view kNoticeBothParts =
+    "\xCF\xE8\xF1\xFC\xEC\xEE \xF1\xEE\xE4\xE5\xF0\xE6\xE8\xF2 \xF2\xE5\xEA\xF1\xF2 \xE2 "
+    "\xF4\xEE\xF0\xEC\xE0\xF2\xE5 HTML.";
+inline constexpr std::string_view kNoticeHtmlOnly =
+    "\xD1\xEE\xE4\xE5\xF0\xE6\xE0\xED\xE8\xE5 \xEF\xE8\xF1\xFC\xEC\xE0 "
+    "\xEF\xF0\xE5\xEE\xE1\xF0\xE0\xE7\xEE\xE2\xE0\xED\xEE \xE2 \xF2\xE5\xEA\xF1\xF2 \xE8\xE7 "
+    "\xF4\xEE\xF0\xEC\xE0\xF2\xE0 HTML.";
+
+// The main window's settings of its text view: white background, bottom
+// margin 20, right margin 10, "Segoe UI" with a character height of 17 pixels.
+void ConfigureMessageView(t_textcontrol &view);
+
+class t_messageview {
+public:
+    // Reads the file at fileName (UTF-8 path) and composes the view. Any error
+    // stops the composition and becomes the view's last line, "<error> " and
+    // its message.
+    void LoadMessage(t_textcontrol &view, const std::string &fileName);
+    // The same for a message already in memory (the line-end rule of message
+    // files is applied).
+    void LoadMessageFromBytes(t_textcontrol &view, std::string bytes);
+
+    // Declared before the part list, which points into it, so that the list is
+    // destroyed first.
+    std::unique_ptr<std::string> MessageStream;
+    std::unique_ptr<t_mimeparts> MimeParts;
+    // An HTML part exists and a default web browser was found.
+    bool BrowserKnown = false;
+    std::string SenderText;
+    std::string SubjectText;
+    // The title of print jobs: SafeFileName of the subject.
+    std::string PrintTitle;
+    // The message of the error that ended the composition, empty when none.
+    std::string ErrorText;
+
+    ~t_messageview();
+
+private:
+    void Compose(t_textcontrol &view, const std::string *fileName, std::string *bytes);
+    void AddAttachmentLines(t_textcontrol &view);
+    void AddBody(t_textcontrol &view);
+    void AddPictures(t_textcontrol &view);
+};
+
+// The name shown on the attachment line of a part (its attachment name, or
+// the subject of an embedded message), empty when the part has no line; ext
+// receives the extension whose icon the line shows.
+[[nodiscard]] std::string AttachmentLineName(
+    const t_mimepart &part, std::string *extension = nullptr);
+
+} // namespace quillet

@@ -1,0 +1,26 @@
+#pragma once
+
+// The composed message view painted with real fonts on an image.
+
+#include <QImage>
+
+#include <string>
+
+namespace quillet {
+
+struct t_viewimage {
+    QImage Image;
+    // The composed view's size in pixels (the image may be narrower when a
+    // width was asked for, and is cut at 256 MiB of pixels).
+    int ComposedWidth = 0;
+    int ComposedHeight = 0;
+    // The message of the error line that ended the composition, or empty.
+    std::string ErrorText;
+};
+
+// Composes the message file as the viewer does, measured with the fonts of a
+// Qt canvas, and paints the whole view on a white image width pixels wide
+// (0: the composed width).
+[[nodiscard]] t_viewimage RenderMessageImage(const std::string &fileName, int width);
+
+} // namespace quillet

@@ -1,0 +1,175 @@
+// quillet-cat run as a user runs it, on small fixture messages: its whole
+// output, its exit status, and what it writes.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kData = fs::path(QUILLET_TEST_DATA) / "cat";
+const fs::path kTool = fs::path(QUILLET_BINARY_DIR) / "quillet-cat";
+
+std::string ReadAll(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct t_run {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// Runs quillet-cat with args from the fixture folder, in the C locale and UTC.
+t_run RunCat(const std::string &args)
+{
+    const fs::path tmp =
+        fs::temp_directory_path() / ("quillet-cat-test-" + std::to_string(::getpid()));
+    fs::create_directories(tmp);
+    const std::string command = "cd '" + kData.string() + "' && env LC_ALL=C.UTF-8 TZ=UTC '"
+        + kTool.string() + "' " + args + " >'" + (tmp / "out").string() + "' 2>'"
+        + (tmp / "err").string() + "'";
+    t_run run;
+    const int raw = std::system(command.c_str());
+    run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.Out = ReadAll(tmp / "out");
+    run.Err = ReadAll(tmp / "err");
+    fs::remove_all(tmp);
+    return run;
+}
+
+class QuilletCatFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_root = fs::temp_directory_path() / ("quillet-cat-save-" + std::to_string(::getpid()));
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "out");
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+    fs::path m_root;
+};
+
+} // namespace
+
+// Each fixture's whole output is kept beside it as <name>.txt.
+TEST(QuilletCat, PrintsTheComposedViewOfEachFixture)
+{
+    struct Row {
+        const char *name;
+        int status;
+    };
+    const Row rows[] = {
+        { "koi8r_base64_subject", 0 }, // KOI8-R subject in base64
+        { "utf8_q_subject", 0 }, // UTF-8 subject in Q encoding
+        { "unlabelled_koi8r_body", 0 }, // KOI8-R body without charset
+        { "html_only", 0 }, // notice, converted text with link and list item
+        { "alternative", 0 }, // the other notice and the plain text
+        { "embedded_message", 0 }, // listed by its subject
+        { "nameless_gif", 0 }, // listed as image.gif
+        { "unreadable_date", 0 }, // no date
+        { "no_subject_from", 0 }, // the date starts the first line
+        { "empty", 1 }, // zero bytes: the error line, status 1
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const t_run run = RunCat(std::string(row.name) + ".eml");
+        EXPECT_EQ(run.Status, row.status);
+        EXPECT_EQ(run.Out, ReadAll(kData / (std::string(row.name) + ".txt")));
+        EXPECT_EQ(run.Err.empty(), row.status == 0) << run.Err;
+    }
+}
+
+TEST(QuilletCat, MissingFileEndsTheViewWithTheOpenError)
+{
+    const t_run run = RunCat("no-such-file.eml");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, "<error> Cannot open file no-such-file.eml\n");
+    EXPECT_EQ(run.Err, "quillet-cat: Cannot open file no-such-file.eml\n");
+}
+
+TEST(QuilletCat, UsageErrorsExitWithTwo)
+{
+    for (const char *args : { "", "--bogus x.eml", "--save-attachments", "a.eml b.eml",
+             "--width 10 a.eml", "--parts --png x.png a.eml" }) {
+        SCOPED_TRACE(args);
+        const t_run run = RunCat(args);
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_TRUE(run.Out.empty());
+        EXPECT_NE(run.Err.find("Usage: quillet-cat"), std::string::npos);
+    }
+    EXPECT_EQ(RunCat("--help").Status, 0);
+    EXPECT_EQ(RunCat("--version").Out.rfind("Quillet ", 0), 0u);
+}
+
+TEST(QuilletCat, ListsPartsWithNamesAndDecodedSizes)
+{
+    const t_run run = RunCat("--parts nameless_gif.eml");
+    EXPECT_EQ(run.Status, 0);
+    // The multipart's body bytes, the text, and the nameless GIF as image.gif.
+    EXPECT_EQ(
+        run.Out, "0\tmultipart/mixed\t\t187\n1\ttext/plain\t\t28\n2\timage/gif\timage.gif\t43\n");
+}
+
+TEST_F(QuilletCatFiles, SavesHostileNamesOnlyInsideTheFolderAndOverwritesNothing)
+{
+    std::ofstream(m_root / "out" / "same.txt") << "keep";
+    const t_run run =
+        RunCat("--save-attachments '" + (m_root / "out").string() + "' hostile_names.eml");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    // Nothing beside the folder, nothing below it.
+    int outside = 0;
+    for (const auto &e : fs::directory_iterator(m_root))
+        outside += e.path().filename() != "out";
+    EXPECT_EQ(outside, 0);
+    std::set<std::string> names;
+    for (const auto &e : fs::directory_iterator(m_root / "out")) {
+        EXPECT_TRUE(e.is_regular_file()) << e.path();
+        const std::string name = e.path().filename().string();
+        names.insert(name);
+        EXPECT_LE(name.size(), 255u);
+        for (char c : name)
+            EXPECT_GE(static_cast<unsigned char>(c), 32) << name;
+    }
+    EXPECT_EQ(ReadAll(m_root / "out" / "same.txt"), "keep");
+    EXPECT_EQ(ReadAll(m_root / "out" / "same[1].txt"), "first");
+    EXPECT_EQ(ReadAll(m_root / "out" / "same[2].txt"), "second");
+    EXPECT_EQ(ReadAll(m_root / "out" / "attachment"), "dotdot");
+    EXPECT_EQ(ReadAll(m_root / "out" / "_etc_passwd"), "passwd");
+    EXPECT_EQ(ReadAll(m_root / "out" / ".._.._escape.txt"), "escape");
+    EXPECT_EQ(names.size(), 9u); // eight attachments and the file that was there
+    // Every saved path is printed, one a line.
+    EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), 8);
+}
+
+TEST_F(QuilletCatFiles, PaintsTheViewIntoAPng)
+{
+    const fs::path png = m_root / "view.png";
+    const t_run run = RunCat("--png '" + png.string() + "' --width 640 html_only.eml");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    const std::string bytes = ReadAll(png);
+    ASSERT_GT(bytes.size(), 24u);
+    EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    auto be32 = [&](std::size_t at) {
+        return (static_cast<unsigned char>(bytes[at]) << 24)
+            | (static_cast<unsigned char>(bytes[at + 1]) << 16)
+            | (static_cast<unsigned char>(bytes[at + 2]) << 8)
+            | static_cast<unsigned char>(bytes[at + 3]);
+    };
+    EXPECT_EQ(be32(16), 640u);
+    EXPECT_GT(be32(20), 100u);
+}
