@@ -13,27 +13,7 @@
 namespace quillet {
 namespace {
 
-    // The application lives from before the first test to after the last,
-    // and ends before the program's static objects do.
-    class t_qtenvironment : public ::testing::Environment {
-    public:
-        void SetUp() override
-        {
-            if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-                qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char name[] = "test_view_qt";
-            static char *argv[] = { name, nullptr };
-            m_app = std::make_unique<QGuiApplication>(argc, argv);
-        }
-        void TearDown() override { m_app.reset(); }
-
-    private:
-        std::unique_ptr<QGuiApplication> m_app;
-    };
-
-    [[maybe_unused]] ::testing::Environment *const g_qt
-        = ::testing::AddGlobalTestEnvironment(new t_qtenvironment);
+    // The QGuiApplication is made by the Qt test programs' main (tests/qt_main.cpp).
 
     class QtCanvasTest : public ::testing::Test {
     protected:
