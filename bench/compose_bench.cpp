@@ -1,6 +1,6 @@
 // Composition of whole messages beside reading the same file into memory: a
 // generated 60 MB message (multipart/mixed holding a multipart/alternative of
-// 2 MB quoted-printable UTF-8 text and 2 MB of HTML, and four 12 MB base64
+// 2 MB quoted-printable UTF-8 text and 2 MB of HTML, and four 14 MB base64
 // attachments with encoded names) and a message of 20,000 small parts.
 
 #include "app/message_file.h"
@@ -93,7 +93,7 @@ std::string MakeLarge()
             + std::to_string(i)
             + ".bin\"\r\nContent-Disposition: attachment; filename=\"=?utf-8?B?0YTQsNC50Ls=?="
             + std::to_string(i) + ".bin\"\r\nContent-Transfer-Encoding: base64\r\n\r\n";
-        m += Base64Lines(9 << 20, rng); // 12 MB of base64
+        m += Base64Lines(21 << 19, rng); // 14 MB of base64: 60 MB in all
     }
     return m + "--mix--\r\n";
 }
@@ -133,11 +133,11 @@ void Compose(benchmark::State &state, const std::filesystem::path &path)
 
 void BM_Read_Large60MB(benchmark::State &s)
 {
-    Read(s, WriteOnce("quillet-bench-60mb.eml", MakeLarge));
+    Read(s, WriteOnce("quillet-bench-60mb-v2.eml", MakeLarge));
 }
 void BM_Compose_Large60MB(benchmark::State &s)
 {
-    Compose(s, WriteOnce("quillet-bench-60mb.eml", MakeLarge));
+    Compose(s, WriteOnce("quillet-bench-60mb-v2.eml", MakeLarge));
 }
 void BM_Read_20000Parts(benchmark::State &s)
 {
