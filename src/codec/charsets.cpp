@@ -390,47 +390,52 @@ namespace {
     // Anything else goes through the plain step up to the next block.
     template <bool Wide> std::size_t ConvertUtf8Vector(char *buf, std::size_t n);
 
-    __attribute__((target("ssse3,popcnt"))) inline bool ConvertRussian16(
-        char *buf, std::size_t &i, std::size_t &out)
-    {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf + i));
-        const __m128i isD0 = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xD0)));
-        const __m128i isD1 = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xD1)));
-        const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
-        const auto lead = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(isD0, isD1)));
-        // A lead byte in the last position waits for the next block.
-        const unsigned used = (lead & 0x8000) ? 0x7FFF : 0xFFFF;
-        const unsigned cont = (lead << 1) & 0xFFFF;
-        if ((high & used) != ((lead | cont) & used) || (lead & cont) != 0)
-            return false;
-        const __m128i afterD0 = _mm_slli_si128(isD0, 1);
-        const __m128i afterD1 = _mm_slli_si128(isD1, 1);
-        // After D0 the byte must be 90-BF, after D1 80-8F (compared as signed:
-        // 0x80 is -128, 0x8F -113, 0x90 -112, 0xBF -65, ASCII above them all).
-        const __m128i outsideD0 =
-            _mm_or_si128(_mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(0x90)), v),
-                _mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(0xBF))));
-        const __m128i outsideD1 = _mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(0x8F)));
-        const __m128i bad =
-            _mm_or_si128(_mm_and_si128(afterD0, outsideD0), _mm_and_si128(afterD1, outsideD1));
-        if ((static_cast<unsigned>(_mm_movemask_epi8(bad)) & used) != 0)
-            return false;
-        const __m128i offset = _mm_or_si128(_mm_and_si128(afterD0, _mm_set1_epi8(0x30)),
-            _mm_and_si128(afterD1, _mm_set1_epi8(0x70)));
-        const __m128i mapped = _mm_add_epi8(v, offset);
-        if (used == 0xFFFF) {
-            out += codec_internal::PackBytes(buf + out, mapped, ~lead);
-            i += 16;
-        } else {
-            // The packing may write over the held-back lead byte; at most 15
-            // bytes are output, so putting it back loses nothing.
-            const char held = buf[i + 15];
-            out += codec_internal::PackBytes(buf + out, mapped, ~lead & used);
-            buf[i + 15] = held;
-            i += 15;
-        }
-        return true;
+#define QUILLET_DEFINE_CONVERT_RUSSIAN(name, isa, pack)                                            \
+    __attribute__((target(isa), always_inline)) inline bool name(                                  \
+        char *buf, std::size_t &i, std::size_t &out)                                               \
+    {                                                                                              \
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf + i));             \
+        const __m128i isD0 = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xD0)));            \
+        const __m128i isD1 = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xD1)));            \
+        const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));                             \
+        const auto lead = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(isD0, isD1)));      \
+        /* A lead byte in the last position waits for the next block. */                           \
+        const unsigned used = (lead & 0x8000) ? 0x7FFF : 0xFFFF;                                   \
+        const unsigned cont = (lead << 1) & 0xFFFF;                                                \
+        if ((high & used) != ((lead | cont) & used) || (lead & cont) != 0)                         \
+            return false;                                                                          \
+        const __m128i afterD0 = _mm_slli_si128(isD0, 1);                                           \
+        const __m128i afterD1 = _mm_slli_si128(isD1, 1);                                           \
+        /* After D0 the byte must be 90-BF, after D1 80-8F (compared as signed: */                 \
+        /* 0x80 is -128, 0x8F -113, 0x90 -112, 0xBF -65, ASCII above them all). */                 \
+        const __m128i outsideD0 =                                                                  \
+            _mm_or_si128(_mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(0x90)), v),                \
+                _mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(0xBF))));                        \
+        const __m128i outsideD1 = _mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(0x8F)));       \
+        const __m128i bad =                                                                        \
+            _mm_or_si128(_mm_and_si128(afterD0, outsideD0), _mm_and_si128(afterD1, outsideD1));    \
+        if ((static_cast<unsigned>(_mm_movemask_epi8(bad)) & used) != 0)                           \
+            return false;                                                                          \
+        const __m128i offset = _mm_or_si128(_mm_and_si128(afterD0, _mm_set1_epi8(0x30)),           \
+            _mm_and_si128(afterD1, _mm_set1_epi8(0x70)));                                          \
+        const __m128i mapped = _mm_add_epi8(v, offset);                                            \
+        if (used == 0xFFFF) {                                                                      \
+            out += codec_internal::pack(buf + out, mapped, ~lead);                                 \
+            i += 16;                                                                               \
+        } else {                                                                                   \
+            /* The packing may write over the held-back lead byte; at most 15 */                   \
+            /* bytes are output, so putting it back loses nothing. */                              \
+            const char held = buf[i + 15];                                                         \
+            out += codec_internal::pack(buf + out, mapped, ~lead & used);                          \
+            buf[i + 15] = held;                                                                    \
+            i += 15;                                                                               \
+        }                                                                                          \
+        return true;                                                                               \
     }
+
+    QUILLET_DEFINE_CONVERT_RUSSIAN(ConvertRussian16Ssse3, "ssse3,popcnt", PackBytesSsse3)
+    QUILLET_DEFINE_CONVERT_RUSSIAN(ConvertRussian16Avx2, "avx2,popcnt", PackBytesAvx2)
+#undef QUILLET_DEFINE_CONVERT_RUSSIAN
 
     template <>
     __attribute__((target("ssse3,popcnt"))) std::size_t ConvertUtf8Vector<false>(
@@ -447,7 +452,7 @@ namespace {
                 out += 16;
                 continue;
             }
-            if (ConvertRussian16(buf, i, out))
+            if (ConvertRussian16Ssse3(buf, i, out))
                 continue;
             const std::size_t stop = i + 16;
             while (i < stop)
@@ -458,10 +463,91 @@ namespace {
         return out;
     }
 
+    // The letters of U+0400-U+040F (after D0 80-8F) and U+0450-U+045F (after
+    // D1 90-9F) in Windows-1251, as the plain path maps them.
+    struct t_cyrillicedges {
+        alignas(16) unsigned char low[16];
+        alignas(16) unsigned char high[16];
+    };
+
+    const t_cyrillicedges &CyrillicEdges()
+    {
+        static const t_cyrillicedges edges = [] {
+            t_cyrillicedges e {};
+            for (unsigned k = 0; k < 16; ++k) {
+                e.low[k] = static_cast<unsigned char>(UnicodeToCp1251BestFit(0x0400 + k));
+                e.high[k] = static_cast<unsigned char>(UnicodeToCp1251BestFit(0x0450 + k));
+            }
+            return e;
+        }();
+        return edges;
+    }
+
+    // 32 bytes of ASCII and two-byte sequences D0 80-BF, D1 80-9F (all of
+    // U+0400-U+045F) at once; false, with nothing done, when the block holds
+    // anything else.
+    __attribute__((target("avx2,popcnt"), always_inline)) inline bool ConvertRussian32(
+        char *buf, std::size_t &i, std::size_t &out, __m256i v, __m256i edgeLow, __m256i edgeHigh)
+    {
+        const __m256i d0 = _mm256_set1_epi8(static_cast<char>(0xD0));
+        const __m256i d1 = _mm256_set1_epi8(static_cast<char>(0xD1));
+        // prev holds for each position the byte before it (0 before the first).
+        const __m256i prev = _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 15);
+        const __m256i afterD0 = _mm256_cmpeq_epi8(prev, d0);
+        const __m256i afterD1 = _mm256_cmpeq_epi8(prev, d1);
+        const auto high = static_cast<unsigned>(_mm256_movemask_epi8(v));
+        const auto lead = static_cast<unsigned>(_mm256_movemask_epi8(
+            _mm256_or_si256(_mm256_cmpeq_epi8(v, d0), _mm256_cmpeq_epi8(v, d1))));
+        const auto cont =
+            static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(afterD0, afterD1)));
+        // A lead byte in the last position waits for the next block.
+        const unsigned used = (lead & 0x80000000u) ? 0x7FFFFFFFu : 0xFFFFFFFFu;
+        if ((high & used) != ((lead | cont) & used) || (lead & cont) != 0)
+            return false;
+        // As signed bytes 0x80 is -128, 0x8F -113, 0x90 -112, 0x9F -97, 0xBF
+        // -65; ASCII lies above them all.
+        const __m256i below90 = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0x90)), v);
+        const __m256i outsideD0 = _mm256_cmpgt_epi8(v, _mm256_set1_epi8(static_cast<char>(0xBF)));
+        const __m256i outsideD1 = _mm256_cmpgt_epi8(v, _mm256_set1_epi8(static_cast<char>(0x9F)));
+        const __m256i bad = _mm256_or_si256(
+            _mm256_and_si256(afterD0, outsideD0), _mm256_and_si256(afterD1, outsideD1));
+        if ((static_cast<unsigned>(_mm256_movemask_epi8(bad)) & used) != 0)
+            return false;
+        const __m256i low4 = _mm256_and_si256(v, _mm256_set1_epi8(0x0F));
+        // After D0: 90-BF are U+0410-U+043F (C0-EF), 80-8F the edge table.
+        // After D1: 80-8F are U+0440-U+044F (F0-FF), 90-9F the edge table.
+        const __m256i fromD0 = _mm256_blendv_epi8(_mm256_add_epi8(v, _mm256_set1_epi8(0x30)),
+            _mm256_shuffle_epi8(edgeLow, low4), below90);
+        const __m256i fromD1 = _mm256_blendv_epi8(_mm256_shuffle_epi8(edgeHigh, low4),
+            _mm256_add_epi8(v, _mm256_set1_epi8(0x70)), below90);
+        const __m256i mapped =
+            _mm256_blendv_epi8(_mm256_blendv_epi8(v, fromD0, afterD0), fromD1, afterD1);
+        const unsigned keep = ~lead & used;
+        const char held = buf[i + 31];
+        out +=
+            codec_internal::PackBytesAvx2(buf + out, _mm256_castsi256_si128(mapped), keep & 0xFFFF);
+        out += codec_internal::PackBytesAvx2(
+            buf + out, _mm256_extracti128_si256(mapped, 1), keep >> 16);
+        if (used != 0xFFFFFFFFu) {
+            // The packing may have written over the held-back lead byte; at
+            // most 31 bytes came out, so putting it back loses nothing.
+            buf[i + 31] = held;
+            i += 31;
+        } else {
+            i += 32;
+        }
+        return true;
+    }
+
     template <>
     __attribute__((target("avx2,popcnt"))) std::size_t ConvertUtf8Vector<true>(
         char *buf, std::size_t n)
     {
+        const t_cyrillicedges &edges = CyrillicEdges();
+        const __m256i edgeLow = _mm256_broadcastsi128_si256(
+            _mm_load_si128(reinterpret_cast<const __m128i *>(edges.low)));
+        const __m256i edgeHigh = _mm256_broadcastsi128_si256(
+            _mm_load_si128(reinterpret_cast<const __m128i *>(edges.high)));
         std::size_t i = 0;
         // Leading ASCII stays where it is.
         while (i + 32 <= n
@@ -477,14 +563,16 @@ namespace {
                 out += 32;
                 continue;
             }
-            if (ConvertRussian16(buf, i, out))
+            if (ConvertRussian32(buf, i, out, v, edgeLow, edgeHigh))
+                continue;
+            if (ConvertRussian16Avx2(buf, i, out))
                 continue;
             const std::size_t stop = i + 16;
             while (i < stop)
                 ConvertUtf8Step(buf, n, i, out);
         }
         while (i + 16 <= n) {
-            if (ConvertRussian16(buf, i, out))
+            if (ConvertRussian16Avx2(buf, i, out))
                 continue;
             const std::size_t stop = i + 16;
             while (i < stop)

@@ -165,7 +165,7 @@ namespace {
                 _mm_storeu_si128(reinterpret_cast<__m128i *>(buf + out), v);
                 out += 16;
             } else {
-                out += codec_internal::PackBytes(buf + out, v, ~breaks & 0xFFFF);
+                out += codec_internal::PackBytesSsse3(buf + out, v, ~breaks & 0xFFFF);
             }
         }
         for (; i < n; ++i) {
@@ -202,8 +202,10 @@ namespace {
                 continue;
             }
             const unsigned keep = ~breaks;
-            out += codec_internal::PackBytes(buf + out, _mm256_castsi256_si128(v), keep & 0xFFFF);
-            out += codec_internal::PackBytes(buf + out, _mm256_extracti128_si256(v, 1), keep >> 16);
+            out +=
+                codec_internal::PackBytesAvx2(buf + out, _mm256_castsi256_si128(v), keep & 0xFFFF);
+            out += codec_internal::PackBytesAvx2(
+                buf + out, _mm256_extracti128_si256(v, 1), keep >> 16);
         }
         for (; i < n; ++i) {
             if (buf[i] != '\r' && buf[i] != '\n')
