@@ -5,7 +5,10 @@
 #include "codec/transfer_encoding.h"
 #include "text/text_helpers.h"
 
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace quillet {
 
@@ -164,9 +167,377 @@ namespace codec_internal {
 
 } // namespace codec_internal
 
+namespace {
+
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    // A set of positions 0..n-1 with fast search for the next and the previous
+    // member: a bit per position, and above it levels of summary bits, one per
+    // non-zero word of the level below.
+    class t_posset {
+    public:
+        explicit t_posset(std::size_t n)
+        {
+            std::size_t words = n / 64 + 1;
+            for (;;) {
+                m_levels.emplace_back(words, 0);
+                if (words == 1)
+                    break;
+                words = (words + 63) / 64;
+            }
+        }
+
+        [[nodiscard]] bool Empty() const { return m_count == 0; }
+        [[nodiscard]] bool Has(std::size_t p) const
+        {
+            return (m_levels[0][p >> 6] >> (p & 63)) & 1;
+        }
+
+        void Set(std::size_t p)
+        {
+            if (Has(p))
+                return;
+            ++m_count;
+            for (auto &level : m_levels) {
+                const bool wasEmpty = level[p >> 6] == 0;
+                level[p >> 6] |= std::uint64_t(1) << (p & 63);
+                if (!wasEmpty)
+                    break;
+                p >>= 6;
+            }
+        }
+
+        // Removes every member in [a, b].
+        void ClearRange(std::size_t a, std::size_t b)
+        {
+            if (m_count == 0 || a > b)
+                return;
+            for (std::size_t w = a >> 6; w <= (b >> 6); ++w) {
+                std::uint64_t mask = ~std::uint64_t(0);
+                if (w == (a >> 6))
+                    mask &= ~std::uint64_t(0) << (a & 63);
+                if (w == (b >> 6) && (b & 63) != 63)
+                    mask &= (std::uint64_t(2) << (b & 63)) - 1;
+                std::uint64_t &word = m_levels[0][w];
+                const std::uint64_t cleared = word & mask;
+                if (cleared == 0)
+                    continue;
+                m_count -= static_cast<std::size_t>(__builtin_popcountll(cleared));
+                word &= ~mask;
+                if (word == 0)
+                    ClearSummary(1, w);
+            }
+        }
+
+        // The smallest member at or after p, or kNone.
+        [[nodiscard]] std::size_t Next(std::size_t p) const { return NextIn(0, p); }
+        // The largest member at or before p, or kNone.
+        [[nodiscard]] std::size_t Prev(std::size_t p) const
+        {
+            return p == kNone ? kNone : PrevIn(0, p);
+        }
+
+    private:
+        void ClearSummary(std::size_t level, std::size_t p)
+        {
+            for (; level < m_levels.size(); ++level) {
+                std::uint64_t &word = m_levels[level][p >> 6];
+                word &= ~(std::uint64_t(1) << (p & 63));
+                if (word != 0)
+                    break;
+                p >>= 6;
+            }
+        }
+
+        [[nodiscard]] std::size_t NextIn(std::size_t level, std::size_t p) const
+        {
+            const std::vector<std::uint64_t> &bits = m_levels[level];
+            std::size_t w = p >> 6;
+            if (w >= bits.size())
+                return kNone;
+            const std::uint64_t here = bits[w] & (~std::uint64_t(0) << (p & 63));
+            if (here != 0)
+                return (w << 6) + static_cast<std::size_t>(__builtin_ctzll(here));
+            if (level + 1 == m_levels.size())
+                return kNone; // the top level is one word
+            w = NextIn(level + 1, w + 1);
+            if (w == kNone)
+                return kNone;
+            return (w << 6) + static_cast<std::size_t>(__builtin_ctzll(bits[w]));
+        }
+
+        [[nodiscard]] std::size_t PrevIn(std::size_t level, std::size_t p) const
+        {
+            const std::vector<std::uint64_t> &bits = m_levels[level];
+            std::size_t w = p >> 6;
+            if (w >= bits.size()) {
+                w = bits.size() - 1;
+                p = (w << 6) | 63;
+            }
+            const std::uint64_t mask =
+                (p & 63) == 63 ? ~std::uint64_t(0) : (std::uint64_t(2) << (p & 63)) - 1;
+            const std::uint64_t here = bits[w] & mask;
+            if (here != 0)
+                return (w << 6) + 63 - static_cast<std::size_t>(__builtin_clzll(here));
+            if (level + 1 == m_levels.size() || w == 0)
+                return kNone;
+            w = PrevIn(level + 1, w - 1);
+            if (w == kNone)
+                return kNone;
+            return (w << 6) + 63 - static_cast<std::size_t>(__builtin_clzll(bits[w]));
+        }
+
+        std::vector<std::vector<std::uint64_t>> m_levels;
+        std::size_t m_count = 0;
+    };
+
+    constexpr std::size_t kRowCount = std::size(kRows);
+    // Patterns tracked besides the prefixes: the terminators and the line end.
+    constexpr std::size_t kQuestionEquals = kRowCount; // "?="
+    constexpr std::size_t kQuestion = kRowCount + 1; // "?"
+    constexpr std::size_t kCarriageReturn = kRowCount + 2; // CR
+    constexpr std::size_t kPatternCount = kRowCount + 3;
+    // No pattern is longer than this.
+    constexpr std::size_t kLongest = 16;
+
+    inline char LowerAscii(char c)
+    {
+        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    }
+
+    // True when the prefix matches bytes[0..] ignoring case; count bytes are
+    // available.
+    bool MatchesPrefix(std::string_view prefix, const char *bytes, std::size_t count)
+    {
+        if (count < prefix.size())
+            return false;
+        for (std::size_t k = 0; k < prefix.size(); ++k) {
+            if (LowerAscii(bytes[k]) != LowerAscii(prefix[k]))
+                return false;
+        }
+        return true;
+    }
+
+    // Calls found(pattern) for every pattern that starts at bytes[0]; count
+    // bytes are available from there.
+    template <typename F> void PatternsAt(const char *bytes, std::size_t count, F &&found)
+    {
+        const char c = bytes[0];
+        if (c == '?') {
+            found(kQuestion);
+            if (count >= 2 && bytes[1] == '=')
+                found(kQuestionEquals);
+            for (std::size_t r = 0; r < 20; ++r) {
+                if (MatchesPrefix(kRows[r].prefix, bytes, count))
+                    found(r);
+            }
+        } else if (c == '\r') {
+            found(kCarriageReturn);
+        } else {
+            const char l = LowerAscii(c);
+            for (std::size_t r = 20; r < kRowCount; ++r) {
+                if (l == kRows[r].prefix[0] && MatchesPrefix(kRows[r].prefix, bytes, count))
+                    found(r);
+            }
+        }
+    }
+
+    // DecodeHeaderWords without searching the whole text on every pass. Bytes
+    // keep their first positions: deleted bytes leave the live set, decoded
+    // bytes overwrite the first bytes of their payload. For every pattern (the
+    // prefixes, "?=", "?" and CR) a set holds the live positions where it
+    // starts; after an edit only the starts that can see a changed byte (up
+    // to 15 live bytes before the edit, through its end) are searched again.
+    // Each pass then costs its payload plus a small window, instead of the
+    // whole text.
+    class t_worddecoder {
+    public:
+        explicit t_worddecoder(std::string_view text)
+            : m_text(text)
+            , m_size(text.size())
+            , m_live(text.size())
+        {
+            for (std::size_t p = 0; p < m_size; ++p)
+                m_live.Set(p);
+            for (std::size_t p = 0; p < m_size; ++p)
+                PatternsAt(m_text.data() + p, m_size - p, [&](std::size_t k) { Mark(k, p); });
+        }
+
+        std::string Run()
+        {
+            for (;;) {
+                std::size_t row = 0;
+                while (row < kRowCount && (m_sets[row] == nullptr || m_sets[row]->Empty()))
+                    ++row;
+                if (row == kRowCount)
+                    break;
+                DecodeWord(row, m_sets[row]->Next(0));
+            }
+            std::string out;
+            out.reserve(m_size);
+            for (std::size_t p = m_live.Next(0); p != kNone; p = NextLive(p))
+                out.push_back(m_text[p]);
+            return out;
+        }
+
+    private:
+        [[nodiscard]] std::size_t NextLive(std::size_t p) const
+        {
+            return p + 1 >= m_size ? kNone : m_live.Next(p + 1);
+        }
+        [[nodiscard]] std::size_t PrevLive(std::size_t p) const
+        {
+            return p == 0 ? kNone : m_live.Prev(p - 1);
+        }
+
+        void Mark(std::size_t pattern, std::size_t p)
+        {
+            if (m_sets[pattern] == nullptr)
+                m_sets[pattern] = std::make_unique<t_posset>(m_size);
+            m_sets[pattern]->Set(p);
+        }
+
+        [[nodiscard]] std::size_t Find(std::size_t pattern, std::size_t from) const
+        {
+            return m_sets[pattern] == nullptr || from >= m_size ? kNone
+                                                                : m_sets[pattern]->Next(from);
+        }
+
+        void Delete(std::size_t first, std::size_t last) { m_live.ClearRange(first, last); }
+
+        void DecodeWord(std::size_t row, std::size_t at)
+        {
+            // The prefix, with an "=" right in front of it.
+            std::size_t editStart = at;
+            if (const std::size_t before = PrevLive(at); before != kNone && m_text[before] == '=')
+                editStart = before;
+            std::size_t last = at;
+            for (std::size_t k = 1; k < kRows[row].prefix.size(); ++k)
+                last = NextLive(last);
+            const std::size_t payload = NextLive(last);
+            Delete(editStart, last);
+            std::size_t editEnd = last;
+
+            // The terminator: the first "?=" before the next CR, else the first "?".
+            const std::size_t lineEnd = payload == kNone ? kNone : Find(kCarriageReturn, payload);
+            std::size_t term = payload == kNone ? kNone : Find(kQuestionEquals, payload);
+            if (term != kNone && lineEnd != kNone && term > lineEnd)
+                term = kNone;
+            if (term == kNone && payload != kNone) {
+                term = Find(kQuestion, payload);
+                if (term != kNone && lineEnd != kNone && term > lineEnd)
+                    term = kNone;
+            }
+            if (term == kNone && !(kRows[row].steps & kToEnd)) {
+                Rescan(editStart, editEnd);
+                return;
+            }
+
+            // The payload: the live bytes from its start up to the terminator
+            // (or to the end of the text).
+            m_positions.clear();
+            m_bytes.clear();
+            for (std::size_t p = payload; p != kNone && p != term; p = NextLive(p)) {
+                m_positions.push_back(p);
+                m_bytes.push_back(m_text[p]);
+            }
+            const std::size_t decoded = m_bytes.empty()
+                ? 0
+                : DecodePayload(kRows[row].steps, m_bytes.data(), m_bytes.size());
+            for (std::size_t k = 0; k < decoded; ++k)
+                m_text[m_positions[k]] = m_bytes[k];
+            if (decoded < m_positions.size()) {
+                Delete(m_positions[decoded], m_positions.back());
+                editEnd = m_positions.back();
+            } else if (!m_positions.empty()) {
+                editEnd = m_positions.back();
+            }
+
+            // The word ends two bytes after the terminator starts, and takes one
+            // space with it when "=" follows that space.
+            if (term != kNone) {
+                std::size_t end = term;
+                const std::size_t second = NextLive(term);
+                if (second != kNone)
+                    end = second;
+                const std::size_t space = second == kNone ? kNone : NextLive(second);
+                const std::size_t equals = space == kNone ? kNone : NextLive(space);
+                if (equals != kNone && m_text[space] == ' ' && m_text[equals] == '=')
+                    end = space;
+                Delete(term, end);
+                editEnd = end;
+            }
+            Rescan(editStart, editEnd);
+        }
+
+        // Searches again every start in [first, last] and the 15 live bytes in
+        // front of first, over the text as it is now.
+        void Rescan(std::size_t first, std::size_t last)
+        {
+            std::size_t from = first;
+            for (std::size_t k = 0; k + 1 < kLongest; ++k) {
+                const std::size_t p = PrevLive(from);
+                if (p == kNone)
+                    break;
+                from = p;
+            }
+            for (auto &set : m_sets) {
+                if (set != nullptr)
+                    set->ClearRange(from, last);
+            }
+            m_positions.clear();
+            m_bytes.clear();
+            std::size_t starts = 0;
+            std::size_t after = 0;
+            for (std::size_t p = m_live.Next(from); p != kNone && after + 1 < kLongest;
+                 p = NextLive(p)) {
+                m_positions.push_back(p);
+                m_bytes.push_back(m_text[p]);
+                if (p <= last)
+                    ++starts;
+                else
+                    ++after;
+            }
+            for (std::size_t k = 0; k < starts; ++k) {
+                PatternsAt(m_bytes.data() + k, m_bytes.size() - k,
+                    [&](std::size_t pattern) { Mark(pattern, m_positions[k]); });
+            }
+        }
+
+        std::string m_text;
+        std::size_t m_size;
+        t_posset m_live;
+        std::unique_ptr<t_posset> m_sets[kPatternCount];
+        std::vector<std::size_t> m_positions;
+        std::vector<char> m_bytes;
+    };
+
+    // True when some prefix of the table occurs in the text.
+    bool HasAnyPrefix(std::string_view text)
+    {
+        for (std::size_t p = 0; p < text.size(); ++p) {
+            const char c = text[p];
+            if (c != '?' && c != 'u' && c != 'U' && c != 'w' && c != 'W' && c != 'k' && c != 'K')
+                continue;
+            bool any = false;
+            PatternsAt(text.data() + p, text.size() - p,
+                [&](std::size_t pattern) { any = any || pattern < kRowCount; });
+            if (any)
+                return true;
+        }
+        return false;
+    }
+
+} // namespace
+
 std::string DecodeHeaderWords(std::string_view text)
 {
-    return codec_internal::DecodeHeaderWordsPlain(text);
+    if (!HasAnyPrefix(text)) {
+        std::string work(text);
+        DecodeUnlabelled(work);
+        return work;
+    }
+    return t_worddecoder(text).Run();
 }
 
 } // namespace quillet

@@ -1,6 +1,7 @@
 #include "codec/transfer_encoding.h"
 
 #include "codec/codec_internal.h"
+#include "codec/simd_util.h"
 
 #include <array>
 #include <cstring>
@@ -74,9 +75,8 @@ namespace {
 
     // Decodes the groups from group `first` on; the output of group i goes to
     // 3 i, which never passes its input at 4 i.
-    std::size_t Base64DecodeTail(char *buf, std::size_t n, std::size_t first)
+    std::size_t Base64DecodeTail(char *buf, std::size_t n, std::size_t first, std::size_t length)
     {
-        const std::size_t length = Base64DecodedLength(buf, n);
         auto *p = reinterpret_cast<unsigned char *>(buf);
         const std::size_t full = n / 4;
         for (std::size_t i = first; i < full; ++i)
@@ -95,7 +95,7 @@ namespace {
 
     std::size_t Base64DecodeBlockPlain(char *buf, std::size_t n)
     {
-        return Base64DecodeTail(buf, n, 0);
+        return Base64DecodeTail(buf, n, 0, Base64DecodedLength(buf, n));
     }
 
     std::size_t RemoveLineBreaksPlain(char *buf, std::size_t n)
@@ -109,31 +109,267 @@ namespace {
         return out;
     }
 
-    // Decodes [i, n) into out onwards; with softBreaks, "=" CR LF is dropped.
-    // An escape never reaches past a soft line break, because its two digits
-    // are never "=".
+    // One step of the escape decoder at i, writing at out (never after i).
+    // With softBreaks, "=" CR LF is dropped. An escape never reaches past a
+    // soft line break, because its two digits are never "=".
+    inline void HexEscapeStep(
+        char *buf, std::size_t n, std::size_t &i, std::size_t &out, bool softBreaks)
+    {
+        const char c = buf[i];
+        if ((c == '=' || c == '%') && i + 2 < n) {
+            const int hi = kHex[U(buf[i + 1])];
+            const int lo = kHex[U(buf[i + 2])];
+            if (hi >= 0 && lo >= 0) {
+                buf[out++] = static_cast<char>((hi << 4) | lo);
+                i += 3;
+                return;
+            }
+            if (softBreaks && c == '=' && buf[i + 1] == '\r' && buf[i + 2] == '\n') {
+                i += 3;
+                return;
+            }
+        }
+        buf[out++] = c;
+        ++i;
+    }
+
+    // Decodes [i, n) into out onwards.
     std::size_t HexEscapeDecodeFrom(
         char *buf, std::size_t n, std::size_t i, std::size_t out, bool softBreaks)
     {
-        while (i < n) {
-            const char c = buf[i];
-            if ((c == '=' || c == '%') && i + 2 < n) {
-                const int hi = kHex[U(buf[i + 1])];
-                const int lo = kHex[U(buf[i + 2])];
-                if (hi >= 0 && lo >= 0) {
-                    buf[out++] = static_cast<char>((hi << 4) | lo);
-                    i += 3;
-                    continue;
-                }
-                if (softBreaks && c == '=' && buf[i + 1] == '\r' && buf[i + 2] == '\n') {
-                    i += 3;
-                    continue;
-                }
+        while (i < n)
+            HexEscapeStep(buf, n, i, out, softBreaks);
+        return out;
+    }
+
+    // --- Vector paths ----------------------------------------------------
+    // They give the same bytes as the plain loops above. Every store lands
+    // at or before the input already loaded, so in-place decoding never
+    // overwrites bytes still to be read.
+
+    template <bool Wide> std::size_t RemoveLineBreaksVector(char *buf, std::size_t n);
+
+    template <>
+    __attribute__((target("ssse3,popcnt"))) std::size_t RemoveLineBreaksVector<false>(
+        char *buf, std::size_t n)
+    {
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        std::size_t i = 0;
+        std::size_t out = 0;
+        for (; i + 16 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf + i));
+            const auto breaks = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+            if (breaks == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(buf + out), v);
+                out += 16;
+            } else {
+                out += codec_internal::PackBytesSsse3(buf + out, v, ~breaks & 0xFFFF);
             }
-            buf[out++] = c;
-            ++i;
+        }
+        for (; i < n; ++i) {
+            if (buf[i] != '\r' && buf[i] != '\n')
+                buf[out++] = buf[i];
         }
         return out;
+    }
+
+    template <>
+    __attribute__((target("avx2,popcnt"))) std::size_t RemoveLineBreaksVector<true>(
+        char *buf, std::size_t n)
+    {
+        const __m256i cr = _mm256_set1_epi8('\r');
+        const __m256i lf = _mm256_set1_epi8('\n');
+        std::size_t i = 0;
+        std::size_t out = 0;
+        // Until the first break nothing moves.
+        for (; i + 32 <= n; i += 32) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(buf + i));
+            if (_mm256_movemask_epi8(
+                    _mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, lf)))
+                != 0)
+                break;
+        }
+        out = i;
+        for (; i + 32 <= n; i += 32) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(buf + i));
+            const auto breaks = static_cast<unsigned>(_mm256_movemask_epi8(
+                _mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, lf))));
+            if (breaks == 0) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(buf + out), v);
+                out += 32;
+                continue;
+            }
+            const unsigned keep = ~breaks;
+            out +=
+                codec_internal::PackBytesAvx2(buf + out, _mm256_castsi256_si128(v), keep & 0xFFFF);
+            out += codec_internal::PackBytesAvx2(
+                buf + out, _mm256_extracti128_si256(v, 1), keep >> 16);
+        }
+        for (; i < n; ++i) {
+            if (buf[i] != '\r' && buf[i] != '\n')
+                buf[out++] = buf[i];
+        }
+        return out;
+    }
+
+    // Base64 letters to their values, everything else to 0, 16 or 32 at a
+    // time: the nibble tables classify a byte as outside the alphabet when
+    // the classes of its low and high nibbles share a bit; the value is the
+    // byte plus an offset chosen by its high nibble ("/" gets its own).
+    //   high nibble classes: 2 -> 0x01, 3 -> 0x02, 4 and 6 -> 0x04,
+    //   5 and 7 -> 0x08, others -> 0x10; low nibble: the classes in which
+    //   that low nibble is not a letter.
+#define QUILLET_B64_LUT_LO                                                                         \
+    0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A
+#define QUILLET_B64_LUT_HI                                                                         \
+    0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10
+#define QUILLET_B64_LUT_ROLL 0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0
+#define QUILLET_B64_ORDER 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1
+
+    __attribute__((target("ssse3"))) std::size_t Base64DecodeBlockSsse3(char *buf, std::size_t n)
+    {
+        const std::size_t length = Base64DecodedLength(buf, n);
+        const __m128i lutLo = _mm_setr_epi8(QUILLET_B64_LUT_LO);
+        const __m128i lutHi = _mm_setr_epi8(QUILLET_B64_LUT_HI);
+        const __m128i lutRoll = _mm_setr_epi8(QUILLET_B64_LUT_ROLL);
+        const __m128i order = _mm_setr_epi8(QUILLET_B64_ORDER);
+        const __m128i nibble = _mm_set1_epi8(0x0F);
+        const __m128i slash = _mm_set1_epi8('/');
+        std::size_t i = 0;
+        std::size_t out = 0;
+        for (; i + 16 <= n; i += 16, out += 12) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf + i));
+            const __m128i hi = _mm_and_si128(_mm_srli_epi32(v, 4), nibble);
+            const __m128i lo = _mm_and_si128(v, nibble);
+            const __m128i invalid =
+                _mm_and_si128(_mm_shuffle_epi8(lutLo, lo), _mm_shuffle_epi8(lutHi, hi));
+            const __m128i valid = _mm_cmpeq_epi8(invalid, _mm_setzero_si128());
+            const __m128i roll =
+                _mm_shuffle_epi8(lutRoll, _mm_add_epi8(_mm_cmpeq_epi8(v, slash), hi));
+            const __m128i values = _mm_and_si128(_mm_add_epi8(v, roll), valid);
+            const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
+            const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i *>(buf + out), _mm_shuffle_epi8(groups, order));
+        }
+        return Base64DecodeTail(buf, n, i / 4, length);
+    }
+
+    __attribute__((target("avx2"))) std::size_t Base64DecodeBlockAvx2(char *buf, std::size_t n)
+    {
+        const std::size_t length = Base64DecodedLength(buf, n);
+        const __m256i lutLo = _mm256_setr_epi8(QUILLET_B64_LUT_LO, QUILLET_B64_LUT_LO);
+        const __m256i lutHi = _mm256_setr_epi8(QUILLET_B64_LUT_HI, QUILLET_B64_LUT_HI);
+        const __m256i lutRoll = _mm256_setr_epi8(QUILLET_B64_LUT_ROLL, QUILLET_B64_LUT_ROLL);
+        const __m256i order = _mm256_setr_epi8(QUILLET_B64_ORDER, QUILLET_B64_ORDER);
+        const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+        const __m256i nibble = _mm256_set1_epi8(0x0F);
+        const __m256i slash = _mm256_set1_epi8('/');
+        std::size_t i = 0;
+        std::size_t out = 0;
+        for (; i + 32 <= n; i += 32, out += 24) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(buf + i));
+            const __m256i hi = _mm256_and_si256(_mm256_srli_epi32(v, 4), nibble);
+            const __m256i lo = _mm256_and_si256(v, nibble);
+            const __m256i invalid =
+                _mm256_and_si256(_mm256_shuffle_epi8(lutLo, lo), _mm256_shuffle_epi8(lutHi, hi));
+            const __m256i valid = _mm256_cmpeq_epi8(invalid, _mm256_setzero_si256());
+            const __m256i roll =
+                _mm256_shuffle_epi8(lutRoll, _mm256_add_epi8(_mm256_cmpeq_epi8(v, slash), hi));
+            const __m256i values = _mm256_and_si256(_mm256_add_epi8(v, roll), valid);
+            const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+            const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+            const __m256i bytes =
+                _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(groups, order), lanes);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(buf + out), bytes);
+        }
+        return Base64DecodeTail(buf, n, i / 4, length);
+    }
+
+#undef QUILLET_B64_LUT_LO
+#undef QUILLET_B64_LUT_HI
+#undef QUILLET_B64_LUT_ROLL
+#undef QUILLET_B64_ORDER
+
+    // Escapes: runs without "=" and "%" are moved 16 or 32 bytes at a time,
+    // each "=" or "%" goes through the plain step.
+    __attribute__((target("sse2"))) std::size_t HexEscapeDecodeSse2(
+        char *buf, std::size_t n, bool softBreaks)
+    {
+        const __m128i eq = _mm_set1_epi8('=');
+        const __m128i pct = _mm_set1_epi8('%');
+        std::size_t i = 0;
+        std::size_t out = 0;
+        while (i + 16 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf + i));
+            const auto special = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, eq), _mm_cmpeq_epi8(v, pct))));
+            if (special == 0) {
+                if (out != i)
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(buf + out), v);
+                i += 16;
+                out += 16;
+                continue;
+            }
+            const auto skip = static_cast<std::size_t>(__builtin_ctz(special));
+            // The bytes before the escape move down. A whole-vector store must
+            // not reach the input from i on, which is still to be read.
+            if (out + 16 <= i)
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(buf + out), v);
+            else if (out != i)
+                std::memmove(buf + out, buf + i, skip);
+            i += skip;
+            out += skip;
+            HexEscapeStep(buf, n, i, out, softBreaks);
+        }
+        return HexEscapeDecodeFrom(buf, n, i, out, softBreaks);
+    }
+
+    __attribute__((target("avx2"))) std::size_t HexEscapeDecodeAvx2(
+        char *buf, std::size_t n, bool softBreaks)
+    {
+        const __m256i eq = _mm256_set1_epi8('=');
+        const __m256i pct = _mm256_set1_epi8('%');
+        std::size_t i = 0;
+        std::size_t out = 0;
+        while (i + 32 <= n) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(buf + i));
+            const auto special = static_cast<unsigned>(_mm256_movemask_epi8(
+                _mm256_or_si256(_mm256_cmpeq_epi8(v, eq), _mm256_cmpeq_epi8(v, pct))));
+            if (special == 0) {
+                if (out != i)
+                    _mm256_storeu_si256(reinterpret_cast<__m256i *>(buf + out), v);
+                i += 32;
+                out += 32;
+                continue;
+            }
+            const auto skip = static_cast<std::size_t>(__builtin_ctz(special));
+            // The bytes before the escape move down. A whole-vector store must
+            // not reach the input from i on, which is still to be read.
+            if (out + 32 <= i)
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(buf + out), v);
+            else if (out != i)
+                std::memmove(buf + out, buf + i, skip);
+            i += skip;
+            out += skip;
+            HexEscapeStep(buf, n, i, out, softBreaks);
+        }
+        return HexEscapeDecodeFrom(buf, n, i, out, softBreaks);
+    }
+
+    std::size_t HexEscapeDecodeVia(t_simd simd, char *buf, std::size_t n, bool softBreaks)
+    {
+        switch (simd) {
+        case t_simd::Avx2:
+            return HexEscapeDecodeAvx2(buf, n, softBreaks);
+        case t_simd::Ssse3:
+            return HexEscapeDecodeSse2(buf, n, softBreaks);
+        case t_simd::Plain:
+            break;
+        }
+        return HexEscapeDecodeFrom(buf, n, 0, 0, softBreaks);
     }
 
 } // namespace
@@ -161,24 +397,40 @@ namespace codec_internal {
         return best;
     }
 
-    std::size_t Base64DecodeBlockWith(t_simd, char *buf, std::size_t n)
+    std::size_t Base64DecodeBlockWith(t_simd simd, char *buf, std::size_t n)
     {
+        switch (simd) {
+        case t_simd::Avx2:
+            return Base64DecodeBlockAvx2(buf, n);
+        case t_simd::Ssse3:
+            return Base64DecodeBlockSsse3(buf, n);
+        case t_simd::Plain:
+            break;
+        }
         return Base64DecodeBlockPlain(buf, n);
     }
 
-    std::size_t RemoveLineBreaksWith(t_simd, char *buf, std::size_t n)
+    std::size_t RemoveLineBreaksWith(t_simd simd, char *buf, std::size_t n)
     {
+        switch (simd) {
+        case t_simd::Avx2:
+            return RemoveLineBreaksVector<true>(buf, n);
+        case t_simd::Ssse3:
+            return RemoveLineBreaksVector<false>(buf, n);
+        case t_simd::Plain:
+            break;
+        }
         return RemoveLineBreaksPlain(buf, n);
     }
 
-    std::size_t HexEscapeDecodeWith(t_simd, char *buf, std::size_t n)
+    std::size_t HexEscapeDecodeWith(t_simd simd, char *buf, std::size_t n)
     {
-        return HexEscapeDecodeFrom(buf, n, 0, 0, false);
+        return HexEscapeDecodeVia(simd, buf, n, false);
     }
 
-    std::size_t QuotedPrintableDecodeWith(t_simd, char *buf, std::size_t n)
+    std::size_t QuotedPrintableDecodeWith(t_simd simd, char *buf, std::size_t n)
     {
-        return HexEscapeDecodeFrom(buf, n, 0, 0, true);
+        return HexEscapeDecodeVia(simd, buf, n, true);
     }
 
 } // namespace codec_internal

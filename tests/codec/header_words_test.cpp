@@ -1,7 +1,10 @@
 #include "codec/header_words.h"
 
+#include "codec/codec_internal.h"
+
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace quillet {
@@ -121,6 +124,120 @@ namespace {
                 "Hi caf=E9_x" },
         };
         Check(std::begin(cases), std::end(cases));
+    }
+
+    // Random texts made of the pieces the loop reacts to: prefixes in both
+    // letter cases, terminators, spaces before "=", line ends, payload bytes.
+    std::string RandomHeader(std::mt19937 &rng)
+    {
+        static const char *const pieces[] = {
+            "=?koi8-r?B?",
+            "=?KOI8-R?q?",
+            "?koi8-r?",
+            "=?koi8-u?B?",
+            "=?us-ascii?B?",
+            "=?iso-8859-1?B?",
+            "=?iso-8859-5?Q?",
+            "=?iso-2022-jp?B?",
+            "=?windows-1251?Q?",
+            "=?windows-1252?B?",
+            "=?cp866?Q?",
+            "=?cp1251?B?",
+            "=?utf-8?B?",
+            "=?UTF-8?Q?",
+            "=?utf-7?B?",
+            "=?utf-7?Q?",
+            "utf-8''",
+            "windows-1251''",
+            "koi8-r''",
+            "?=",
+            "?",
+            "=",
+            " ",
+            "  ",
+            " =",
+            "\r\n",
+            "\r",
+            "_",
+            "%41",
+            "=3F",
+            "=3D",
+            "=20",
+            "%3F%3D",
+            "8NLJ18XU",
+            "PT9rb2k4LXI/UT89RjA/PQ==",
+            "P3V0Zi04P0I/",
+            "AA==",
+            "0JzQuNGA",
+            "=D0=9F",
+            "+BB8-",
+            "abc",
+            "\xF0\xD2",
+            "\xC0",
+            "koi8",
+            "-r?",
+            "?B?",
+            "?Q?",
+            "''",
+            "utf-",
+            "8''",
+        };
+        // Fewer pieces, so that decoded bytes often complete a prefix with
+        // the raw text behind the word ("=3F" is "?", "=3D" is "=").
+        static const char *const joins[] = {
+            "=?windows-1251?Q?", "=?cp866?Q?", "=3F", "=3D", "?=", " ", "koi8-r?B?",
+            "windows-1251?Q?", "utf-8''", "8NLJ", "?", "=", "utf-8?B?", "0JzQuNGA",
+        };
+        const bool join = rng() % 2 == 0;
+        std::uniform_int_distribution<std::size_t> pick(
+            0, join ? std::size(joins) - 1 : std::size(pieces) - 1);
+        std::uniform_int_distribution<int> count(0, 24);
+        std::string s;
+        for (int k = count(rng); k > 0; --k)
+            s += join ? joins[pick(rng)] : pieces[pick(rng)];
+        return s;
+    }
+
+    TEST(HeaderWords, GiveTheResultsOfTheLiteralLoopOnRandomTexts)
+    {
+        std::mt19937 rng(4711);
+        for (int round = 0; round < 20000; ++round) {
+            const std::string text = RandomHeader(rng);
+            const std::string expected = codec_internal::DecodeHeaderWordsPlain(text);
+            const std::string actual = DecodeHeaderWords(text);
+            if (actual != expected) {
+                ADD_FAILURE() << "round " << round << ": \"" << text << "\"\nexpected \""
+                              << expected << "\"\nactual   \"" << actual << "\"";
+                break;
+            }
+        }
+    }
+
+    TEST(HeaderWords, DecodeTwentyThousandWordsLikeTheLiteralLoop)
+    {
+        // Words of several rows, so that later rows are decoded after earlier
+        // ones behind them, and decoded text holds prefixes again.
+        const char *const words[] = {
+            "=?utf-8?B?0JzQuNGA?=",
+            "=?koi8-r?B?8NLJ18XU?=",
+            "=?us-ascii?B?PT9rb2k4LXI/UT89RjA/PQ==?=",
+            "plain",
+            "=?windows-1251?Q?=CF=F0=E8?=",
+        };
+        std::mt19937 rng(99);
+        std::uniform_int_distribution<std::size_t> pick(0, std::size(words) - 1);
+        std::string text;
+        for (int k = 0; k < 20000; ++k) {
+            text += words[pick(rng)];
+            text += k % 3 == 0 ? "  " : " ";
+        }
+        // The literal loop is quadratic; compare on a part of it, and check
+        // that the whole decodes to words alone.
+        const std::string part = text.substr(0, 20000);
+        EXPECT_EQ(DecodeHeaderWords(part), codec_internal::DecodeHeaderWordsPlain(part));
+        const std::string all = DecodeHeaderWords(text);
+        EXPECT_EQ(all.find("=?"), std::string::npos);
+        EXPECT_LT(all.size(), text.size() / 2);
     }
 
 } // namespace

@@ -1,0 +1,61 @@
+#pragma once
+
+// Helpers shared by the vector paths of the codec (x86-64 only).
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <immintrin.h>
+
+namespace quillet::codec_internal {
+
+// For each 8-bit mask, the pshufb indices that gather the bytes whose bits are
+// set to the front of an 8-byte group (the rest select nothing).
+constexpr std::array<std::uint64_t, 256> MakePackTable()
+{
+    std::array<std::uint64_t, 256> t {};
+    for (unsigned m = 0; m < 256; ++m) {
+        std::uint64_t v = 0x8080808080808080ull;
+        unsigned k = 0;
+        for (unsigned b = 0; b < 8; ++b) {
+            if (m & (1u << b)) {
+                v &= ~(std::uint64_t(0xFF) << (8 * k));
+                v |= std::uint64_t(b) << (8 * k);
+                ++k;
+            }
+        }
+        t[m] = v;
+    }
+    return t;
+}
+
+inline constexpr std::array<std::uint64_t, 256> kPackTable = MakePackTable();
+
+// Writes the bytes of v whose bits in keep (16 bits) are set to dst, in order,
+// and returns their count. Writes up to 16 bytes at dst, of which only the
+// returned count are meaningful; the caller keeps dst + 16 within the bytes it
+// has already read. Defined once per instruction set, so that AVX2 code never
+// calls legacy SSE code (the switch between them is slow).
+#define QUILLET_DEFINE_PACK_BYTES(name, isa)                                                       \
+    __attribute__((target(isa), always_inline)) inline std::size_t name(                           \
+        char *dst, __m128i v, unsigned keep)                                                       \
+    {                                                                                              \
+        const unsigned k0 = keep & 0xFF;                                                           \
+        const unsigned k1 = (keep >> 8) & 0xFF;                                                    \
+        const __m128i shuffle =                                                                    \
+            _mm_set_epi64x(static_cast<long long>(kPackTable[k1] | 0x0808080808080808ull),         \
+                static_cast<long long>(kPackTable[k0]));                                           \
+        const __m128i packed = _mm_shuffle_epi8(v, shuffle);                                       \
+        const auto c0 = static_cast<std::size_t>(__builtin_popcount(k0));                          \
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), packed);                                \
+        _mm_storel_epi64(                                                                          \
+            reinterpret_cast<__m128i *>(dst + c0), _mm_unpackhi_epi64(packed, packed));            \
+        return c0 + static_cast<std::size_t>(__builtin_popcount(k1));                              \
+    }
+
+QUILLET_DEFINE_PACK_BYTES(PackBytesSsse3, "ssse3,popcnt")
+QUILLET_DEFINE_PACK_BYTES(PackBytesAvx2, "avx2,popcnt")
+
+#undef QUILLET_DEFINE_PACK_BYTES
+
+} // namespace quillet::codec_internal

@@ -1,0 +1,240 @@
+#include "codec/codec_internal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+namespace quillet::codec_internal {
+namespace {
+
+    // Every vector path must give exactly the bytes of the plain path. The
+    // inputs are random but fixed (seeded), and mix the bytes each decoder
+    // cares about with bytes outside its alphabet.
+
+    using t_decoder = std::size_t (*)(t_simd, char *, std::size_t);
+    using t_generator = std::string (*)(std::mt19937 &);
+
+    std::string Pick(std::mt19937 &rng, std::string_view alphabet, std::size_t length)
+    {
+        std::string s(length, '\0');
+        std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+        for (char &c : s)
+            c = alphabet[pick(rng)];
+        return s;
+    }
+
+    std::size_t Length(std::mt19937 &rng)
+    {
+        // Mostly short, so that every tail length occurs, sometimes long.
+        return std::uniform_int_distribution<int>(0, 9)(rng) == 0
+            ? std::uniform_int_distribution<std::size_t>(200, 3000)(rng)
+            : std::uniform_int_distribution<std::size_t>(0, 140)(rng);
+    }
+
+    char AnyByte(std::mt19937 &rng)
+    {
+        return static_cast<char>(std::uniform_int_distribution<int>(0, 255)(rng));
+    }
+
+    std::string Base64Text(std::mt19937 &rng)
+    {
+        std::string s = Pick(
+            rng, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/", Length(rng));
+        std::uniform_int_distribution<int> percent(0, 99);
+        for (char &c : s) {
+            const int p = percent(rng);
+            if (p < 3)
+                c = '=';
+            else if (p < 5)
+                c = '\r';
+            else if (p < 7)
+                c = '\n';
+            else if (p < 9)
+                c = AnyByte(rng);
+        }
+        if (!s.empty() && percent(rng) < 30)
+            s.back() = '=';
+        return s;
+    }
+
+    std::string EscapedText(std::mt19937 &rng)
+    {
+        std::string s = Pick(rng, "=%=%0123456789abcdefABCDEFxyz _\r\n\r\n", Length(rng));
+        std::uniform_int_distribution<int> percent(0, 99);
+        for (char &c : s) {
+            if (percent(rng) < 3)
+                c = AnyByte(rng);
+        }
+        if (percent(rng) < 50) // long plain runs between escapes
+            s.insert(s.size() / 2, std::string(percent(rng), 'q'));
+        return s;
+    }
+
+    std::string AnyBytes(std::mt19937 &rng)
+    {
+        std::string s(Length(rng), '\0');
+        std::uniform_int_distribution<int> percent(0, 99);
+        const int ascii = percent(rng);
+        for (char &c : s)
+            c = percent(rng) < ascii ? static_cast<char>(percent(rng)) : AnyByte(rng);
+        return s;
+    }
+
+    std::string Utf8Text(std::mt19937 &rng)
+    {
+        // Cyrillic letters (the fast case), other valid sequences and broken ones.
+        static const char *const pieces[] = {
+            "\xD0\x9F",
+            "\xD1\x80",
+            "\xD0\xB8",
+            "\xD0\xB2",
+            "\xD1\x8F",
+            "\xD0\x90",
+            "\xD0\xBF",
+            "\xD1\x8F",
+            "\xD1\x91",
+            "\xD0\x81",
+            "\xD0\x80",
+            "\xD1\x9F",
+            " ",
+            "a",
+            ".",
+            "\xC3\xA9",
+            "\xE2\x80\x94",
+            "\xE4\xB8\xAD",
+            "\xF0\x9F\x98\x80",
+            "\xD0",
+            "\xD1",
+            "\x80",
+            "\xBF",
+            "\xC0\xAF",
+            "\xE0\x80\xAF",
+            "\xED\xA0\x80",
+            "\xF4\x90\x80\x80",
+            "\xFF",
+            "\xE2\x82",
+        };
+        constexpr int count = static_cast<int>(std::size(pieces));
+        std::uniform_int_distribution<int> percent(0, 99);
+        const int broken = percent(rng) < 50 ? 0 : percent(rng);
+        std::string s;
+        const std::size_t length = Length(rng);
+        while (s.size() < length) {
+            const int p = percent(rng);
+            if (p < 60)
+                s += pieces[p % 12];
+            else if (p < 80)
+                s += pieces[12 + p % 3];
+            else if (percent(rng) < broken)
+                s += pieces[15 + p % (count - 15)];
+            else
+                s += pieces[p % 12];
+        }
+        return s;
+    }
+
+    std::string Hex(const std::string &s)
+    {
+        std::string out;
+        char tmp[4];
+        for (unsigned char b : s) {
+            std::snprintf(tmp, sizeof tmp, "%02X ", b);
+            out += tmp;
+        }
+        return out;
+    }
+
+    struct t_path {
+        const char *name;
+        t_decoder decoder;
+        t_generator generator;
+    };
+
+    const t_path kPaths[] = {
+        { "Base64DecodeBlock", Base64DecodeBlockWith, Base64Text },
+        { "RemoveLineBreaks", RemoveLineBreaksWith, Base64Text },
+        { "HexEscapeDecode", HexEscapeDecodeWith, EscapedText },
+        { "QuotedPrintableDecode", QuotedPrintableDecodeWith, EscapedText },
+        { "ConvertKoi8r", ConvertKoi8rWith, AnyBytes },
+        { "ConvertIso88595", ConvertIso88595With, AnyBytes },
+        { "ConvertUtf8", ConvertUtf8With, Utf8Text },
+        { "ConvertUtf8 on any bytes", ConvertUtf8With, AnyBytes },
+    };
+
+    std::string Decode(t_decoder decoder, t_simd simd, std::string s)
+    {
+        s.resize(decoder(simd, s.data(), s.size()));
+        return s;
+    }
+
+    TEST(VectorPaths, GiveTheBytesOfThePlainPathOnRandomInput)
+    {
+        for (const t_simd simd : { t_simd::Ssse3, t_simd::Avx2 }) {
+            if (!Supports(simd))
+                continue;
+            for (const t_path &path : kPaths) {
+                SCOPED_TRACE(path.name);
+                std::mt19937 rng(20240521);
+                for (int round = 0; round < 4000; ++round) {
+                    const std::string input = path.generator(rng);
+                    const std::string plain = Decode(path.decoder, t_simd::Plain, input);
+                    const std::string vector = Decode(path.decoder, simd, input);
+                    if (plain != vector) {
+                        ADD_FAILURE() << "simd " << static_cast<int>(simd) << ", round " << round
+                                      << ", input size " << input.size() << "\n"
+                                      << Hex(input) << "\n"
+                                      << Hex(plain) << "\n"
+                                      << Hex(vector);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+
+    TEST(VectorPaths, AgreeOnBase64WithALineBreakAtEveryPosition)
+    {
+        const std::string line =
+            "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0NTY3"
+            "ODkrLw==";
+        for (const t_simd simd : { t_simd::Ssse3, t_simd::Avx2 }) {
+            if (!Supports(simd))
+                continue;
+            for (std::size_t at = 0; at <= line.size(); ++at) {
+                for (const char *brk : { "\r\n", "\n", "\r", "\r\n\r\n" }) {
+                    std::string input = line;
+                    input.insert(at, brk);
+                    SCOPED_TRACE(input);
+                    std::string plain = input;
+                    plain.resize(RemoveLineBreaksWith(t_simd::Plain, plain.data(), plain.size()));
+                    plain.resize(Base64DecodeBlockWith(t_simd::Plain, plain.data(), plain.size()));
+                    std::string vector = input;
+                    vector.resize(RemoveLineBreaksWith(simd, vector.data(), vector.size()));
+                    vector.resize(Base64DecodeBlockWith(simd, vector.data(), vector.size()));
+                    EXPECT_EQ(plain, vector);
+                }
+            }
+        }
+    }
+
+    TEST(VectorPaths, DecodeEveryByteValueLikeThePlainPath)
+    {
+        // Each byte value in every position of a block of 32 groups.
+        for (const t_simd simd : { t_simd::Ssse3, t_simd::Avx2 }) {
+            if (!Supports(simd))
+                continue;
+            for (int b = 0; b < 256; ++b) {
+                std::string input(128, 'Q');
+                for (std::size_t i = static_cast<std::size_t>(b) % 7; i < input.size(); i += 7)
+                    input[i] = static_cast<char>(b);
+                EXPECT_EQ(Decode(Base64DecodeBlockWith, t_simd::Plain, input),
+                    Decode(Base64DecodeBlockWith, simd, input))
+                    << "byte " << b;
+            }
+        }
+    }
+
+} // namespace
+} // namespace quillet::codec_internal
