@@ -234,8 +234,28 @@ namespace {
         SaveBody(m.Part(), path);
         EXPECT_EQ(Read(path), std::string("\0\1\2\xFF", 4));
         EXPECT_EQ(Files(), std::vector<std::string> { "a.bin" });
-        const auto perms = std::filesystem::status(path).permissions();
-        EXPECT_NE(perms & std::filesystem::perms::owner_read, std::filesystem::perms::none);
+    }
+
+    TEST_F(SaveBodyTest, KeepsThePermissionsOfAReplacedFile)
+    {
+        const t_message m({ "Content-Type: text/plain" }, "new");
+        const std::string path = PathOf("a.txt");
+        Write(path, "old");
+        using std::filesystem::perms;
+        std::filesystem::permissions(
+            path, perms::owner_read | perms::owner_write | perms::group_read);
+        SaveBody(m.Part(), path);
+        EXPECT_EQ(Read(path), "new");
+        EXPECT_EQ(std::filesystem::status(path).permissions(),
+            perms::owner_read | perms::owner_write | perms::group_read);
+    }
+
+    TEST_F(SaveBodyTest, SavesUnderANameAsLongAsTheFileSystemAllows)
+    {
+        const t_message m({ "Content-Type: text/plain" }, "body");
+        const std::string name(255, 'n');
+        SaveBody(m.Part(), PathOf(name.c_str()));
+        EXPECT_EQ(Files(), std::vector<std::string> { name });
     }
 
     TEST_F(SaveBodyTest, WritesNoFileForAnEmptyBody)
