@@ -112,18 +112,26 @@ namespace {
         const std::size_t slash = path.rfind('/');
         const std::string folder =
             slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-        const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+        // The temporary name must fit the file system's name limit (255 bytes)
+        // where the target's name does.
+        const std::string base =
+            (slash == std::string::npos ? path : path.substr(slash + 1)).substr(0, 200);
         std::string pattern = folder + "." + base + ".XXXXXX";
         const int fd = ::mkstemp(pattern.data());
         if (fd < 0)
             RaiseFileError("Cannot create file", path, errno);
         t_tempfile temp(fd, pattern);
 
-        // mkstemp makes the file 0600; a saved attachment gets the usual
-        // 0666 less the umask, as an ordinary new file would.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(temp.Fd(), 0666 & ~mask);
+        // mkstemp makes the file 0600. A replaced file keeps its permissions;
+        // a new one gets 0666 less the umask, as an ordinary new file would.
+        struct stat earlier { };
+        if (::stat(path.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode)) {
+            ::fchmod(temp.Fd(), earlier.st_mode & 07777);
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            ::fchmod(temp.Fd(), 0666 & ~mask);
+        }
 
         std::size_t done = 0;
         while (done < bytes.size()) {

@@ -266,9 +266,9 @@ t_dibimage DecodeDib(std::string_view dib, t_dibkind kind, std::size_t bitsOffse
     if (bitsOffset > dib.size())
         Invalid("the colour bits lie outside the data");
 
-    t_pixelsink sink(out.Raster, out.TopDown);
     if (rle) {
         AllocateRaster(out.Raster, h.Width, height, "Bitmap");
+        t_pixelsink sink(out.Raster, out.TopDown);
         DecodeRle(dib, bitsOffset, comp == kBiRle4, palette, sink, height);
         out.BitsEnd = dib.size();
         return out;
@@ -291,6 +291,8 @@ t_dibimage DecodeDib(std::string_view dib, t_dibkind kind, std::size_t bitsOffse
     for (std::int64_t row = 0; row < height; ++row) {
         const auto *line = reinterpret_cast<const unsigned char *>(dib.data()) + bitsOffset
             + static_cast<std::size_t>(row) * stride;
+        const std::int64_t y = out.TopDown ? row : height - 1 - row;
+        t_pixel *target = &out.Raster.Pixels[static_cast<std::size_t>(y) * width];
         for (std::size_t x = 0; x < width; ++x) {
             t_pixel px = 0;
             switch (bpp) {
@@ -320,7 +322,7 @@ t_dibimage DecodeDib(std::string_view dib, t_dibkind kind, std::size_t bitsOffse
                 break;
             }
             }
-            sink.Set(static_cast<std::int64_t>(x), row, px);
+            target[x] = px;
         }
     }
     if (alpha.Mask != 0) {

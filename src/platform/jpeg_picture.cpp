@@ -17,8 +17,8 @@ namespace {
     // libjpeg's error exit must not end the process: it jumps back into
     // DecodeJpeg, which destroys the decompressor and reports the failure.
     struct t_jpegerror {
-        jpeg_error_mgr Manager;
-        std::jmp_buf Jump;
+        jpeg_error_mgr Manager {};
+        std::jmp_buf Jump {};
         int Code = 0;
         char Text[JMSG_LENGTH_MAX] = {};
     };

@@ -31,15 +31,15 @@ namespace {
     // The default application icon: a small window with a blue title bar.
     t_iconhandle MakeStockIcon()
     {
-        constexpr int size = 32;
+        constexpr std::size_t size = 32;
         t_raster color;
-        color.Width = size;
-        color.Height = size;
+        color.Width = static_cast<int>(size);
+        color.Height = static_cast<int>(size);
         color.Pixels.assign(size * size, 0);
         t_iconhandle icon;
         icon.Mask.assign(size * size, 1);
-        for (int y = 2; y < 30; ++y) {
-            for (int x = 1; x < 31; ++x) {
+        for (std::size_t y = 2; y < 30; ++y) {
+            for (std::size_t x = 1; x < 31; ++x) {
                 const bool border = x == 1 || x == 30 || y == 2 || y == 29;
                 t_pixel p = 0xFFFFFFFF; // client area
                 if (border)
@@ -50,7 +50,7 @@ namespace {
                     p = 0xFF808080;
                 if (y >= 4 && y <= 7 && x >= 25 && x <= 28)
                     p = 0xFFD4D0C8; // close box
-                const auto i = static_cast<std::size_t>(y * size + x);
+                const std::size_t i = y * size + x;
                 color.Pixels[i] = p;
                 icon.Mask[i] = 0;
             }

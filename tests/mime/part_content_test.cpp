@@ -1,5 +1,6 @@
 #include "mime/part_content.h"
 
+#include "app/message_file.h"
 #include "app/types_x.h"
 #include "codec/transfer_encoding.h"
 #include "platform/picture_samples.h"
@@ -234,8 +235,28 @@ namespace {
         SaveBody(m.Part(), path);
         EXPECT_EQ(Read(path), std::string("\0\1\2\xFF", 4));
         EXPECT_EQ(Files(), std::vector<std::string> { "a.bin" });
-        const auto perms = std::filesystem::status(path).permissions();
-        EXPECT_NE(perms & std::filesystem::perms::owner_read, std::filesystem::perms::none);
+    }
+
+    TEST_F(SaveBodyTest, KeepsThePermissionsOfAReplacedFile)
+    {
+        const t_message m({ "Content-Type: text/plain" }, "new");
+        const std::string path = PathOf("a.txt");
+        Write(path, "old");
+        using std::filesystem::perms;
+        std::filesystem::permissions(
+            path, perms::owner_read | perms::owner_write | perms::group_read);
+        SaveBody(m.Part(), path);
+        EXPECT_EQ(Read(path), "new");
+        EXPECT_EQ(std::filesystem::status(path).permissions(),
+            perms::owner_read | perms::owner_write | perms::group_read);
+    }
+
+    TEST_F(SaveBodyTest, SavesUnderANameAsLongAsTheFileSystemAllows)
+    {
+        const t_message m({ "Content-Type: text/plain" }, "body");
+        const std::string name(255, 'n');
+        SaveBody(m.Part(), PathOf(name.c_str()));
+        EXPECT_EQ(Files(), std::vector<std::string> { name });
     }
 
     TEST_F(SaveBodyTest, WritesNoFileForAnEmptyBody)
@@ -458,6 +479,48 @@ namespace {
             SCOPED_TRACE(row.Name);
             EXPECT_EQ(WrapText(row.Text, 76), row.Expected);
         }
+    }
+
+    // --- Real messages ----------------------------------------------------------
+
+    TEST(PartContentCorpus, EveryPartOfEveryMessageGivesTextNamesAndPicturesOrAnError)
+    {
+        const std::filesystem::path dir(QUILLET_CORPUS);
+        if (!std::filesystem::is_directory(dir))
+            GTEST_SKIP() << "no corpus at " << dir;
+        int pictures = 0;
+        int names = 0;
+        for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+            if (entry.path().extension() != ".eml")
+                continue;
+            SCOPED_TRACE(entry.path().filename().string());
+            const std::string block = ReadMessageFile(entry.path().string());
+            const t_mimeparts list(block.data(), block.size());
+            for (int i = 0; i < list.Count(); ++i) {
+                const t_mimepart &part = *list.Items(i);
+                const std::string text = GetBodyText(part);
+                const std::string wrapped = WrapText(text, 76);
+                EXPECT_GE(wrapped.size(), text.size());
+                names += !GetAttachmentName(part).empty();
+                (void)GetPartName(part);
+                (void)GetEmbeddedSubject(part);
+                std::string stream;
+                try {
+                    DecodeBody(part, stream);
+                    EXPECT_LE(stream.size(), part.Body().size());
+                } catch (const t_messageerror &e) {
+                    EXPECT_THAT(e.what(), StartsWith("unknown coded data: "));
+                }
+                try {
+                    const std::unique_ptr<t_picture> picture = CreatePicture(part);
+                    if (picture != nullptr && !picture->Empty() && picture->Width() > 0)
+                        ++pictures;
+                } catch (const t_messageerror &) {
+                }
+            }
+        }
+        RecordProperty("pictures", pictures);
+        RecordProperty("attachment_names", names);
     }
 
 } // namespace
