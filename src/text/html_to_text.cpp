@@ -84,14 +84,6 @@ namespace {
         return kLower[static_cast<unsigned char>(c)];
     }
 
-    std::string Lower(std::string_view s)
-    {
-        std::string r(s);
-        for (char &c : r)
-            c = Lower(c);
-        return r;
-    }
-
     // The tags that have an effect; every other name has none.
     enum class t_tagkind {
         Other,
@@ -107,44 +99,6 @@ namespace {
         Text,
         Title, // "title" and "style": the text after them is dropped
     };
-
-    t_tagkind Classify(std::string_view name)
-    {
-        switch (name.size()) {
-        case 1:
-            return name == "p" ? t_tagkind::LineBreak : t_tagkind::Other;
-        case 2:
-            if (name == "li")
-                return t_tagkind::ListItem;
-            if (name == "br" || name == "tr" || name == "/p")
-                return t_tagkind::LineBreak;
-            if (name == "hr")
-                return t_tagkind::Rule;
-            if (name == "/a")
-                return t_tagkind::EndAnchor;
-            return t_tagkind::Other;
-        case 3:
-            if (name == "br/" || name == "div")
-                return t_tagkind::LineBreak;
-            return name == "img" ? t_tagkind::Image : t_tagkind::Other;
-        case 4:
-            if (name == "head")
-                return t_tagkind::Head;
-            if (name == "body")
-                return t_tagkind::EndHead;
-            return name == "text" ? t_tagkind::Text : t_tagkind::Other;
-        case 5:
-            if (name == "/head")
-                return t_tagkind::EndHead;
-            return name == "title" || name == "style" ? t_tagkind::Title : t_tagkind::Other;
-        case 6:
-            return name == "script" ? t_tagkind::Script : t_tagkind::Other;
-        case 7:
-            return name == "/script" ? t_tagkind::EndScript : t_tagkind::Other;
-        default:
-            return t_tagkind::Other;
-        }
-    }
 
     bool IsDigit(char c)
     {
@@ -222,17 +176,25 @@ namespace {
 #if defined(__SSE2__)
     // Stop bits of 16 bytes; bit k for byte k. before is 1 when the byte
     // ahead of the block is a blank.
-    template <t_runmode Mode> unsigned StopBits(__m128i v, unsigned before, unsigned &spaces)
+    [[gnu::always_inline]] inline __m128i Eq(__m128i v, char c)
     {
-        auto eq = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-        __m128i stop = _mm_or_si128(eq('<'), eq('>'));
-        stop = _mm_or_si128(stop, _mm_or_si128(eq('\t'), _mm_or_si128(eq('\n'), eq('\r'))));
+        return _mm_cmpeq_epi8(v, _mm_set1_epi8(c));
+    }
+
+    template <t_runmode Mode>
+    [[gnu::always_inline]] inline unsigned StopBits(__m128i v, unsigned before, unsigned &spaces)
+    {
+        // "<" and ">" differ only in bit 1. Every byte below 14 stops the
+        // run: tab, line feed and carriage return must, and the other
+        // control bytes are rare enough to take the per-character path.
+        __m128i stop = Eq(_mm_or_si128(v, _mm_set1_epi8(2)), '>');
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(13)), v));
         if constexpr (Mode != t_runmode::Tag)
-            stop = _mm_or_si128(stop, eq('&'));
+            stop = _mm_or_si128(stop, Eq(v, '&'));
         if constexpr (Mode == t_runmode::Entity)
-            stop = _mm_or_si128(stop, _mm_or_si128(eq(' '), eq(';')));
+            stop = _mm_or_si128(stop, _mm_or_si128(Eq(v, ' '), Eq(v, ';')));
         auto bits = static_cast<unsigned>(_mm_movemask_epi8(stop));
-        spaces = static_cast<unsigned>(_mm_movemask_epi8(eq(' ')));
+        spaces = static_cast<unsigned>(_mm_movemask_epi8(Eq(v, ' ')));
         if constexpr (Mode != t_runmode::Entity)
             bits |= spaces & ((spaces << 1) | before);
         return bits;
@@ -277,6 +239,146 @@ namespace {
 #endif
     }
 
+    // Up to eight bytes packed into one number, the first in the low byte.
+    constexpr std::uint64_t PackName(std::string_view name)
+    {
+        std::uint64_t key = 0;
+        for (std::size_t k = name.size(); k-- > 0;)
+            key = (key << 8) | static_cast<unsigned char>(name[k]);
+        return key;
+    }
+
+    // No named reference is longer than this.
+    constexpr std::size_t kLongestName = 8;
+
+    struct t_entitykeys {
+        std::uint64_t key[std::size(kNamedEntities)];
+    };
+    constexpr t_entitykeys kEntityKeys = [] {
+        t_entitykeys t {};
+        for (std::size_t k = 0; k < std::size(kNamedEntities); ++k)
+            t.key[k] = PackName(kNamedEntities[k].name);
+        return t;
+    }();
+
+    // The kind of a lower-case tag name given packed (PackName) with its
+    // length.
+    t_tagkind Classify(std::uint64_t key, std::size_t length)
+    {
+        auto is = [key](std::string_view name) { return key == PackName(name); };
+        switch (length) {
+        case 1:
+            return is("p") ? t_tagkind::LineBreak : t_tagkind::Other;
+        case 2:
+            if (is("li"))
+                return t_tagkind::ListItem;
+            if (is("br") || is("tr") || is("/p"))
+                return t_tagkind::LineBreak;
+            if (is("hr"))
+                return t_tagkind::Rule;
+            return is("/a") ? t_tagkind::EndAnchor : t_tagkind::Other;
+        case 3:
+            if (is("br/") || is("div"))
+                return t_tagkind::LineBreak;
+            return is("img") ? t_tagkind::Image : t_tagkind::Other;
+        case 4:
+            if (is("head"))
+                return t_tagkind::Head;
+            if (is("body"))
+                return t_tagkind::EndHead;
+            return is("text") ? t_tagkind::Text : t_tagkind::Other;
+        case 5:
+            if (is("/head"))
+                return t_tagkind::EndHead;
+            return is("title") || is("style") ? t_tagkind::Title : t_tagkind::Other;
+        case 6:
+            return is("script") ? t_tagkind::Script : t_tagkind::Other;
+        case 7:
+            return is("/script") ? t_tagkind::EndScript : t_tagkind::Other;
+        default:
+            return t_tagkind::Other;
+        }
+    }
+
+    // The character of a reference given with its "&" (see DecodeEntity).
+    char DecodeEntityChar(std::string_view reference)
+    {
+        if (reference.size() <= kLongestName) {
+            std::uint64_t key = 0;
+            for (std::size_t k = reference.size(); k-- > 0;)
+                key = (key << 8) | static_cast<unsigned char>(Lower(reference[k]));
+            for (std::size_t k = 0; k < std::size(kNamedEntities); ++k) {
+                if (kEntityKeys.key[k] == key && reference.size() == kNamedEntities[k].name.size())
+                    return kNamedEntities[k].value;
+            }
+        }
+        if (reference.size() >= 2 && reference[0] == '&' && reference[1] == '#')
+            return DecodeNumericEntity(reference.substr(2, kNumericLimit))[0];
+        return '?';
+    }
+
+    // ExtractHref into a string whose buffer is reused.
+    void ExtractHrefInto(std::string_view tagText, std::string &value)
+    {
+        value.clear();
+        const std::size_t size = tagText.size();
+        auto matchesAt = [tagText, size](std::size_t k, std::string_view lowerPattern) {
+            if (size - k < lowerPattern.size())
+                return false;
+            for (std::size_t j = 0; j < lowerPattern.size(); ++j) {
+                if (Lower(tagText[k + j]) != lowerPattern[j])
+                    return false;
+            }
+            return true;
+        };
+        // The first "href=" in any letter case.
+        std::size_t href = 0;
+        for (; href + 5 <= size; ++href) {
+            const char c = tagText[href];
+            if ((c == 'h' || c == 'H') && matchesAt(href, "href="))
+                break;
+        }
+        if (href + 5 >= size)
+            return;
+
+        std::size_t start = href + 5;
+        const bool quoted = tagText[start] == '"';
+        if (quoted)
+            ++start;
+        const char end = quoted ? '"' : ' ';
+        const char *base = tagText.data();
+        std::size_t stop = size;
+        for (const char c : { '>', end }) {
+            if (const void *at = std::memchr(base + start, c, stop - start))
+                stop = static_cast<std::size_t>(static_cast<const char *>(at) - base);
+        }
+
+        // Copied in its own letter case, "&amp;" read as "&".
+        std::size_t copied = start;
+        for (std::size_t k = start; k + 5 <= stop;) {
+            const void *amp = std::memchr(base + k, '&', stop - k);
+            if (amp == nullptr)
+                break;
+            k = static_cast<std::size_t>(static_cast<const char *>(amp) - base);
+            if (k + 5 <= stop && matchesAt(k, "&amp;")) {
+                value.append(tagText, copied, k + 1 - copied);
+                copied = k + 5;
+            }
+            k += 1;
+        }
+        value.append(tagText, copied, stop - copied);
+
+        // Blanks and control characters are not part of a target.
+        std::size_t first = 0;
+        std::size_t last = value.size();
+        while (first < last && static_cast<unsigned char>(value[first]) <= ' ')
+            ++first;
+        while (last > first && static_cast<unsigned char>(value[last - 1]) <= ' ')
+            --last;
+        value.erase(last);
+        value.erase(0, first);
+    }
+
     std::string &PendingText(t_htmlstruct &s)
     {
         return s.pendingInOut ? s.out : s.pending;
@@ -315,19 +417,25 @@ namespace {
     {
         if (s.inTag) {
             s.inTag = false;
+            // The name is the text before the first blank, lower-cased; its
+            // kind is found from its bytes packed into a number.
             std::size_t blank = 0;
-            while (blank < s.tag.size() && s.tag[blank] != ' ')
+            std::uint64_t key = 0;
+            while (blank < s.tag.size() && s.tag[blank] != ' ') {
+                const char lower = Lower(s.tag[blank]);
+                if (blank < kLongestName)
+                    key |= std::uint64_t(static_cast<unsigned char>(lower)) << (8 * blank);
+                s.tag[blank] = lower;
                 ++blank;
-            for (std::size_t k = 0; k < blank; ++k)
-                s.tag[k] = Lower(s.tag[k]);
+            }
+            kind = blank < kLongestName ? Classify(key, blank) : t_tagkind::Other;
             if (blank < s.tag.size()) {
-                if (blank == 1 && s.tag[0] == 'a') {
-                    s.link = ExtractHref(s.tag);
+                if (blank == 1 && key == 'a') {
+                    ExtractHrefInto(s.tag, s.link);
                     s.linkShown = false;
                 }
                 s.tag.resize(blank);
             }
-            kind = Classify(s.tag);
         }
         // Outside a tag, tag already holds a lower-case name without blanks,
         // which the steps above would leave as it is, and kind is its kind.
@@ -400,18 +508,7 @@ namespace {
 
 std::string DecodeEntity(std::string_view reference)
 {
-    // No named reference is longer than a few bytes, and a numeric one is
-    // read from its first characters only.
-    const std::string lower = Lower(reference.substr(0, 2 + kNumericLimit));
-    if (lower.size() == reference.size()) {
-        for (const t_namedentity &e : kNamedEntities) {
-            if (lower == e.name)
-                return std::string(1, e.value);
-        }
-    }
-    if (lower.size() >= 2 && lower[0] == '&' && lower[1] == '#')
-        return DecodeNumericEntity(std::string_view(lower).substr(2, kNumericLimit));
-    return "?";
+    return std::string(1, DecodeEntityChar(reference));
 }
 
 std::string DecodeNumericEntity(std::string_view text)
@@ -431,57 +528,8 @@ std::string DecodeNumericEntity(std::string_view text)
 
 std::string ExtractHref(std::string_view tagText)
 {
-    const std::size_t size = tagText.size();
-    auto matchesAt = [tagText, size](std::size_t k, std::string_view lowerPattern) {
-        if (size - k < lowerPattern.size())
-            return false;
-        for (std::size_t j = 0; j < lowerPattern.size(); ++j) {
-            if (Lower(tagText[k + j]) != lowerPattern[j])
-                return false;
-        }
-        return true;
-    };
-    // The first "href=" in any letter case.
-    std::size_t href = 0;
-    for (; href + 5 <= size; ++href) {
-        const char c = tagText[href];
-        if ((c == 'h' || c == 'H') && matchesAt(href, "href="))
-            break;
-    }
-    if (href + 5 >= size)
-        return {};
-
-    std::size_t start = href + 5;
-    const bool quoted = tagText[start] == '"';
-    if (quoted)
-        ++start;
-    const char end = quoted ? '"' : ' ';
-    std::size_t stop = start;
-    while (stop < size && tagText[stop] != '>' && tagText[stop] != end)
-        ++stop;
-
-    // Copied in its own letter case, "&amp;" read as "&".
     std::string value;
-    value.reserve(stop - start);
-    std::size_t copied = start;
-    for (std::size_t k = start; k + 5 <= stop; ++k) {
-        if (tagText[k] == '&' && matchesAt(k, "&amp;")) {
-            value.append(tagText, copied, k + 1 - copied);
-            k += 4;
-            copied = k + 1;
-        }
-    }
-    value.append(tagText, copied, stop - copied);
-
-    // Blanks and control characters are not part of a target.
-    std::size_t first = 0;
-    std::size_t last = value.size();
-    while (first < last && static_cast<unsigned char>(value[first]) <= ' ')
-        ++first;
-    while (last > first && static_cast<unsigned char>(value[last - 1]) <= ' ')
-        --last;
-    value.erase(last);
-    value.erase(0, first);
+    ExtractHrefInto(tagText, value);
     return value;
 }
 
@@ -568,7 +616,7 @@ std::string HtmlToText(std::string_view html)
             if (c == '&') {
                 s.inEntity = true;
             } else if (s.inEntity && (c == ' ' || c == ';' || c == '<')) {
-                PendingText(s) += DecodeEntity(s.entity);
+                PendingText(s) += DecodeEntityChar(s.entity);
                 s.entity.clear();
                 s.inEntity = false;
                 if (c == ';') {
@@ -594,6 +642,12 @@ std::string HtmlToText(std::string_view html)
             PendingText(s) += c;
         }
         ++i;
+        if (c == ' ') {
+            // prev is now a blank: the whitespace that follows is skipped.
+            while (
+                i < n && (data[i] == ' ' || data[i] == '\t' || data[i] == '\n' || data[i] == '\r'))
+                ++i;
+        }
     }
     // A reference still open at the end is dropped.
     FlushPending(s);
