@@ -5,12 +5,16 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quillet {
 
 namespace {
 
-    constexpr char kBullet = '\x95';
     constexpr char kEmDash = '\x97';
 
     struct t_namedentity {
@@ -67,13 +71,34 @@ namespace {
     constexpr std::size_t kNumericLimit = 1024;
     constexpr std::size_t kHexLimit = 32;
 
-    std::string Lower(std::string_view s)
+    // Windows-1251 lower case, as a table for the per-byte loops.
+    const std::array<char, 256> kLower = [] {
+        std::array<char, 256> t {};
+        for (unsigned b = 0; b < 256; ++b)
+            t[b] = static_cast<char>(LowerChar1251(static_cast<unsigned char>(b)));
+        return t;
+    }();
+
+    char Lower(char c)
     {
-        std::string r(s);
-        for (char &c : r)
-            c = LowerChar1251(c);
-        return r;
+        return kLower[static_cast<unsigned char>(c)];
     }
+
+    // The tags that have an effect; every other name has none.
+    enum class t_tagkind {
+        Other,
+        Script,
+        EndScript,
+        Head,
+        EndHead, // "/head" and "body"
+        ListItem,
+        LineBreak, // "br", "br/", "tr", "p", "/p", "div"
+        Rule,
+        Image,
+        EndAnchor,
+        Text,
+        Title, // "title" and "style": the text after them is dropped
+    };
 
     bool IsDigit(char c)
     {
@@ -132,118 +157,345 @@ namespace {
         return static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
     }
 
-    // Character classes of the fast path: ordinary bytes are copied in runs, a
-    // space joins a run when it follows a byte that is not a blank, anything
-    // else takes the character-by-character path.
-    enum : unsigned char { kOrdinary = 0, kSpecial = 1, kSpace = 2 };
-    using t_classes = std::array<unsigned char, 256>;
+    // The fast path copies runs of bytes that the per-character rules would
+    // each append unchanged to the current destination. A run ends at a byte
+    // that needs the rules ("<", ">", "&", tab, line feed, carriage return;
+    // inside a reference also a blank and ";"; inside a tag "&" is ordinary)
+    // or at a space that follows a blank, which the rules skip.
+    enum class t_runmode { Text, Tag, Entity };
 
-    constexpr t_classes MakeClasses(std::string_view special, bool spaceJoins)
+    template <t_runmode Mode> constexpr bool IsStop(unsigned char c)
     {
-        t_classes t {};
-        for (char c : special)
-            t[static_cast<unsigned char>(c)] = kSpecial;
-        t[' '] = spaceJoins ? kSpace : kSpecial;
-        return t;
+        if (c == '<' || c == '>' || c == '\t' || c == '\n' || c == '\r')
+            return true;
+        if (Mode != t_runmode::Tag && c == '&')
+            return true;
+        return Mode == t_runmode::Entity && (c == ' ' || c == ';');
     }
 
-    // Text: "<", ">", "&" and the mapped whitespace. Inside a reference a
-    // blank and ";" end it too. Inside a tag "&" is an ordinary byte.
-    constexpr t_classes kTextClasses = MakeClasses("<>&\t\n\r", true);
-    constexpr t_classes kEntityClasses = MakeClasses("<>&;\t\n\r", false);
-    constexpr t_classes kTagClasses = MakeClasses("<>\t\n\r", true);
-
-    // Runs of bytes that the per-character rules would each append unchanged
-    // to the current destination; returns the end of the run.
-    std::size_t ScanRun(
-        const char *data, std::size_t i, std::size_t n, const t_classes &classes, bool prevBlank)
+#if defined(__SSE2__)
+    // Stop bits of 16 bytes; bit k for byte k. before is 1 when the byte
+    // ahead of the block is a blank.
+    [[gnu::always_inline]] inline __m128i Eq(__m128i v, char c)
     {
-        while (i < n) {
-            const unsigned char k = classes[static_cast<unsigned char>(data[i])];
-            if (k == kOrdinary) {
-                prevBlank = false;
-            } else if (k == kSpace && !prevBlank) {
-                prevBlank = true;
-            } else {
-                break;
-            }
-            ++i;
+        return _mm_cmpeq_epi8(v, _mm_set1_epi8(c));
+    }
+
+    template <t_runmode Mode>
+    [[gnu::always_inline]] inline unsigned StopBits(__m128i v, unsigned before, unsigned &spaces)
+    {
+        // "<" and ">" differ only in bit 1. Every byte below 14 stops the
+        // run: tab, line feed and carriage return must, and the other
+        // control bytes are rare enough to take the per-character path.
+        __m128i stop = Eq(_mm_or_si128(v, _mm_set1_epi8(2)), '>');
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(13)), v));
+        if constexpr (Mode != t_runmode::Tag)
+            stop = _mm_or_si128(stop, Eq(v, '&'));
+        if constexpr (Mode == t_runmode::Entity)
+            stop = _mm_or_si128(stop, _mm_or_si128(Eq(v, ' '), Eq(v, ';')));
+        auto bits = static_cast<unsigned>(_mm_movemask_epi8(stop));
+        spaces = static_cast<unsigned>(_mm_movemask_epi8(Eq(v, ' ')));
+        if constexpr (Mode != t_runmode::Entity)
+            bits |= spaces & ((spaces << 1) | before);
+        return bits;
+    }
+#endif
+
+    // The end of the run that starts at i; i itself when data[i] needs the
+    // rules. prevBlank tells whether the last character taken was a blank.
+    template <t_runmode Mode>
+    std::size_t ScanRun(const char *data, std::size_t i, std::size_t n, bool prevBlank)
+    {
+#if defined(__SSE2__)
+        unsigned before = prevBlank ? 1 : 0;
+        while (i + 16 <= n) {
+            unsigned spaces = 0;
+            const unsigned bits = StopBits<Mode>(
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i)), before, spaces);
+            if (bits != 0)
+                return i + static_cast<std::size_t>(__builtin_ctz(bits));
+            before = spaces >> 15;
+            i += 16;
+        }
+        if (i < n) {
+            // The last bytes, padded with a byte that stops the run.
+            alignas(16) char tail[16];
+            std::memset(tail, '<', sizeof tail);
+            std::memcpy(tail, data + i, n - i);
+            unsigned spaces = 0;
+            const unsigned bits = StopBits<Mode>(
+                _mm_load_si128(reinterpret_cast<const __m128i *>(tail)), before, spaces);
+            return i + static_cast<std::size_t>(__builtin_ctz(bits));
         }
         return i;
+#else
+        for (; i < n; ++i) {
+            const auto c = static_cast<unsigned char>(data[i]);
+            if (IsStop<Mode>(c) || (c == ' ' && prevBlank))
+                break;
+            prevBlank = c == ' ';
+        }
+        return i;
+#endif
     }
 
-    void UpdateDropText(t_htmlstruct &s)
+    // Up to eight bytes packed into one number, the first in the low byte.
+    constexpr std::uint64_t PackName(std::string_view name)
     {
-        s.dropText = s.inScript || s.inHead || s.tag == "title" || s.tag == "style";
+        std::uint64_t key = 0;
+        for (std::size_t k = name.size(); k-- > 0;)
+            key = (key << 8) | static_cast<unsigned char>(name[k]);
+        return key;
     }
+
+    // No named reference is longer than this.
+    constexpr std::size_t kLongestName = 8;
+
+    struct t_entitykeys {
+        std::uint64_t key[std::size(kNamedEntities)];
+    };
+    constexpr t_entitykeys kEntityKeys = [] {
+        t_entitykeys t {};
+        for (std::size_t k = 0; k < std::size(kNamedEntities); ++k)
+            t.key[k] = PackName(kNamedEntities[k].name);
+        return t;
+    }();
+
+    // The kind of a lower-case tag name given packed (PackName) with its
+    // length.
+    t_tagkind Classify(std::uint64_t key, std::size_t length)
+    {
+        auto is = [key](std::string_view name) { return key == PackName(name); };
+        switch (length) {
+        case 1:
+            return is("p") ? t_tagkind::LineBreak : t_tagkind::Other;
+        case 2:
+            if (is("li"))
+                return t_tagkind::ListItem;
+            if (is("br") || is("tr") || is("/p"))
+                return t_tagkind::LineBreak;
+            if (is("hr"))
+                return t_tagkind::Rule;
+            return is("/a") ? t_tagkind::EndAnchor : t_tagkind::Other;
+        case 3:
+            if (is("br/") || is("div"))
+                return t_tagkind::LineBreak;
+            return is("img") ? t_tagkind::Image : t_tagkind::Other;
+        case 4:
+            if (is("head"))
+                return t_tagkind::Head;
+            if (is("body"))
+                return t_tagkind::EndHead;
+            return is("text") ? t_tagkind::Text : t_tagkind::Other;
+        case 5:
+            if (is("/head"))
+                return t_tagkind::EndHead;
+            return is("title") || is("style") ? t_tagkind::Title : t_tagkind::Other;
+        case 6:
+            return is("script") ? t_tagkind::Script : t_tagkind::Other;
+        case 7:
+            return is("/script") ? t_tagkind::EndScript : t_tagkind::Other;
+        default:
+            return t_tagkind::Other;
+        }
+    }
+
+    // The character of a reference given with its "&" (see DecodeEntity).
+    char DecodeEntityChar(std::string_view reference)
+    {
+        if (reference.size() <= kLongestName) {
+            std::uint64_t key = 0;
+            for (std::size_t k = reference.size(); k-- > 0;)
+                key = (key << 8) | static_cast<unsigned char>(Lower(reference[k]));
+            for (std::size_t k = 0; k < std::size(kNamedEntities); ++k) {
+                if (kEntityKeys.key[k] == key && reference.size() == kNamedEntities[k].name.size())
+                    return kNamedEntities[k].value;
+            }
+        }
+        if (reference.size() >= 2 && reference[0] == '&' && reference[1] == '#')
+            return DecodeNumericEntity(reference.substr(2, kNumericLimit))[0];
+        return '?';
+    }
+
+    // ExtractHref into a string whose buffer is reused.
+    void ExtractHrefInto(std::string_view tagText, std::string &value)
+    {
+        value.clear();
+        const std::size_t size = tagText.size();
+        auto matchesAt = [tagText, size](std::size_t k, std::string_view lowerPattern) {
+            if (size - k < lowerPattern.size())
+                return false;
+            for (std::size_t j = 0; j < lowerPattern.size(); ++j) {
+                if (Lower(tagText[k + j]) != lowerPattern[j])
+                    return false;
+            }
+            return true;
+        };
+        // The first "href=" in any letter case.
+        std::size_t href = 0;
+        for (; href + 5 <= size; ++href) {
+            const char c = tagText[href];
+            if ((c == 'h' || c == 'H') && matchesAt(href, "href="))
+                break;
+        }
+        if (href + 5 >= size)
+            return;
+
+        std::size_t start = href + 5;
+        const bool quoted = tagText[start] == '"';
+        if (quoted)
+            ++start;
+        const char end = quoted ? '"' : ' ';
+        const char *base = tagText.data();
+        std::size_t stop = size;
+        for (const char c : { '>', end }) {
+            if (const void *at = std::memchr(base + start, c, stop - start))
+                stop = static_cast<std::size_t>(static_cast<const char *>(at) - base);
+        }
+
+        // Copied in its own letter case, "&amp;" read as "&".
+        std::size_t copied = start;
+        for (std::size_t k = start; k + 5 <= stop;) {
+            const void *amp = std::memchr(base + k, '&', stop - k);
+            if (amp == nullptr)
+                break;
+            k = static_cast<std::size_t>(static_cast<const char *>(amp) - base);
+            if (k + 5 <= stop && matchesAt(k, "&amp;")) {
+                value.append(tagText, copied, k + 1 - copied);
+                copied = k + 5;
+            }
+            k += 1;
+        }
+        value.append(tagText, copied, stop - copied);
+
+        // Blanks and control characters are not part of a target.
+        std::size_t first = 0;
+        std::size_t last = value.size();
+        while (first < last && static_cast<unsigned char>(value[first]) <= ' ')
+            ++first;
+        while (last > first && static_cast<unsigned char>(value[last - 1]) <= ' ')
+            --last;
+        value.erase(last);
+        value.erase(0, first);
+    }
+
+    std::string &PendingText(t_htmlstruct &s)
+    {
+        return s.pendingInOut ? s.out : s.pending;
+    }
+
+    // Appends to out what a tag adds; pending text stays behind it.
+    void Emit(t_htmlstruct &s, std::string_view text)
+    {
+        if (s.pendingInOut && s.out.size() > s.pendingStart) {
+            s.pending.assign(s.out, s.pendingStart);
+            s.out.resize(s.pendingStart);
+            s.pendingInOut = false;
+        }
+        s.out += text;
+        if (s.pendingInOut)
+            s.pendingStart = s.out.size();
+    }
+
+    // At "<" and at the end: pending text goes to out.
+    void FlushPending(t_htmlstruct &s)
+    {
+        if (!s.pendingInOut) {
+            s.out += s.pending;
+            s.pending.clear();
+            s.pendingInOut = true;
+        }
+        s.pendingStart = s.out.size();
+    }
+
+    const std::string kRuleText = "\r\n" + std::string(40, kEmDash) + "\r\n";
 
     // The ">" at position i ends a tag (or, when none is open, repeats the
     // last one). Returns the position to go on with: i + 1, the start of the
     // closing tag of a raw "text" block, or npos to stop reading.
-    std::size_t EndOfTag(t_htmlstruct &s, std::string_view html, std::size_t i)
+    std::size_t EndOfTag(t_htmlstruct &s, t_tagkind &kind, std::string_view html, std::size_t i)
     {
         if (s.inTag) {
             s.inTag = false;
-            const std::size_t blank = s.tag.find(' ');
-            if (blank != std::string::npos) {
-                std::string name = Lower(std::string_view(s.tag).substr(0, blank));
-                if (name == "a") {
-                    s.link = ExtractHref(s.tag);
+            // The name is the text before the first blank, lower-cased; its
+            // kind is found from its bytes packed into a number.
+            std::size_t blank = 0;
+            std::uint64_t key = 0;
+            while (blank < s.tag.size() && s.tag[blank] != ' ') {
+                const char lower = Lower(s.tag[blank]);
+                if (blank < kLongestName)
+                    key |= std::uint64_t(static_cast<unsigned char>(lower)) << (8 * blank);
+                s.tag[blank] = lower;
+                ++blank;
+            }
+            kind = blank < kLongestName ? Classify(key, blank) : t_tagkind::Other;
+            if (blank < s.tag.size()) {
+                if (blank == 1 && key == 'a') {
+                    ExtractHrefInto(s.tag, s.link);
                     s.linkShown = false;
                 }
-                s.tag = std::move(name);
-            } else {
-                for (char &c : s.tag)
-                    c = LowerChar1251(c);
+                s.tag.resize(blank);
             }
         }
         // Outside a tag, tag already holds a lower-case name without blanks,
-        // which the steps above would leave as it is.
+        // which the steps above would leave as it is, and kind is its kind.
 
-        const std::string &t = s.tag;
         std::size_t next = i + 1;
-        if (t == "script") {
+        switch (kind) {
+        case t_tagkind::Script:
             s.inScript = true;
-        } else if (t == "/script") {
+            break;
+        case t_tagkind::EndScript:
             s.inScript = false;
-        } else if (t == "head") {
+            break;
+        case t_tagkind::Head:
             s.inHead = true;
-        } else if (t == "/head" || t == "body") {
+            break;
+        case t_tagkind::EndHead:
             s.inHead = false;
-        } else if (t == "li") {
-            s.out += "\r\n";
-            s.out += kBullet;
-            s.out += ' ';
-        } else if (t == "br" || t == "br/" || t == "tr" || t == "p" || t == "/p" || t == "div") {
-            s.out += "\r\n";
-        } else if (t == "hr") {
-            s.out += "\r\n";
-            s.out.append(40, kEmDash);
-            s.out += "\r\n";
-        } else if (t == "img") {
-            s.out += " [IMAGE] ";
+            break;
+        case t_tagkind::ListItem:
+            Emit(s, "\r\n\x95 ");
+            break;
+        case t_tagkind::LineBreak:
+            Emit(s, "\r\n");
+            break;
+        case t_tagkind::Rule:
+            Emit(s, kRuleText);
+            break;
+        case t_tagkind::Image:
+            Emit(s, " [IMAGE] ");
             s.link.clear();
-        } else if (t == "/a" && !s.link.empty()) {
-            bool show = true;
-            if (s.linkShown) {
-                show = s.link.size() <= s.repeatBudget;
-                if (show)
-                    s.repeatBudget -= s.link.size();
+            break;
+        case t_tagkind::EndAnchor:
+            if (!s.link.empty()) {
+                bool show = true;
+                if (s.linkShown) {
+                    show = s.link.size() <= s.repeatBudget;
+                    if (show)
+                        s.repeatBudget -= s.link.size();
+                }
+                if (show) {
+                    Emit(s, "\r");
+                    Emit(s, s.link);
+                    Emit(s, "\r");
+                    s.linkShown = true;
+                }
             }
-            if (show) {
-                s.out += '\r';
-                s.out += s.link;
-                s.out += '\r';
-                s.linkShown = true;
-            }
-        } else if (t == "text") {
+            break;
+        case t_tagkind::Text: {
             const std::optional<std::size_t> close = FindClosingTag(html, i, html.size(), "/text");
             if (!close)
                 return std::string::npos;
-            s.out.append(html.substr(i + 1, *close - i - 1));
+            Emit(s, html.substr(i + 1, *close - i - 1));
             next = *close;
+            break;
         }
-        UpdateDropText(s);
+        case t_tagkind::Title:
+        case t_tagkind::Other:
+            break;
+        }
+        s.dropText = s.inScript || s.inHead || kind == t_tagkind::Title;
 
         // Whitespace right after ">" is dropped when it starts with a tab, line
         // feed or carriage return; a single leading blank survives.
@@ -256,24 +508,13 @@ namespace {
 
 std::string DecodeEntity(std::string_view reference)
 {
-    // No named reference is longer than a few bytes, and a numeric one is
-    // read from its first characters only.
-    const std::string lower = Lower(reference.substr(0, 2 + kNumericLimit));
-    if (lower.size() == reference.size()) {
-        for (const t_namedentity &e : kNamedEntities) {
-            if (lower == e.name)
-                return std::string(1, e.value);
-        }
-    }
-    if (lower.size() >= 2 && lower[0] == '&' && lower[1] == '#')
-        return DecodeNumericEntity(std::string_view(lower).substr(2, kNumericLimit));
-    return "?";
+    return std::string(1, DecodeEntityChar(reference));
 }
 
 std::string DecodeNumericEntity(std::string_view text)
 {
     std::string number;
-    if (!text.empty() && LowerChar1251(text[0]) == 'x') {
+    if (!text.empty() && Lower(text[0]) == 'x') {
         number = "$";
         number += text.substr(1, kHexLimit);
     } else {
@@ -287,40 +528,9 @@ std::string DecodeNumericEntity(std::string_view text)
 
 std::string ExtractHref(std::string_view tagText)
 {
-    const std::string lower = Lower(tagText);
-    const std::size_t href = lower.find("href=");
-    if (href == std::string::npos || href + 5 >= tagText.size())
-        return {};
-    std::size_t start = href + 5;
-    std::size_t stop;
-    if (tagText[start] == '"') {
-        ++start;
-        stop = tagText.find_first_of("\">", start);
-    } else {
-        stop = tagText.find_first_of(" >", start);
-    }
-    if (stop == std::string_view::npos)
-        stop = tagText.size();
-
     std::string value;
-    value.reserve(stop - start);
-    for (std::size_t k = start; k < stop;) {
-        if (tagText[k] == '&' && std::string_view(lower).substr(k, 5) == "&amp;" && k + 5 <= stop) {
-            value += '&';
-            k += 5;
-        } else {
-            value += tagText[k++];
-        }
-    }
-
-    // Blanks and control characters are not part of a target.
-    std::size_t first = 0;
-    std::size_t last = value.size();
-    while (first < last && static_cast<unsigned char>(value[first]) <= ' ')
-        ++first;
-    while (last > first && static_cast<unsigned char>(value[last - 1]) <= ' ')
-        --last;
-    return value.substr(first, last - first);
+    ExtractHrefInto(tagText, value);
+    return value;
 }
 
 std::optional<std::size_t> FindClosingTag(
@@ -347,7 +557,7 @@ std::optional<std::size_t> FindClosingTag(
             bool same = true;
             for (std::size_t j = 0; j < tagName.size() && same; ++j) {
                 const char t = html[textStart + j];
-                same = !isBlank(t) && LowerChar1251(t) == LowerChar1251(tagName[j]);
+                same = !isBlank(t) && Lower(t) == Lower(tagName[j]);
             }
             if (same && (tagName.size() == textLength || isBlank(html[textStart + tagName.size()])))
                 return open;
@@ -359,27 +569,34 @@ std::optional<std::size_t> FindClosingTag(
 std::string HtmlToText(std::string_view html)
 {
     t_htmlstruct s;
+    t_tagkind kind = t_tagkind::Other; // the kind of the name in s.tag
     s.repeatBudget = html.size();
-    s.out.reserve(html.size() / 2 + 16);
+    s.out.reserve(html.size() + 64);
     const char *data = html.data();
     const std::size_t n = html.size();
     std::size_t i = 0;
     while (i < n) {
         // Fast path: a run of bytes that would each go to the same place.
-        const t_classes &classes =
-            s.inEntity ? kEntityClasses : (s.inTag ? kTagClasses : kTextClasses);
-        const std::size_t runEnd = ScanRun(data, i, n, classes, s.prev == ' ');
+        const bool prevBlank = s.prev == ' ';
+        std::size_t runEnd;
+        if (s.inTag)
+            runEnd = ScanRun<t_runmode::Tag>(data, i, n, prevBlank);
+        else if (s.inEntity)
+            runEnd = ScanRun<t_runmode::Entity>(data, i, n, prevBlank);
+        else
+            runEnd = ScanRun<t_runmode::Text>(data, i, n, prevBlank);
         if (runEnd > i) {
             const std::string_view run(data + i, runEnd - i);
-            if (s.inEntity)
-                s.entity += run;
-            else if (s.inTag)
+            if (s.inTag)
                 s.tag += run;
+            else if (s.inEntity)
+                s.entity += run;
             else if (!s.dropText)
-                s.pending += run;
+                PendingText(s) += run;
             s.prev = data[runEnd - 1];
             i = runEnd;
-            continue;
+            if (i == n)
+                break;
         }
 
         // One character by the full rules.
@@ -387,7 +604,11 @@ std::string HtmlToText(std::string_view html)
         if (c == '\t' || c == '\n' || c == '\r')
             c = ' ';
         if (s.prev == ' ' && c == ' ') {
+            // Skipping leaves prev a blank: the whole run of whitespace goes.
             ++i;
+            while (
+                i < n && (data[i] == ' ' || data[i] == '\t' || data[i] == '\n' || data[i] == '\r'))
+                ++i;
             continue;
         }
         s.prev = c;
@@ -395,7 +616,7 @@ std::string HtmlToText(std::string_view html)
             if (c == '&') {
                 s.inEntity = true;
             } else if (s.inEntity && (c == ' ' || c == ';' || c == '<')) {
-                s.pending += DecodeEntity(s.entity);
+                PendingText(s) += DecodeEntityChar(s.entity);
                 s.entity.clear();
                 s.inEntity = false;
                 if (c == ';') {
@@ -406,11 +627,10 @@ std::string HtmlToText(std::string_view html)
         }
         if (c == '<') {
             s.inTag = true;
-            s.out += s.pending;
-            s.pending.clear();
+            FlushPending(s);
             s.tag.clear();
         } else if (c == '>') {
-            i = EndOfTag(s, html, i);
+            i = EndOfTag(s, kind, html, i);
             if (i == std::string::npos)
                 break;
             continue;
@@ -419,12 +639,18 @@ std::string HtmlToText(std::string_view html)
         } else if (s.inTag) {
             s.tag += c;
         } else if (!s.dropText) {
-            s.pending += c;
+            PendingText(s) += c;
         }
         ++i;
+        if (c == ' ') {
+            // prev is now a blank: the whitespace that follows is skipped.
+            while (
+                i < n && (data[i] == ' ' || data[i] == '\t' || data[i] == '\n' || data[i] == '\r'))
+                ++i;
+        }
     }
     // A reference still open at the end is dropped.
-    s.out += s.pending;
+    FlushPending(s);
     return std::move(s.out);
 }
 

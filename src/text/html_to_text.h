@@ -19,7 +19,13 @@ namespace quillet {
 // State of one conversion.
 struct t_htmlstruct {
     std::string out; // the result so far
-    std::string pending; // text since the last "<"; moved to out at "<" and at the end
+    // Text since the last "<", which goes to out at the next "<" and at the
+    // end, after whatever a stray ">" adds to out meanwhile. It is kept at the
+    // end of out itself, from pendingStart on, until a stray ">" adds to out;
+    // then it moves here until the next "<".
+    std::string pending;
+    bool pendingInOut = true;
+    std::size_t pendingStart = 0;
     // Inside a tag its text; after its ">" the tag's lower-case name, kept
     // until the next "<" (a stray ">" repeats that tag's effects).
     std::string tag;

@@ -76,6 +76,13 @@ INSTANTIATE_TEST_SUITE_P(Samples, HtmlToTextCases,
         t_htmlrow { "stray_close_repeats_the_paragraph", "<p>x > y", "\r\n\r\nx  y" },
         t_htmlrow { "stray_close_repeats_the_image", "<img>a>b", " [IMAGE]  [IMAGE] ab" },
         t_htmlrow { "stray_close_before_any_tag", "a>b", "ab" },
+        t_htmlrow {
+            "stray_closes_all_come_before_the_pending_text", "<p>ab>c>d", "\r\n\r\n\r\nabcd" },
+        t_htmlrow { "stray_close_of_a_tag_without_effect", "<p>a<b>c>d", "\r\nacd" },
+        t_htmlrow { "pending_text_moves_out_at_the_next_tag", "<p>x>y<b>z>w", "\r\n\r\nxyzw" },
+        t_htmlrow { "stray_close_right_after_an_image", "<img>>x", " [IMAGE]  [IMAGE] x" },
+        t_htmlrow {
+            "stray_close_repeats_the_link_ahead_of_text", "<a href=u>t</a>v>w", "t\ru\r\ru\rvw" },
         // Links.
         t_htmlrow { "link_target_after_its_text", "<a href=page.html?a=1&amp;b=2>site</a>",
             "site\rpage.html?a=1&b=2\r" },
