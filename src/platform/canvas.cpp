@@ -2,6 +2,8 @@
 
 #include "platform/picture.h"
 
+#include <algorithm>
+#include <climits>
 #include <numeric>
 
 namespace quillet {
@@ -16,7 +18,7 @@ int MulDivRound(std::int64_t a, std::int64_t b, std::int64_t c)
         c = -c;
     }
     const std::int64_t q = n >= 0 ? (n + c / 2) / c : -((-n + c / 2) / c);
-    return static_cast<int>(q);
+    return static_cast<int>(std::clamp<std::int64_t>(q, INT_MIN, INT_MAX));
 }
 
 void Canvas::SetMapping(int logExtX, int devExtX, int logExtY, int devExtY)

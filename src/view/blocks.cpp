@@ -34,6 +34,11 @@ namespace {
 
 } // namespace
 
+int ClampCoordinate(long long v)
+{
+    return static_cast<int>(std::clamp<long long>(v, -kMaxCoordinate, kMaxCoordinate));
+}
+
 t_block::t_block() = default;
 t_block::~t_block() = default;
 
@@ -169,9 +174,9 @@ void t_blocks::MeasureItem(t_block &item, Canvas &device)
         if (item.RunFont)
             ApplyFont(*item.RunFont, device);
         const t_point ext = device.TextExtent(item.Text);
-        item.Width = ext.X;
-        item.ItemRect.Right = item.ItemRect.Left + ext.X;
-        item.ItemRect.Top = item.ItemRect.Bottom - ext.Y;
+        item.ItemRect.Right = ClampCoordinate(static_cast<long long>(item.ItemRect.Left) + ext.X);
+        item.ItemRect.Top = ClampCoordinate(static_cast<long long>(item.ItemRect.Bottom) - ext.Y);
+        item.Width = item.ItemRect.Right - item.ItemRect.Left;
         GrowExtent(item.ItemRect, true);
     } else if (item.Picture) {
         // A picture item whose copy failed holds no picture and takes no room.
@@ -181,8 +186,10 @@ void t_blocks::MeasureItem(t_block &item, Canvas &device)
 
 void t_blocks::GrowExtent(const t_rect &r, bool isText)
 {
-    ExtentHeight = std::max(ExtentHeight, r.Bottom + BottomMargin);
-    ExtentWidth = std::max(ExtentWidth, r.Right + RightMargin);
+    ExtentHeight =
+        std::max(ExtentHeight, ClampCoordinate(static_cast<long long>(r.Bottom) + BottomMargin));
+    ExtentWidth =
+        std::max(ExtentWidth, ClampCoordinate(static_cast<long long>(r.Right) + RightMargin));
     if (isText)
         LineStep = std::max(LineStep, r.Bottom - r.Top);
 }
@@ -211,14 +218,15 @@ void t_blocks::Relayout()
         const t_rect r = item->ItemRect;
         const bool apart = r.Bottom < prev.Top || prev.Bottom < r.Top;
         if (r.Left == prev.Right && !apart) {
-            item->ItemRect.Left += shift;
-            item->ItemRect.Right += shift;
+            item->ItemRect.Left = ClampCoordinate(static_cast<long long>(r.Left) + shift);
+            item->ItemRect.Right = ClampCoordinate(static_cast<long long>(r.Right) + shift);
         } else {
             shift = 0;
         }
         MeasureItem(*item, device);
         if (item->BlockType == btText)
-            shift += item->Width - (r.Right - r.Left);
+            shift =
+                ClampCoordinate(static_cast<long long>(shift) + item->Width - (r.Right - r.Left));
         prev = r;
     }
 }

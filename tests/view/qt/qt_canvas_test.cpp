@@ -32,8 +32,8 @@ namespace {
         std::unique_ptr<QGuiApplication> m_app;
     };
 
-    [[maybe_unused]] ::testing::Environment *const g_qt
-        = ::testing::AddGlobalTestEnvironment(new t_qtenvironment);
+    [[maybe_unused]] ::testing::Environment *const g_qt =
+        ::testing::AddGlobalTestEnvironment(new t_qtenvironment);
 
     class QtCanvasTest : public ::testing::Test {
     protected:
