@@ -21,6 +21,10 @@ namespace {
 
     bool PrefixAt(std::string_view lower, int position)
     {
+        // Every prefix begins with 'h', 'f' or 'w'.
+        const char first = lower[static_cast<std::size_t>(position - 1)];
+        if (first != 'h' && first != 'f' && first != 'w')
+            return false;
         const std::string_view rest = lower.substr(static_cast<std::size_t>(position - 1));
         for (std::string_view prefix : kLinkPrefixes)
             if (rest.substr(0, prefix.size()) == prefix)
