@@ -105,6 +105,38 @@ void Canvas::TextOut(const t_rect &r, std::string_view text, t_color background)
         background == clNone ? clNone : ResolveColor(background));
 }
 
+void Canvas::TextOutBand(const t_rect &r, std::string_view text, t_color background, int bandLeft,
+    int bandRight, t_color bandText, t_color bandBackground)
+{
+    if (bandLeft >= bandRight) {
+        SetClip(r);
+        TextOut(r, text, background);
+        ResetClip();
+        return;
+    }
+    const int a = r.Left + bandLeft;
+    const int b = r.Left + bandRight;
+    if (a > r.Left) {
+        SetClip({ r.Left, r.Top, std::min(a, r.Right), r.Bottom });
+        TextOut(r, text, background);
+    }
+    if (b < r.Right) {
+        SetClip({ std::max(b, r.Left), r.Top, r.Right, r.Bottom });
+        TextOut(r, text, background);
+    }
+    const t_rect band { std::max(a, r.Left), r.Top, std::min(b, r.Right), r.Bottom };
+    SetClip(band);
+    FillRect(band, bandBackground);
+    t_canvasfont font = m_font;
+    const t_color textColor = font.Color;
+    font.Color = bandText;
+    SetFont(font);
+    TextOut(r, text, bandBackground);
+    font.Color = textColor;
+    SetFont(font);
+    ResetClip();
+}
+
 void Canvas::SetClip(const t_rect &r)
 {
     const t_rect d = LogicalToDevice(r);

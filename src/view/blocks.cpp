@@ -388,29 +388,8 @@ void t_blocks::DrawTextRun(Canvas &canvas, const t_block &run, int a, int b, t_c
     const int px = std::max(1, canvas.DeviceToLogicalX(1));
     const int py = std::max(1, canvas.DeviceToLogicalY(1));
     canvas.FillRect({ r.Left, r.Top, r.Right + px, r.Bottom + py }, fill);
-    if (a == b) {
-        canvas.TextOut(r, run.Text, clNone);
-    } else {
-        if (a > 0) {
-            canvas.SetClip({ r.Left, r.Top, r.Left + a, r.Bottom });
-            canvas.TextOut(r, run.Text, fill);
-        }
-        if (r.Left + b < r.Right) {
-            canvas.SetClip({ r.Left + b, r.Top, r.Right, r.Bottom });
-            canvas.TextOut(r, run.Text, fill);
-        }
-        const t_rect band { r.Left + a, r.Top, r.Left + b, r.Bottom };
-        canvas.SetClip(band);
-        canvas.FillRect(band, clHighlight);
-        t_canvasfont f = canvas.Font();
-        const t_color textColor = f.Color;
-        f.Color = clHighlightText;
-        canvas.SetFont(f);
-        canvas.TextOut(r, run.Text, clHighlight);
-        f.Color = textColor;
-        canvas.SetFont(f);
-    }
-    canvas.ResetClip();
+    // Without a band the text is transparent on the fill; with one, opaque.
+    canvas.TextOutBand(r, run.Text, a == b ? clNone : fill, a, b, clHighlightText, clHighlight);
 }
 
 void t_blocks::DrawPictureItem(Canvas &canvas, const t_block &item, t_color fill)
