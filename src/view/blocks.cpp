@@ -4,6 +4,7 @@
 #include "view/text_control.h"
 
 #include <algorithm>
+#include <climits>
 #include <exception>
 
 namespace quillet {
@@ -268,7 +269,7 @@ t_block *t_blocks::ItemAt(t_point p)
 {
     std::size_t first = 0;
     std::size_t last = 0;
-    CandidateRange(p.Y, p.Y + 1, first, last);
+    CandidateRange(p.Y, p.Y == INT_MAX ? p.Y : p.Y + 1, first, last);
     for (std::size_t i = first; i < last; ++i) {
         const t_rect &r = m_items[i]->ItemRect;
         if (r.Left <= p.X && p.X < r.Right && r.Top <= p.Y && p.Y < r.Bottom)
