@@ -2,6 +2,8 @@
 
 #include "platform/picture.h"
 
+#include <algorithm>
+#include <climits>
 #include <numeric>
 
 namespace quillet {
@@ -16,7 +18,7 @@ int MulDivRound(std::int64_t a, std::int64_t b, std::int64_t c)
         c = -c;
     }
     const std::int64_t q = n >= 0 ? (n + c / 2) / c : -((-n + c / 2) / c);
-    return static_cast<int>(q);
+    return static_cast<int>(std::clamp<std::int64_t>(q, INT_MIN, INT_MAX));
 }
 
 void Canvas::SetMapping(int logExtX, int devExtX, int logExtY, int devExtY)
@@ -101,6 +103,38 @@ void Canvas::TextOut(const t_rect &r, std::string_view text, t_color background)
     const t_point p = LogicalToDevice(t_point { r.Left, r.Bottom });
     DeviceText(p.X, p.Y, text, ResolveColor(m_font.Color),
         background == clNone ? clNone : ResolveColor(background));
+}
+
+void Canvas::TextOutBand(const t_rect &r, std::string_view text, t_color background, int bandLeft,
+    int bandRight, t_color bandText, t_color bandBackground)
+{
+    if (bandLeft >= bandRight) {
+        SetClip(r);
+        TextOut(r, text, background);
+        ResetClip();
+        return;
+    }
+    const int a = r.Left + bandLeft;
+    const int b = r.Left + bandRight;
+    if (a > r.Left) {
+        SetClip({ r.Left, r.Top, std::min(a, r.Right), r.Bottom });
+        TextOut(r, text, background);
+    }
+    if (b < r.Right) {
+        SetClip({ std::max(b, r.Left), r.Top, r.Right, r.Bottom });
+        TextOut(r, text, background);
+    }
+    const t_rect band { std::max(a, r.Left), r.Top, std::min(b, r.Right), r.Bottom };
+    SetClip(band);
+    FillRect(band, bandBackground);
+    t_canvasfont font = m_font;
+    const t_color textColor = font.Color;
+    font.Color = bandText;
+    SetFont(font);
+    TextOut(r, text, bandBackground);
+    font.Color = textColor;
+    SetFont(font);
+    ResetClip();
 }
 
 void Canvas::SetClip(const t_rect &r)

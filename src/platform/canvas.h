@@ -83,6 +83,12 @@ public:
     // background other than clNone the line's cell (r.Left to the end of the
     // text, the line height above r.Bottom) is filled with it first.
     void TextOut(const t_rect &r, std::string_view text, t_color background);
+    // Draws text as TextOut does, limited to r, with background (clNone:
+    // transparent); when bandLeft < bandRight (offsets from r.Left, logical)
+    // the band of r's full height between them shows the text in bandText on
+    // bandBackground instead, opaque. Leaves no limit in force.
+    void TextOutBand(const t_rect &r, std::string_view text, t_color background, int bandLeft,
+        int bandRight, t_color bandText, t_color bandBackground);
     // Limits drawing to r (logical), or lifts the limit.
     void SetClip(const t_rect &r);
     void ResetClip();

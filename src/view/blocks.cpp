@@ -4,6 +4,7 @@
 #include "view/text_control.h"
 
 #include <algorithm>
+#include <climits>
 #include <exception>
 
 namespace quillet {
@@ -33,6 +34,11 @@ namespace {
     }
 
 } // namespace
+
+int ClampCoordinate(long long v)
+{
+    return static_cast<int>(std::clamp<long long>(v, -kMaxCoordinate, kMaxCoordinate));
+}
 
 t_block::t_block() = default;
 t_block::~t_block() = default;
@@ -169,9 +175,9 @@ void t_blocks::MeasureItem(t_block &item, Canvas &device)
         if (item.RunFont)
             ApplyFont(*item.RunFont, device);
         const t_point ext = device.TextExtent(item.Text);
-        item.Width = ext.X;
-        item.ItemRect.Right = item.ItemRect.Left + ext.X;
-        item.ItemRect.Top = item.ItemRect.Bottom - ext.Y;
+        item.ItemRect.Right = ClampCoordinate(static_cast<long long>(item.ItemRect.Left) + ext.X);
+        item.ItemRect.Top = ClampCoordinate(static_cast<long long>(item.ItemRect.Bottom) - ext.Y);
+        item.Width = item.ItemRect.Right - item.ItemRect.Left;
         GrowExtent(item.ItemRect, true);
     } else if (item.Picture) {
         // A picture item whose copy failed holds no picture and takes no room.
@@ -181,8 +187,10 @@ void t_blocks::MeasureItem(t_block &item, Canvas &device)
 
 void t_blocks::GrowExtent(const t_rect &r, bool isText)
 {
-    ExtentHeight = std::max(ExtentHeight, r.Bottom + BottomMargin);
-    ExtentWidth = std::max(ExtentWidth, r.Right + RightMargin);
+    ExtentHeight =
+        std::max(ExtentHeight, ClampCoordinate(static_cast<long long>(r.Bottom) + BottomMargin));
+    ExtentWidth =
+        std::max(ExtentWidth, ClampCoordinate(static_cast<long long>(r.Right) + RightMargin));
     if (isText)
         LineStep = std::max(LineStep, r.Bottom - r.Top);
 }
@@ -211,14 +219,15 @@ void t_blocks::Relayout()
         const t_rect r = item->ItemRect;
         const bool apart = r.Bottom < prev.Top || prev.Bottom < r.Top;
         if (r.Left == prev.Right && !apart) {
-            item->ItemRect.Left += shift;
-            item->ItemRect.Right += shift;
+            item->ItemRect.Left = ClampCoordinate(static_cast<long long>(r.Left) + shift);
+            item->ItemRect.Right = ClampCoordinate(static_cast<long long>(r.Right) + shift);
         } else {
             shift = 0;
         }
         MeasureItem(*item, device);
         if (item->BlockType == btText)
-            shift += item->Width - (r.Right - r.Left);
+            shift =
+                ClampCoordinate(static_cast<long long>(shift) + item->Width - (r.Right - r.Left));
         prev = r;
     }
 }
@@ -260,7 +269,7 @@ t_block *t_blocks::ItemAt(t_point p)
 {
     std::size_t first = 0;
     std::size_t last = 0;
-    CandidateRange(p.Y, p.Y + 1, first, last);
+    CandidateRange(p.Y, p.Y == INT_MAX ? p.Y : p.Y + 1, first, last);
     for (std::size_t i = first; i < last; ++i) {
         const t_rect &r = m_items[i]->ItemRect;
         if (r.Left <= p.X && p.X < r.Right && r.Top <= p.Y && p.Y < r.Bottom)
@@ -380,29 +389,8 @@ void t_blocks::DrawTextRun(Canvas &canvas, const t_block &run, int a, int b, t_c
     const int px = std::max(1, canvas.DeviceToLogicalX(1));
     const int py = std::max(1, canvas.DeviceToLogicalY(1));
     canvas.FillRect({ r.Left, r.Top, r.Right + px, r.Bottom + py }, fill);
-    if (a == b) {
-        canvas.TextOut(r, run.Text, clNone);
-    } else {
-        if (a > 0) {
-            canvas.SetClip({ r.Left, r.Top, r.Left + a, r.Bottom });
-            canvas.TextOut(r, run.Text, fill);
-        }
-        if (r.Left + b < r.Right) {
-            canvas.SetClip({ r.Left + b, r.Top, r.Right, r.Bottom });
-            canvas.TextOut(r, run.Text, fill);
-        }
-        const t_rect band { r.Left + a, r.Top, r.Left + b, r.Bottom };
-        canvas.SetClip(band);
-        canvas.FillRect(band, clHighlight);
-        t_canvasfont f = canvas.Font();
-        const t_color textColor = f.Color;
-        f.Color = clHighlightText;
-        canvas.SetFont(f);
-        canvas.TextOut(r, run.Text, clHighlight);
-        f.Color = textColor;
-        canvas.SetFont(f);
-    }
-    canvas.ResetClip();
+    // Without a band the text is transparent on the fill; with one, opaque.
+    canvas.TextOutBand(r, run.Text, a == b ? clNone : fill, a, b, clHighlightText, clHighlight);
 }
 
 void t_blocks::DrawPictureItem(Canvas &canvas, const t_block &item, t_color fill)

@@ -41,6 +41,12 @@ struct t_blockfont {
 
 inline constexpr std::size_t kFontNameLength = 32;
 
+// Logical coordinates stay within +-kMaxCoordinate (about 370,000 inches), so
+// that no sum of them overflows; a document that would reach further piles
+// its last items up at the limit.
+inline constexpr int kMaxCoordinate = 1 << 29;
+[[nodiscard]] int ClampCoordinate(long long v);
+
 struct t_block {
     unsigned char BlockType = btText;
     t_rect ItemRect;

@@ -21,6 +21,10 @@ namespace {
 
     bool PrefixAt(std::string_view lower, int position)
     {
+        // Every prefix begins with 'h', 'f' or 'w'.
+        const char first = lower[static_cast<std::size_t>(position - 1)];
+        if (first != 'h' && first != 'f' && first != 'w')
+            return false;
         const std::string_view rest = lower.substr(static_cast<std::size_t>(position - 1));
         for (std::string_view prefix : kLinkPrefixes)
             if (rest.substr(0, prefix.size()) == prefix)
@@ -87,15 +91,13 @@ void t_textcontrol::AddLinkedText(int indent, int spacing, std::string_view text
     for (char &c : lower)
         c = LowerChar1251(c);
     const int length = static_cast<int>(lower.size());
-    int position = 1;
     bool first = true;
-    while (position <= length) {
-        const int start = position;
-        const int kind = ScanLink(lower, start, position);
+    // Adds text[from, to) (1-based) as one segment of the kind.
+    auto add = [&](int from, int to, int kind) {
         if (kind != 0)
             SetTextStyle(LinkColor, style | fsUnderline);
-        const std::string_view segment = text.substr(
-            static_cast<std::size_t>(start - 1), static_cast<std::size_t>(position - start));
+        const std::string_view segment =
+            text.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from));
         if (first)
             AddText(indent, spacing, segment);
         else
@@ -104,7 +106,27 @@ void t_textcontrol::AddLinkedText(int indent, int spacing, std::string_view text
         if (t_block *last = LastItem())
             last->ItemKind = static_cast<unsigned char>(kind);
         SetTextStyle(color, style);
+    };
+    // Neighbouring segments in the same look would merge into one run, which
+    // is then measured again whole for every segment; they are joined first,
+    // the joined run taking the last segment's kind as the merge would, so a
+    // line of many short segments costs one measurement.
+    int pendingStart = 1;
+    int pendingEnd = 1;
+    int pendingKind = 0;
+    int position = 1;
+    while (position <= length) {
+        const int start = position;
+        const int kind = ScanLink(lower, start, position);
+        if (pendingEnd > pendingStart && (kind != 0) != (pendingKind != 0)) {
+            add(pendingStart, pendingEnd, pendingKind);
+            pendingStart = start;
+        }
+        pendingEnd = position;
+        pendingKind = kind;
     }
+    if (pendingEnd > pendingStart)
+        add(pendingStart, pendingEnd, pendingKind);
 }
 
 void t_textcontrol::AddLineListOf(int indent, int firstGap,

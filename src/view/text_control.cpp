@@ -29,6 +29,17 @@ namespace {
         return ClampToInt(position);
     }
 
+    // The device rectangle converted point by point to logical units, then moved
+    // by (dx, dy) logical units; coordinates are kept within the document's range.
+    t_rect PictureRect(const Canvas &c, long long left, long long top, long long right,
+        long long bottom, long long dx, long long dy)
+    {
+        const t_point a = c.DeviceToLogical(t_point { ClampToInt(left), ClampToInt(top) });
+        const t_point b = c.DeviceToLogical(t_point { ClampToInt(right), ClampToInt(bottom) });
+        return { ClampCoordinate(a.X + dx), ClampCoordinate(a.Y + dy), ClampCoordinate(b.X + dx),
+            ClampCoordinate(b.Y + dy) };
+    }
+
 } // namespace
 
 int ZoomStep(int z, t_zoomdirection direction)
@@ -136,11 +147,14 @@ void t_textcontrol::AddText(int indent, int spacing, std::string_view text)
     Canvas &c = ViewCanvas();
     PrepareDrawingFont(c);
     const int h = c.TextExtent(text).Y;
-    const int left = c.DeviceToLogicalX(LeftMargin) + c.DeviceToLogicalX(indent);
+    const int left = ClampCoordinate(
+        static_cast<long long>(c.DeviceToLogicalX(LeftMargin)) + c.DeviceToLogicalX(indent));
     const t_block *last = m_blocks->LastItem();
-    const int top =
-        last ? last->ItemRect.Bottom + c.DeviceToLogicalY(spacing) : c.DeviceToLogicalY(TopMargin);
-    m_blocks->AddTextRun(text, { left, top, left + 1, top + h });
+    const int top = last ? ClampCoordinate(
+                        static_cast<long long>(last->ItemRect.Bottom) + c.DeviceToLogicalY(spacing))
+                         : ClampCoordinate(c.DeviceToLogicalY(TopMargin));
+    m_blocks->AddTextRun(
+        text, { left, top, left + 1, ClampCoordinate(static_cast<long long>(top) + h) });
     SyncScrollBars();
 }
 
@@ -156,13 +170,15 @@ void t_textcontrol::AddLine(int offset, std::string_view text)
     Canvas &c = ViewCanvas();
     PrepareDrawingFont(c);
     const int h = c.TextExtent(text).Y;
-    int left = last->ItemRect.Right;
+    long long left = last->ItemRect.Right;
     if (offset < 0)
-        left = last->ItemRect.Right + c.DeviceToLogicalX(-offset);
+        left = static_cast<long long>(last->ItemRect.Right)
+            + c.DeviceToLogicalX(-static_cast<long long>(offset) > INT_MAX ? INT_MAX : -offset);
     else if (offset > 0)
-        left = c.DeviceToLogicalX(LeftMargin) + c.DeviceToLogicalX(offset);
+        left = static_cast<long long>(c.DeviceToLogicalX(LeftMargin)) + c.DeviceToLogicalX(offset);
+    const int x = ClampCoordinate(left);
     const int top = last->ItemRect.Top;
-    m_blocks->AddTextRun(text, { left, top, left + 1, top + h });
+    m_blocks->AddTextRun(text, { x, top, x + 1, ClampCoordinate(static_cast<long long>(top) + h) });
     SyncScrollBars();
 }
 
@@ -179,10 +195,10 @@ void t_textcontrol::AddPicture(int left, int gap, const t_picture &picture, int 
         return;
     const int width = ClampToInt(std::int64_t(height) * picture.Width() / picture.Height());
     Canvas &c = ViewCanvas();
-    const t_point a = c.DeviceToLogical(t_point { LeftMargin + left, gap });
-    const t_point b = c.DeviceToLogical(t_point { LeftMargin + left + width, gap + height });
-    const int down = last->ItemRect.Bottom;
-    m_blocks->AddPictureItem(picture, { a.X, a.Y + down, b.X, b.Y + down });
+    const long long x = static_cast<long long>(LeftMargin) + left;
+    m_blocks->AddPictureItem(picture,
+        PictureRect(
+            c, x, gap, x + width, static_cast<long long>(gap) + height, 0, last->ItemRect.Bottom));
     SyncScrollBars();
 }
 
@@ -196,16 +212,12 @@ void t_textcontrol::AddPictureAfter(int left, const t_picture &picture, int heig
     Canvas &c = ViewCanvas();
     t_rect r;
     if (const t_block *last = m_blocks->LastItem()) {
-        const t_point a = c.DeviceToLogical(t_point { left, 0 });
-        const t_point b = c.DeviceToLogical(t_point { left + width, height });
-        const int right = last->ItemRect.Right;
-        const int down = last->ItemRect.Top;
-        r = { a.X + right, a.Y + down, b.X + right, b.Y + down };
+        r = PictureRect(c, left, 0, static_cast<long long>(left) + width, height,
+            last->ItemRect.Right, last->ItemRect.Top);
     } else {
-        const t_point a = c.DeviceToLogical(t_point { LeftMargin + left, TopMargin });
-        const t_point b =
-            c.DeviceToLogical(t_point { LeftMargin + left + width, TopMargin + height });
-        r = { a.X, a.Y, b.X, b.Y };
+        const long long x = static_cast<long long>(LeftMargin) + left;
+        r = PictureRect(
+            c, x, TopMargin, x + width, static_cast<long long>(TopMargin) + height, 0, 0);
     }
     m_blocks->AddPictureItem(picture, r);
     SyncScrollBars();
@@ -448,9 +460,10 @@ void t_textcontrol::MouseMove(unsigned shift, int x, int y)
         HorizontalScroll(scLineUp);
     if (shift == ssLeft) {
         m_blocks->CaretPoint = ToLogical(x, y);
-        const int lines = 3 * ViewCanvas().LogicalToDeviceY(m_blocks->LineStep);
-        const t_rect band { 0, std::min(m_prevMouse.Y, y) - lines, client.X,
-            std::max(m_prevMouse.Y, y) + lines };
+        const std::int64_t lines =
+            3 * std::int64_t(ViewCanvas().LogicalToDeviceY(m_blocks->LineStep));
+        const t_rect band { 0, ClampToInt(std::min(m_prevMouse.Y, y) - lines), client.X,
+            ClampToInt(std::max(m_prevMouse.Y, y) + lines) };
         Invalidate(&band, false);
     }
     m_prevMouse = { x, y };

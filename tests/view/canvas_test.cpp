@@ -87,5 +87,25 @@ namespace {
         EXPECT_EQ(c.ResolveColor(0x123456), 0x123456u);
     }
 
+    TEST(PlainCanvas, ATextBandShowsOtherColoursOnlyBetweenItsEdges)
+    {
+        t_raster target { 40, 12, std::vector<t_pixel>(480, 0) };
+        t_plaincanvas c;
+        c.SetTarget(&target);
+        MapAt(c, 100);
+        c.SetFont({ "", 135, 0x000000, 0 });
+        // "abcd" at 0..24 pixels; the band covers 'b' and 'c' (6 to 18).
+        c.TextOutBand({ 0, 0, 360, 180 }, "abcd", 0xFFFFFF, 90, 270, 0x00FF00, 0xFF0000);
+        EXPECT_EQ(target.At(5, 1), 0xFFFFFFFFu); // 'a' cell, above its box
+        EXPECT_EQ(target.At(2, 8), 0xFF000000u); // 'a'
+        EXPECT_EQ(target.At(6, 1), 0xFF0000FFu); // band background
+        EXPECT_EQ(target.At(7, 8), 0xFF00FF00u); // 'b' in the band colour
+        EXPECT_EQ(target.At(17, 1), 0xFF0000FFu);
+        EXPECT_EQ(target.At(18, 1), 0xFFFFFFFFu);
+        EXPECT_EQ(target.At(19, 8), 0xFF000000u); // 'd'
+        EXPECT_EQ(target.At(30, 5), 0u); // outside the text's rectangle
+        EXPECT_EQ(c.Font().Color, 0x000000u);
+    }
+
 } // namespace
 } // namespace quillet

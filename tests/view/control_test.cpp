@@ -390,5 +390,21 @@ namespace {
         EXPECT_EQ(view.ScrollY(), 4);
     }
 
+    TEST_F(ControlTest, ThePlatformsMouseHandlersRunBeforeTheViewsOwn)
+    {
+        AddLines(3);
+        std::vector<std::string> seen;
+        view.OnMouseDown = [&seen](t_textcontrol &c, t_mousebutton, unsigned, int, int) {
+            seen.push_back(c.ClickedItem() ? "item" : "none");
+        };
+        view.OnMouseMove = [&seen](t_textcontrol &c, unsigned, int, int) {
+            seen.push_back(c.SelectionEmpty() ? "empty" : "selected");
+        };
+        view.MouseDown(t_mousebutton::Left, ssLeft, 25, 15);
+        view.MouseMove(ssLeft, 60, 30);
+        view.MouseDown(t_mousebutton::Left, ssLeft, 25, 15);
+        EXPECT_EQ(seen, (std::vector<std::string> { "none", "empty", "item" }));
+    }
+
 } // namespace
 } // namespace quillet

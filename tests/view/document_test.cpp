@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace quillet {
 namespace {
 
@@ -249,6 +251,31 @@ namespace {
                     EXPECT_TRUE(i >= first && i < last) << "item " << i << " rows " << top;
                 }
             }
+        }
+    }
+
+    TEST_F(DocumentTest, HugeDistancesSaturateInsteadOfOverflowing)
+    {
+        for (int i = 0; i < 6; ++i) {
+            view.AddText(INT_MAX, INT_MAX, "far");
+            view.AddLine(INT_MIN, "after");
+            view.AddLine(INT_MAX, "column");
+            view.AddPicture(INT_MAX, INT_MAX, t_testpicture(65535, 1), 0);
+            view.AddPictureAfter(INT_MAX, t_testpicture(1, 65535), 0);
+        }
+        view.SetZoom(2000);
+        view.SetZoom(25);
+        view.SelectAll();
+        EXPECT_FALSE(view.GetSelectedText().empty());
+        view.KeyDown(vkEnd, 0);
+        view.KeyDown(vkRight, 0);
+        t_plaincanvas canvas;
+        view.Paint(canvas, { 0, 0, 100, 100 }, true);
+        for (std::size_t i = 0; i < view.Blocks().Count(); ++i) {
+            const t_rect &r = Item(i).ItemRect;
+            EXPECT_LE(r.Right, kMaxCoordinate);
+            EXPECT_LE(r.Bottom, kMaxCoordinate);
+            EXPECT_GE(r.Left, -kMaxCoordinate);
         }
     }
 

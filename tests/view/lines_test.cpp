@@ -146,5 +146,18 @@ namespace {
         EXPECT_EQ(view.Blocks().Item(0).ItemKind, ikUrl);
     }
 
+    TEST_F(LinesTest, ALongLineOfShortPlainSegmentsBecomesOneRun)
+    {
+        std::string line;
+        for (int i = 0; i < 20000; ++i)
+            line += " @";
+        line += " www.x.y";
+        view.AddLinkedText(0, 0, line);
+        ASSERT_EQ(view.Blocks().Count(), 2u);
+        EXPECT_EQ(view.Blocks().Item(0).Length, 40001);
+        EXPECT_EQ(view.Blocks().Item(0).ItemKind, ikPlain);
+        EXPECT_EQ(view.Blocks().Item(1).Text, "www.x.y");
+    }
+
 } // namespace
 } // namespace quillet

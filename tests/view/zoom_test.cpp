@@ -162,5 +162,23 @@ namespace {
         EXPECT_EQ(view.Zoom(), 100);
     }
 
+    TEST_F(ZoomTest, TheSelectionCoversTheSameTextAtEveryZoom)
+    {
+        view.AddText(0, 0, "abcd");
+        view.AddText(0, 0, "efgh");
+        view.Blocks().AnchorPoint = { 300 + 45, 200 };
+        view.Blocks().CaretPoint = { 300 + 100, 400 };
+        const std::string text = view.GetSelectedText();
+        ASSERT_EQ(text, "bcd\r\nef");
+        // At 25 % and 75 % the plain canvas's characters round to wider
+        // logical widths (2 and 5 pixels for 1.5 and 4.5), which moves the
+        // boundaries; at the other levels they keep 90 units.
+        for (int zoom : { 50, 150, 200, 500, 1000, 1500, 2000, 100 }) {
+            SCOPED_TRACE(zoom);
+            view.SetZoom(zoom);
+            EXPECT_EQ(view.GetSelectedText(), text);
+        }
+    }
+
 } // namespace
 } // namespace quillet
