@@ -18,9 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const std::string_view bytes(reinterpret_cast<const char *>(data), size);
     std::unique_ptr<t_picture> pictures[] = { std::make_unique<t_bitmappicture>(),
-                                              std::make_unique<t_jpegpicture>(),
-                                              std::make_unique<t_gifpicture>(),
-                                              std::make_unique<TIconEx>() };
+        std::make_unique<t_jpegpicture>(), std::make_unique<t_gifpicture>(),
+        std::make_unique<TIconEx>() };
     for (auto &picture : pictures) {
         try {
             picture->LoadFromBytes(bytes);

@@ -14,7 +14,8 @@ using namespace quillet;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const std::string wrapped = WrapText(std::string_view(reinterpret_cast<const char *>(data), size), 76);
+    const std::string wrapped =
+        WrapText(std::string_view(reinterpret_cast<const char *>(data), size), 76);
     std::size_t lineStart = 0;
     while (lineStart <= wrapped.size()) {
         std::size_t lineEnd = wrapped.find("\r\n", lineStart);
