@@ -87,16 +87,25 @@ namespace {
             h.BitCount = U16(dib, 10);
             return h;
         }
-        if (h.Size != 40 && h.Size != 52 && h.Size != 56 && h.Size != 108 && h.Size != 124)
+        // OS/2 2.x headers (16 or 64 bytes) share the Windows layout as far
+        // as they go; a 16-byte one stops after the bits per pixel.
+        const bool os2 = h.Size == 16 || h.Size == 64;
+        if (h.Size != 40 && h.Size != 52 && h.Size != 56 && h.Size != 108 && h.Size != 124 && !os2)
             Invalid("unknown header size " + std::to_string(h.Size));
         if (dib.size() < h.Size)
             Invalid("the header is cut short");
         h.Width = static_cast<std::int32_t>(U32(dib, 4));
         h.Height = static_cast<std::int32_t>(U32(dib, 8));
         h.BitCount = U16(dib, 14);
+        if (h.Size == 16)
+            return h;
         h.Compression = U32(dib, 16);
         h.ColorsUsed = U32(dib, 32);
-        if (h.Size >= 52) {
+        // OS/2 compressions 3 and 4 are Huffman 1D and RLE24, not bit fields
+        // and JPEG: neither is supported.
+        if (os2 && (h.Compression == 3 || h.Compression == 4))
+            Invalid("OS/2 compression " + std::to_string(h.Compression) + " is not supported");
+        if (h.Size >= 52 && !os2) {
             h.HasMasks = true;
             h.Masks[0] = U32(dib, 40);
             h.Masks[1] = U32(dib, 44);

@@ -36,14 +36,13 @@ struct t_dibimage {
 
 inline constexpr std::size_t kDibBitsAfterTable = static_cast<std::size_t>(-1);
 
-// Decodes the DIB at the start of dib: its header (12, 40, 52, 56, 108 or 124
-// bytes), bit fields, colour table and colour bits at bitsOffset (from the
-// start of dib; kDibBitsAfterTable for right after the colour table). 1, 4, 8,
-// 16, 24 and 32 bits per pixel; uncompressed, RLE8, RLE4 and bit fields;
-// bottom-up and top-down. Pixels that an RLE image skips stay transparent.
-// Raises t_messageerror ("Bitmap image is not valid" and the reason) for an
-// unknown header or compression, a header whose sizes the data cannot hold,
-// or a raster over kMaxRasterBytes.
+// Decodes the DIB at the start of dib: its header (OS/2 12, 16 or 64 bytes;
+// Windows 40, 52, 56, 108 or 124 bytes), bit fields, colour table and colour bits at bitsOffset
+// (from the start of dib; kDibBitsAfterTable for right after the colour table). 1, 4, 8, 16, 24 and
+// 32 bits per pixel; uncompressed, RLE8, RLE4 and bit fields; bottom-up and top-down. Pixels that
+// an RLE image skips stay transparent. Raises t_messageerror ("Bitmap image is not valid" and the
+// reason) for an unknown header or compression, a header whose sizes the data cannot hold, or a
+// raster over kMaxRasterBytes.
 [[nodiscard]] t_dibimage DecodeDib(
     std::string_view dib, t_dibkind kind, std::size_t bitsOffset = kDibBitsAfterTable);
 

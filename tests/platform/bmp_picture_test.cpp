@@ -30,6 +30,8 @@ namespace {
         { "core_4bit", 12, 4, 0 },
         { "core_8bit", 12, 8, 0 },
         { "core_24bit", 12, 24, 0 },
+        { "os2v2_short_8bit", 16, 8, 0 },
+        { "os2v2_rle8", 64, 8, 1 },
         { "info_1bit", 40, 1, 0 },
         { "info_4bit", 40, 4, 0 },
         { "info_8bit", 40, 8, 0 },

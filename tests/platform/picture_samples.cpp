@@ -181,7 +181,9 @@ std::string MakeBmp(const t_bmpformat &f, const t_raster &image)
         PutU32(dib, 2835);
         PutU32(dib, static_cast<std::uint32_t>(table.size()));
         PutU32(dib, 0);
-        if (f.HeaderSize > 40) {
+        if (f.HeaderSize == 16) {
+            dib.resize(16); // OS/2 2.x short form: nothing after the bits per pixel
+        } else if (f.HeaderSize > 40) {
             for (std::uint32_t m : f.Masks)
                 PutU32(dib, m);
             dib.resize(f.HeaderSize, '\0');
@@ -190,8 +192,9 @@ std::string MakeBmp(const t_bmpformat &f, const t_raster &image)
                 PutU32(dib, f.Masks[i]);
         }
     }
-    // The core header's table always holds 2^bits entries.
-    if (core && bpp <= 8)
+    // The core header's table always holds 2^bits entries, as does a short
+    // OS/2 2.x one, which has no colour count.
+    if ((core || f.HeaderSize == 16) && bpp <= 8)
         table.resize(std::size_t { 1 } << bpp, kBlack);
     for (t_pixel p : table) {
         dib.push_back(static_cast<char>(p & 0xFF));
