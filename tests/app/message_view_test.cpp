@@ -5,6 +5,8 @@
 #include "platform/picture.h"
 #include "view/text_control.h"
 
+#include "corpus_files.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -225,21 +227,19 @@ TEST_F(Composition, AnErrorEndsTheViewWithItsLine)
 // views that end in an error line is printed.
 TEST_F(Composition, CorpusMessagesCompose)
 {
-    const std::filesystem::path dir(QUILLET_CORPUS);
-    if (!std::filesystem::is_directory(dir))
-        GTEST_SKIP() << "no corpus at " << dir;
+    const auto corpus = quillet::testing::CorpusMessages();
+    if (corpus.empty())
+        GTEST_SKIP() << "no corpus at " << QUILLET_CORPUS;
     int files = 0;
     int errors = 0;
-    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
-        if (entry.path().extension() != ".eml")
-            continue;
-        SCOPED_TRACE(entry.path().filename().string());
-        m_message.LoadMessage(m_view, entry.path().string());
+    for (const auto &path : corpus) {
+        SCOPED_TRACE(path.filename().string());
+        m_message.LoadMessage(m_view, path.string());
         ++files;
         if (!m_message.ErrorText.empty()) {
             ++errors;
-            std::printf("error line: %s: %s\n", entry.path().filename().c_str(),
-                m_message.ErrorText.c_str());
+            std::printf(
+                "error line: %s: %s\n", path.filename().c_str(), m_message.ErrorText.c_str());
         }
         m_view.SelectAll();
         // A message may compose to nothing (no subject, sender or body).

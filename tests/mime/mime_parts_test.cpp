@@ -2,6 +2,8 @@
 
 #include "app/message_file.h"
 
+#include "corpus_files.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -357,16 +359,14 @@ TEST(MimeParts, ManyTinyPartsSplitInOrder)
 // every field the viewer reads, on every part.
 TEST(MimeParts, CorpusMessagesSplitAndAnswerEveryLookup)
 {
-    const std::filesystem::path dir(QUILLET_CORPUS);
-    if (!std::filesystem::is_directory(dir))
-        GTEST_SKIP() << "no corpus at " << dir;
+    const auto corpus = quillet::testing::CorpusMessages();
+    if (corpus.empty())
+        GTEST_SKIP() << "no corpus at " << QUILLET_CORPUS;
     int files = 0;
     long parts = 0;
-    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
-        if (entry.path().extension() != ".eml")
-            continue;
-        SCOPED_TRACE(entry.path().filename().string());
-        const std::string block = ReadMessageFile(entry.path().string());
+    for (const auto &path : corpus) {
+        SCOPED_TRACE(path.filename().string());
+        const std::string block = ReadMessageFile(path.string());
         const t_mimeparts list(block.data(), block.size());
         ++files;
         parts += list.Count();

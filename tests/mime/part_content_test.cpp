@@ -5,7 +5,9 @@
 #include "codec/transfer_encoding.h"
 #include "platform/picture_samples.h"
 
+#include "corpus_files.h"
 #include <gmock/gmock.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -485,16 +487,14 @@ namespace {
 
     TEST(PartContentCorpus, EveryPartOfEveryMessageGivesTextNamesAndPicturesOrAnError)
     {
-        const std::filesystem::path dir(QUILLET_CORPUS);
-        if (!std::filesystem::is_directory(dir))
-            GTEST_SKIP() << "no corpus at " << dir;
+        const auto corpus = quillet::testing::CorpusMessages();
+        if (corpus.empty())
+            GTEST_SKIP() << "no corpus at " << QUILLET_CORPUS;
         int pictures = 0;
         int names = 0;
-        for (const auto &entry : std::filesystem::directory_iterator(dir)) {
-            if (entry.path().extension() != ".eml")
-                continue;
-            SCOPED_TRACE(entry.path().filename().string());
-            const std::string block = ReadMessageFile(entry.path().string());
+        for (const auto &path : corpus) {
+            SCOPED_TRACE(path.filename().string());
+            const std::string block = ReadMessageFile(path.string());
             const t_mimeparts list(block.data(), block.size());
             for (int i = 0; i < list.Count(); ++i) {
                 const t_mimepart &part = *list.Items(i);
