@@ -46,7 +46,7 @@ std::string BmpBase64(int width, int height)
     put(size - 54, 4);
     put(2835, 4);
     put(2835, 4);
-    put(0, 8);
+    bmp.append(8, '\0');
     bmp.append(size - 54, '\x7f');
     static constexpr char kAlphabet[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
