@@ -97,21 +97,22 @@ const std::string &Document()
     return doc;
 }
 
-// The best of a few copies into a buffer whose pages are already present.
+// The median of a few copies into a buffer whose pages are already present.
 double MemcpyBytesPerSecond(const std::string &source)
 {
     std::vector<char> target(source.size());
     std::memcpy(target.data(), source.data(), source.size());
-    double best = 0;
-    for (int k = 0; k < 8; ++k) {
+    std::vector<double> rates;
+    for (int k = 0; k < 15; ++k) {
         const auto start = std::chrono::steady_clock::now();
         std::memcpy(target.data(), source.data(), source.size());
         benchmark::ClobberMemory();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::max(best, static_cast<double>(source.size()) / took.count());
+        rates.push_back(static_cast<double>(source.size()) / took.count());
     }
     benchmark::DoNotOptimize(target.data());
-    return best;
+    std::nth_element(rates.begin(), rates.begin() + 7, rates.end());
+    return rates[7];
 }
 
 void BM_HtmlToText(benchmark::State &state)

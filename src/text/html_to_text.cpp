@@ -385,7 +385,7 @@ namespace {
     }
 
     // Appends to out what a tag adds; pending text stays behind it.
-    void Emit(t_htmlstruct &s, std::string_view text)
+    inline void Emit(t_htmlstruct &s, std::string_view text)
     {
         if (s.pendingInOut && s.out.size() > s.pendingStart) {
             s.pending.assign(s.out, s.pendingStart);
