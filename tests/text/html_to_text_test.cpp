@@ -438,12 +438,18 @@ TEST(HtmlToTextRandom, AgreesWithTheCharacterByCharacterRules)
         "<a name=n>", "</a>", "<text>", "</text>", "</TEXT >", "<script>", "</script>", "<head>",
         "</head>", "<body>", "<title>", "</title>", "<style>", "<div>", "<tr>", "&amp;", "&nbsp;",
         "&#65;", "&#x410;", "&lt", "&bogus;", "&#", "0123456789abcdef", "http://example.com/" };
+    // Long runs of text and blanks, so that runs cross the 16-byte blocks of
+    // the scanner at every offset.
+    const char *const textPieces[] = { "abcdefghijklmno", "x", " ", "  ", "\t", "<b>", "&amp;",
+        "<a href=0123456789abcdefghijklmnopqrstuvwxyz>" };
     std::mt19937 random(5);
     for (int round = 0; round < 20000; ++round) {
         std::string html;
-        const std::size_t count = random() % 40;
+        const bool text = round % 2 == 1;
+        const std::size_t count = random() % (text ? 80 : 40);
         for (std::size_t k = 0; k < count; ++k) {
-            const std::string_view piece = pieces[random() % std::size(pieces)];
+            const std::string_view piece = text ? textPieces[random() % std::size(textPieces)]
+                                                : pieces[random() % std::size(pieces)];
             html += piece.empty() ? std::string_view("\0", 1) : piece;
         }
         const std::string expected = ReferenceHtmlToText(html);
