@@ -600,6 +600,23 @@ std::string HtmlToText(std::string_view html)
 
         // One character by the full rules.
         char c = data[i];
+        // ">" always ends a tag, open or not, reference or not.
+        if (c == '>') {
+            s.prev = '>';
+            i = EndOfTag(s, kind, html, i);
+            if (i == std::string::npos)
+                break;
+            continue;
+        }
+        // "<" outside a reference only starts a tag.
+        if (c == '<' && !s.inEntity) {
+            s.prev = '<';
+            s.inTag = true;
+            FlushPending(s);
+            s.tag.clear();
+            ++i;
+            continue;
+        }
         if (c == '\t' || c == '\n' || c == '\r')
             c = ' ';
         if (s.prev == ' ' && c == ' ') {
