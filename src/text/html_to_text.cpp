@@ -174,13 +174,13 @@ namespace {
     }
 
 #if defined(__SSE2__)
-    // Stop bits of 16 bytes; bit k for byte k. before is 1 when the byte
-    // ahead of the block is a blank.
     [[gnu::always_inline]] inline __m128i Eq(__m128i v, char c)
     {
         return _mm_cmpeq_epi8(v, _mm_set1_epi8(c));
     }
 
+    // Stop bits of 16 bytes, bit k for byte k; spaces gets the bits of the
+    // spaces. before is 1 when the byte ahead of the block is a blank.
     template <t_runmode Mode>
     [[gnu::always_inline]] inline unsigned StopBits(__m128i v, unsigned before, unsigned &spaces)
     {
@@ -239,7 +239,9 @@ namespace {
 #endif
     }
 
-    // Up to eight bytes packed into one number, the first in the low byte.
+    // Names of up to eight bytes are compared packed into one number, the
+    // first byte in the low byte, together with their length.
+    constexpr std::size_t kPackedLength = 8;
     constexpr std::uint64_t PackName(std::string_view name)
     {
         std::uint64_t key = 0;
@@ -247,9 +249,6 @@ namespace {
             key = (key << 8) | static_cast<unsigned char>(name[k]);
         return key;
     }
-
-    // No named reference is longer than this.
-    constexpr std::size_t kLongestName = 8;
 
     struct t_entitykeys {
         std::uint64_t key[std::size(kNamedEntities)];
@@ -303,7 +302,7 @@ namespace {
     // The character of a reference given with its "&" (see DecodeEntity).
     char DecodeEntityChar(std::string_view reference)
     {
-        if (reference.size() <= kLongestName) {
+        if (reference.size() <= kPackedLength) {
             std::uint64_t key = 0;
             for (std::size_t k = reference.size(); k-- > 0;)
                 key = (key << 8) | static_cast<unsigned char>(Lower(reference[k]));
@@ -385,7 +384,7 @@ namespace {
     }
 
     // Appends to out what a tag adds; pending text stays behind it.
-    void Emit(t_htmlstruct &s, std::string_view text)
+    inline void Emit(t_htmlstruct &s, std::string_view text)
     {
         if (s.pendingInOut && s.out.size() > s.pendingStart) {
             s.pending.assign(s.out, s.pendingStart);
@@ -423,12 +422,12 @@ namespace {
             std::uint64_t key = 0;
             while (blank < s.tag.size() && s.tag[blank] != ' ') {
                 const char lower = Lower(s.tag[blank]);
-                if (blank < kLongestName)
+                if (blank < kPackedLength)
                     key |= std::uint64_t(static_cast<unsigned char>(lower)) << (8 * blank);
                 s.tag[blank] = lower;
                 ++blank;
             }
-            kind = blank < kLongestName ? Classify(key, blank) : t_tagkind::Other;
+            kind = blank < kPackedLength ? Classify(key, blank) : t_tagkind::Other;
             if (blank < s.tag.size()) {
                 if (blank == 1 && key == 'a') {
                     ExtractHrefInto(s.tag, s.link);
@@ -601,6 +600,23 @@ std::string HtmlToText(std::string_view html)
 
         // One character by the full rules.
         char c = data[i];
+        // ">" always ends a tag, open or not, reference or not.
+        if (c == '>') {
+            s.prev = '>';
+            i = EndOfTag(s, kind, html, i);
+            if (i == std::string::npos)
+                break;
+            continue;
+        }
+        // "<" outside a reference only starts a tag.
+        if (c == '<' && !s.inEntity) {
+            s.prev = '<';
+            s.inTag = true;
+            FlushPending(s);
+            s.tag.clear();
+            ++i;
+            continue;
+        }
         if (c == '\t' || c == '\n' || c == '\r')
             c = ' ';
         if (s.prev == ' ' && c == ' ') {

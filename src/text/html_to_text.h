@@ -8,6 +8,7 @@
 // " [IMAGE] ", a link's target follows its text between single carriage
 // returns, script, head, title and style text is dropped (their character
 // references still come through), and "text" holds raw text up to "/text".
+// Time and output size are linear in the input.
 
 #include <cstddef>
 #include <optional>

@@ -35,7 +35,8 @@ struct t_calendardate {
 
 // The source of the current local date-time. The program reads the system
 // clock; tests install a fixed one. An empty function restores the system
-// clock.
+// clock. Like the short date form below, a process-wide setting for the one
+// thread that parses dates.
 using t_localclock = std::function<double()>;
 void SetLocalClock(t_localclock clock);
 // The current local date-time from the installed clock.

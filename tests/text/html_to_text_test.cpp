@@ -1,9 +1,13 @@
 #include "text/html_to_text.h"
 
+#include "text/text_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 
 using namespace quillet;
@@ -311,4 +315,149 @@ TEST(HtmlToTextHostile, RepeatedLinkTargetsAreBoundedByTheInputSize)
     EXPECT_EQ(text.substr(0, target.size() + 3), "x\r" + target + "\r");
     EXPECT_LE(text.size(), 2 * html.size());
     EXPECT_GT(text.size(), html.size() / 2);
+}
+
+namespace {
+
+// The conversion written out character by character, without the run copying
+// and the in-place pending text of the real one, to check those against.
+std::string ReferenceHtmlToText(std::string_view html)
+{
+    std::string out, pending, tag, entity, link;
+    char prev = '\0';
+    bool inTag = false, inEntity = false, inScript = false, inHead = false;
+    bool linkShown = false;
+    std::size_t budget = html.size();
+    auto lower = [](std::string t) {
+        for (char &c : t)
+            c = LowerChar1251(c);
+        return t;
+    };
+    for (std::size_t i = 0; i < html.size();) {
+        char c = html[i];
+        if (c == '\t' || c == '\n' || c == '\r')
+            c = ' ';
+        if (prev == ' ' && c == ' ') {
+            ++i;
+            continue;
+        }
+        prev = c;
+        if (!inTag) {
+            if (c == '&') {
+                inEntity = true;
+            } else if (inEntity && (c == ' ' || c == ';' || c == '<')) {
+                pending += DecodeEntity(lower(entity));
+                entity.clear();
+                inEntity = false;
+                if (c == ';') {
+                    ++i;
+                    continue;
+                }
+            }
+        }
+        if (c == '<') {
+            inTag = true;
+            out += pending;
+            pending.clear();
+            tag.clear();
+        } else if (c == '>') {
+            inTag = false;
+            const std::size_t blank = tag.find(' ');
+            if (blank != std::string::npos) {
+                const std::string name = lower(tag.substr(0, blank));
+                if (name == "a") {
+                    link = ExtractHref(tag);
+                    linkShown = false;
+                }
+                tag = name;
+            } else {
+                tag = lower(tag);
+            }
+            std::size_t next = i + 1;
+            if (tag == "script")
+                inScript = true;
+            else if (tag == "/script")
+                inScript = false;
+            else if (tag == "head")
+                inHead = true;
+            else if (tag == "/head" || tag == "body")
+                inHead = false;
+            else if (tag == "li")
+                out += "\r\n\x95 ";
+            else if (tag == "br" || tag == "br/" || tag == "tr" || tag == "p" || tag == "/p"
+                || tag == "div")
+                out += "\r\n";
+            else if (tag == "hr")
+                out += kRule;
+            else if (tag == "img") {
+                out += " [IMAGE] ";
+                link.clear();
+            } else if (tag == "/a" && !link.empty()) {
+                const bool show = !linkShown || link.size() <= budget;
+                if (show) {
+                    if (linkShown)
+                        budget -= link.size();
+                    out += "\r" + link + "\r";
+                    linkShown = true;
+                }
+            } else if (tag == "text") {
+                const std::optional<std::size_t> close =
+                    FindClosingTag(html, i, html.size(), "/text");
+                if (!close) {
+                    next = std::string::npos;
+                } else {
+                    out += html.substr(i + 1, *close - i - 1);
+                    next = *close;
+                }
+            }
+            if (next == std::string::npos)
+                break;
+            if (i + 1 < html.size() && html[i + 1] != ' ')
+                prev = ' ';
+            i = next;
+            continue;
+        } else if (inEntity) {
+            entity += c;
+        } else if (inTag) {
+            tag += c;
+        } else if (!inScript && !inHead && tag != "title" && tag != "style") {
+            pending += c;
+        }
+        ++i;
+    }
+    return out + pending;
+}
+
+} // namespace
+
+TEST(HtmlToTextRandom, AgreesWithTheCharacterByCharacterRules)
+{
+    const char *const pieces[] = { "<", ">", "&", ";", " ", "  ", "\t", "\r\n", "\r\n    ", "a",
+        "B", "word", "\xC0\xE1", "/", "#", "=", "\"", "\0", "<p>", "<P class=x>", "</p>", "<br>",
+        "<br />", "<li>", "<hr>", "<img src=y>", "<a href=", "<a href=\"u v\">", "<A HREF=Q>",
+        "<a name=n>", "</a>", "<text>", "</text>", "</TEXT >", "<script>", "</script>", "<head>",
+        "</head>", "<body>", "<title>", "</title>", "<style>", "<div>", "<tr>", "&amp;", "&nbsp;",
+        "&#65;", "&#x410;", "&lt", "&bogus;", "&#", "0123456789abcdef", "http://example.com/" };
+    // Long runs of text and blanks, so that runs cross the 16-byte blocks of
+    // the scanner at every offset.
+    const char *const textPieces[] = { "abcdefghijklmno", "x", " ", "  ", "\t", "<b>", "&amp;",
+        "<a href=0123456789abcdefghijklmnopqrstuvwxyz>" };
+    std::mt19937 random(5);
+    for (int round = 0; round < 20000; ++round) {
+        std::string html;
+        const bool text = round % 2 == 1;
+        const std::size_t count = random() % (text ? 80 : 40);
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::string_view piece = text ? textPieces[random() % std::size(textPieces)]
+                                                : pieces[random() % std::size(pieces)];
+            html += piece.empty() ? std::string_view("\0", 1) : piece;
+        }
+        const std::string expected = ReferenceHtmlToText(html);
+        const std::string got = HtmlToText(html);
+        if (got != expected) {
+            ADD_FAILURE() << "input    " << Visible(html) << "\ngot      " << Visible(got)
+                          << "\nexpected " << Visible(expected);
+            break;
+        }
+    }
 }
