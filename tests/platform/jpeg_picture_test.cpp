@@ -42,6 +42,11 @@ namespace {
         const char *Name;
         t_jpegkind Kind;
     };
+    // Rows print as their names, so test names and failures stay readable.
+    void PrintTo(const t_case &row, std::ostream *os)
+    {
+        *os << row.Name;
+    }
 
     class JpegKinds : public ::testing::TestWithParam<t_case> { };
 

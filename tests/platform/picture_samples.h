@@ -6,6 +6,7 @@
 #include "platform/raster.h"
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ struct t_bmpformat {
     // inside a larger one.
     std::uint32_t Masks[4] = { 0, 0, 0, 0 };
 };
+// Rows print as their names, so test names and failures stay readable.
+inline void PrintTo(const t_bmpformat &row, std::ostream *os)
+{
+    *os << row.Name;
+}
 
 // A BMP file of image in format. Indexed formats take their colour table from
 // the image's distinct colours (at most 2^bits); RLE rows are written as runs,

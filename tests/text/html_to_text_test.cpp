@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -47,6 +48,11 @@ struct t_htmlrow {
     std::string html;
     std::string text;
 };
+// Rows print as their names, so test names and failures stay readable.
+void PrintTo(const t_htmlrow &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 class HtmlToTextCases : public testing::TestWithParam<t_htmlrow> { };
 

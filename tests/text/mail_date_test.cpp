@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <ostream>
 #include <string>
 
 using namespace quillet;
@@ -110,6 +111,11 @@ struct t_daterow {
     double today; // local now
     double expected;
 };
+// Rows print as their names, so test names and failures stay readable.
+void PrintTo(const t_daterow &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 class MailDate : public testing::TestWithParam<t_daterow> { };
 
