@@ -40,7 +40,10 @@ inline constexpr t_color cl3DLight = clSystemColor + 22;
 inline constexpr t_color clInfoText = clSystemColor + 23;
 inline constexpr t_color clInfoBk = clSystemColor + 24;
 
-[[nodiscard]] constexpr bool IsSystemColor(t_color c) { return (c & 0xFF000000) == clSystemColor; }
+[[nodiscard]] constexpr bool IsSystemColor(t_color c)
+{
+    return (c & 0xFF000000) == clSystemColor;
+}
 
 // The plain RGB value of a system colour on a default light desktop theme;
 // other colours are returned unchanged. Canvases over a real toolkit may ask

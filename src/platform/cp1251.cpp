@@ -65,7 +65,10 @@ namespace {
 
 } // namespace
 
-char16_t Cp1251ToUnicode(unsigned char b) { return b < 0x80 ? b : HighCode(b - 0x80u); }
+char16_t Cp1251ToUnicode(unsigned char b)
+{
+    return b < 0x80 ? b : HighCode(b - 0x80u);
+}
 
 char UnicodeToCp1251(char32_t c)
 {

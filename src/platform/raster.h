@@ -22,7 +22,7 @@ struct t_raster {
     [[nodiscard]] t_pixel At(int x, int y) const
     {
         return Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(Width)
-                      + static_cast<std::size_t>(x)];
+            + static_cast<std::size_t>(x)];
     }
 };
 

@@ -15,10 +15,9 @@ struct t_versionnote {
     std::uint32_t desc[4];
 };
 
-[[gnu::used, gnu::section(".note.quillet.version"), gnu::aligned(4)]] const t_versionnote
-    kVersionNote
-    = { 8, 16, 1, "Quillet",
-        { QUILLET_VERSION_MAJOR, QUILLET_VERSION_MINOR, QUILLET_VERSION_PATCH,
-          QUILLET_VERSION_TWEAK } };
+[[gnu::used, gnu::section(".note.quillet.version"),
+    gnu::aligned(4)]] const t_versionnote kVersionNote = { 8, 16, 1, "Quillet",
+    { QUILLET_VERSION_MAJOR, QUILLET_VERSION_MINOR, QUILLET_VERSION_PATCH,
+        QUILLET_VERSION_TWEAK } };
 
 } // namespace

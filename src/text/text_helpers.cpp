@@ -160,7 +160,8 @@ const char *FindExact(const char *start, std::string_view pattern, const char *e
     // read.
     const char *last = end - m;
     for (const char *p = start; p <= last; ++p) {
-        p = static_cast<const char *>(std::memchr(p, pattern[0], static_cast<std::size_t>(last - p) + 1));
+        p = static_cast<const char *>(
+            std::memchr(p, pattern[0], static_cast<std::size_t>(last - p) + 1));
         if (p == nullptr)
             return nullptr;
         if (std::memcmp(p + 1, pattern.data() + 1, m - 1) == 0)
