@@ -5,6 +5,7 @@
 #include "codec/transfer_encoding.h"
 #include "text/text_helpers.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -187,6 +188,31 @@ namespace {
             }
         }
 
+        // Makes every position 0..n-1 a member.
+        void Fill(std::size_t n)
+        {
+            for (std::size_t level = 0; level < m_levels.size(); ++level) {
+                std::vector<std::uint64_t> &bits = m_levels[level];
+                const std::size_t full = n / 64;
+                for (std::size_t w = 0; w < full; ++w)
+                    bits[w] = ~std::uint64_t(0);
+                if (n % 64 != 0)
+                    bits[full] = (std::uint64_t(1) << (n % 64)) - 1;
+                n = (n + 63) / 64;
+            }
+            m_count = m_levels.empty() ? 0 : CountAll();
+        }
+
+        // Calls f(p) for every member in increasing order.
+        template <typename F> void ForEach(F &&f) const
+        {
+            const std::vector<std::uint64_t> &bits = m_levels[0];
+            for (std::size_t w = 0; w < bits.size(); ++w) {
+                for (std::uint64_t word = bits[w]; word != 0; word &= word - 1)
+                    f((w << 6) + static_cast<std::size_t>(__builtin_ctzll(word)));
+            }
+        }
+
         [[nodiscard]] bool Empty() const { return m_count == 0; }
         [[nodiscard]] bool Has(std::size_t p) const
         {
@@ -230,14 +256,42 @@ namespace {
         }
 
         // The smallest member at or after p, or kNone.
-        [[nodiscard]] std::size_t Next(std::size_t p) const { return NextIn(0, p); }
+        [[nodiscard]] std::size_t Next(std::size_t p) const
+        {
+            // Most searches end in the word they start in.
+            const std::size_t w = p >> 6;
+            if (w < m_levels[0].size()) {
+                const std::uint64_t here = m_levels[0][w] & (~std::uint64_t(0) << (p & 63));
+                if (here != 0)
+                    return (w << 6) + static_cast<std::size_t>(__builtin_ctzll(here));
+            }
+            return NextIn(0, p);
+        }
         // The largest member at or before p, or kNone.
         [[nodiscard]] std::size_t Prev(std::size_t p) const
         {
-            return p == kNone ? kNone : PrevIn(0, p);
+            if (p == kNone)
+                return kNone;
+            const std::size_t w = p >> 6;
+            if (w < m_levels[0].size()) {
+                const std::uint64_t mask =
+                    (p & 63) == 63 ? ~std::uint64_t(0) : (std::uint64_t(2) << (p & 63)) - 1;
+                const std::uint64_t here = m_levels[0][w] & mask;
+                if (here != 0)
+                    return (w << 6) + 63 - static_cast<std::size_t>(__builtin_clzll(here));
+            }
+            return PrevIn(0, p);
         }
 
     private:
+        [[nodiscard]] std::size_t CountAll() const
+        {
+            std::size_t count = 0;
+            for (const std::uint64_t word : m_levels[0])
+                count += static_cast<std::size_t>(__builtin_popcountll(word));
+            return count;
+        }
+
         void ClearSummary(std::size_t level, std::size_t p)
         {
             for (; level < m_levels.size(); ++level) {
@@ -300,6 +354,22 @@ namespace {
     // No pattern is longer than this.
     constexpr std::size_t kLongest = 16;
 
+    // The bytes at which some pattern can start.
+    constexpr std::array<bool, 256> MakeStarts()
+    {
+        std::array<bool, 256> t {};
+        for (const unsigned char c : { '?', '\r', 'u', 'U', 'w', 'W', 'k', 'K' })
+            t[c] = true;
+        return t;
+    }
+
+    constexpr std::array<bool, 256> kStarts = MakeStarts();
+
+    inline bool IsHexDigit(char c)
+    {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    }
+
     inline char LowerAscii(char c)
     {
         return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
@@ -325,10 +395,15 @@ namespace {
         const char c = bytes[0];
         if (c == '?') {
             found(kQuestion);
-            if (count >= 2 && bytes[1] == '=')
+            if (count < 2)
+                return;
+            const char second = LowerAscii(bytes[1]);
+            if (second == '=')
                 found(kQuestionEquals);
+            if (second != 'k' && second != 'u' && second != 'i' && second != 'w' && second != 'c')
+                return;
             for (std::size_t r = 0; r < 20; ++r) {
-                if (MatchesPrefix(kRows[r].prefix, bytes, count))
+                if (kRows[r].prefix[1] == second && MatchesPrefix(kRows[r].prefix, bytes, count))
                     found(r);
             }
         } else if (c == '\r') {
@@ -340,6 +415,18 @@ namespace {
                     found(r);
             }
         }
+    }
+
+    // True when the byte at bytes[0] (count bytes available) can be changed by
+    // the payload steps of the rows without terminator: an escape, a byte
+    // from 0x80, or NUL. Where the whole rest of the text is inert, those
+    // steps leave it as it is.
+    bool IsActive(const char *bytes, std::size_t count)
+    {
+        const auto b = static_cast<unsigned char>(bytes[0]);
+        if (b >= 0x80 || b == 0)
+            return true;
+        return (b == '%' || b == '=') && count >= 3 && IsHexDigit(bytes[1]) && IsHexDigit(bytes[2]);
     }
 
     // DecodeHeaderWords without searching the whole text on every pass. Bytes
@@ -357,10 +444,17 @@ namespace {
             , m_size(text.size())
             , m_live(text.size())
         {
-            for (std::size_t p = 0; p < m_size; ++p)
-                m_live.Set(p);
-            for (std::size_t p = 0; p < m_size; ++p)
-                PatternsAt(m_text.data() + p, m_size - p, [&](std::size_t k) { Mark(k, p); });
+            m_live.Fill(m_size);
+            for (std::size_t p = 0; p < m_size; ++p) {
+                if (kStarts[static_cast<unsigned char>(m_text[p])])
+                    PatternsAt(m_text.data() + p, m_size - p, [&](std::size_t k) { Mark(k, p); });
+            }
+            for (std::size_t p = m_size; p-- > 0;) {
+                if (IsActive(m_text.data() + p, m_size - p)) {
+                    m_inertFrom = p + 1;
+                    break;
+                }
+            }
         }
 
         std::string Run()
@@ -375,8 +469,7 @@ namespace {
             }
             std::string out;
             out.reserve(m_size);
-            for (std::size_t p = m_live.Next(0); p != kNone; p = NextLive(p))
-                out.push_back(m_text[p]);
+            m_live.ForEach([&](std::size_t p) { out.push_back(m_text[p]); });
             return out;
         }
 
@@ -435,9 +528,15 @@ namespace {
 
             // The payload: the live bytes from its start up to the terminator
             // (or to the end of the text).
+            // A payload that runs to the end is taken only up to the inert
+            // tail and two bytes into it: decoding leaves the rest as it is.
+            const bool toEnd = term == kNone;
             m_positions.clear();
             m_bytes.clear();
+            std::size_t intoInert = 0;
             for (std::size_t p = payload; p != kNone && p != term; p = NextLive(p)) {
+                if (toEnd && p >= m_inertFrom && intoInert++ == 2)
+                    break;
                 m_positions.push_back(p);
                 m_bytes.push_back(m_text[p]);
             }
@@ -451,6 +550,17 @@ namespace {
                 editEnd = m_positions.back();
             } else if (!m_positions.empty()) {
                 editEnd = m_positions.back();
+            }
+            if (toEnd && payload != kNone) {
+                // Decoding may have made the tail inert from an earlier point.
+                std::size_t inert = payload;
+                for (std::size_t k = decoded; k-- > 0;) {
+                    if (IsActiveAt(m_positions[k])) {
+                        inert = m_positions[k] + 1;
+                        break;
+                    }
+                }
+                m_inertFrom = inert;
             }
 
             // The word ends two bytes after the terminator starts, and takes one
@@ -501,13 +611,28 @@ namespace {
             for (std::size_t k = 0; k < starts; ++k) {
                 PatternsAt(m_bytes.data() + k, m_bytes.size() - k,
                     [&](std::size_t pattern) { Mark(pattern, m_positions[k]); });
+                if (m_positions[k] >= m_inertFrom
+                    && IsActive(m_bytes.data() + k, m_bytes.size() - k))
+                    m_inertFrom = m_positions[k] + 1;
             }
+        }
+
+        // IsActive for the live byte at p and the live bytes after it.
+        [[nodiscard]] bool IsActiveAt(std::size_t p) const
+        {
+            char bytes[3] = { m_text[p], 0, 0 };
+            std::size_t count = 1;
+            for (std::size_t q = NextLive(p); q != kNone && count < 3; q = NextLive(q))
+                bytes[count++] = m_text[q];
+            return IsActive(bytes, count);
         }
 
         std::string m_text;
         std::size_t m_size;
         t_posset m_live;
         std::unique_ptr<t_posset> m_sets[kPatternCount];
+        // Every live byte from this position on is inert (see IsActive).
+        std::size_t m_inertFrom = 0;
         std::vector<std::size_t> m_positions;
         std::vector<char> m_bytes;
     };
@@ -517,7 +642,7 @@ namespace {
     {
         for (std::size_t p = 0; p < text.size(); ++p) {
             const char c = text[p];
-            if (c != '?' && c != 'u' && c != 'U' && c != 'w' && c != 'W' && c != 'k' && c != 'K')
+            if (c == '\r' || !kStarts[static_cast<unsigned char>(c)])
                 continue;
             bool any = false;
             PatternsAt(text.data() + p, text.size() - p,
