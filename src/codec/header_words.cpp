@@ -429,6 +429,85 @@ namespace {
         return (b == '%' || b == '=') && count >= 3 && IsHexDigit(bytes[1]) && IsHexDigit(bytes[2]);
     }
 
+    // True when the byte at bytes[0] can be changed by the escape step: an
+    // escape or NUL. KOI8-R conversion of a text without them only maps bytes
+    // from 0x80 to bytes from 0x80.
+    bool IsHexActive(const char *bytes, std::size_t count)
+    {
+        const char b = bytes[0];
+        if (b == 0)
+            return true;
+        return (b == '%' || b == '=') && count >= 3 && IsHexDigit(bytes[1]) && IsHexDigit(bytes[2]);
+    }
+
+    // KOI8-R conversion applied k times to a byte, by doubling tables.
+    class t_koi8rpower {
+    public:
+        t_koi8rpower()
+        {
+            for (unsigned b = 0; b < 256; ++b) {
+                const std::string one(1, static_cast<char>(b));
+                m_table[0][b] = static_cast<unsigned char>(ConvertKoi8r(one)[0]);
+            }
+            for (std::size_t j = 1; j < kLevels; ++j) {
+                for (unsigned b = 0; b < 256; ++b)
+                    m_table[j][b] = m_table[j - 1][m_table[j - 1][b]];
+            }
+        }
+
+        [[nodiscard]] char Apply(char c, std::uint64_t k) const
+        {
+            auto b = static_cast<unsigned char>(c);
+            for (std::size_t j = 0; k != 0 && j < kLevels; ++j, k >>= 1) {
+                if (k & 1)
+                    b = m_table[j][b];
+            }
+            return static_cast<char>(b);
+        }
+
+    private:
+        static constexpr std::size_t kLevels = 64;
+        unsigned char m_table[kLevels][256];
+    };
+
+    // Pending KOI8-R conversions of tails of the text: how many times each
+    // position still has to be converted, as a Fenwick tree over the starts.
+    class t_pendingkoi8r {
+    public:
+        [[nodiscard]] bool Active() const { return !m_tree.empty(); }
+
+        // One more conversion of every position from s on, in a text of n.
+        void AddFrom(std::size_t s, std::size_t n)
+        {
+            if (m_tree.empty())
+                m_tree.assign(n + 1, 0);
+            Add(s, 1);
+        }
+
+        // The conversions pending at q; afterwards none are.
+        std::int64_t TakeAt(std::size_t q)
+        {
+            std::int64_t count = 0;
+            for (std::size_t i = q + 1; i > 0; i -= i & (~i + 1))
+                count += m_tree[i];
+            if (count != 0) {
+                Add(q, -count);
+                if (q + 1 < m_tree.size() - 1)
+                    Add(q + 1, count);
+            }
+            return count;
+        }
+
+    private:
+        void Add(std::size_t q, std::int64_t v)
+        {
+            for (std::size_t i = q + 1; i < m_tree.size(); i += i & (~i + 1))
+                m_tree[i] += v;
+        }
+
+        std::vector<std::int64_t> m_tree;
+    };
+
     // DecodeHeaderWords without searching the whole text on every pass. Bytes
     // keep their first positions: deleted bytes leave the live set, decoded
     // bytes overwrite the first bytes of their payload. For every pattern (the
@@ -455,6 +534,12 @@ namespace {
                     break;
                 }
             }
+            for (std::size_t p = m_size; p-- > 0;) {
+                if (IsHexActive(m_text.data() + p, m_size - p)) {
+                    m_hexInertFrom = p + 1;
+                    break;
+                }
+            }
         }
 
         std::string Run()
@@ -469,7 +554,7 @@ namespace {
             }
             std::string out;
             out.reserve(m_size);
-            m_live.ForEach([&](std::size_t p) { out.push_back(m_text[p]); });
+            m_live.ForEach([&](std::size_t p) { out.push_back(Settle(p)); });
             return out;
         }
 
@@ -527,18 +612,26 @@ namespace {
             }
 
             // The payload: the live bytes from its start up to the terminator
-            // (or to the end of the text).
-            // A payload that runs to the end is taken only up to the inert
-            // tail and two bytes into it: decoding leaves the rest as it is.
+            // (or to the end of the text). A payload that runs to the end is
+            // taken only up to the tail that its steps would leave as it is,
+            // and two bytes into it (the reach of an escape): the steps
+            // without a conversion, and KOI8-R (whose conversion of that tail
+            // is left pending), stop at the tail without escapes and NUL; the
+            // UTF-8 step at the tail that also lacks bytes from 0x80.
             const bool toEnd = term == kNone;
+            const bool bytewise = !(kRows[row].steps & kUtf8);
+            const std::size_t stopAt = bytewise ? m_hexInertFrom : m_inertFrom;
             m_positions.clear();
             m_bytes.clear();
-            std::size_t intoInert = 0;
+            std::size_t intoTail = 0;
+            std::size_t rest = kNone; // the first byte left out
             for (std::size_t p = payload; p != kNone && p != term; p = NextLive(p)) {
-                if (toEnd && p >= m_inertFrom && intoInert++ == 2)
+                if (toEnd && p >= stopAt && intoTail++ == 2) {
+                    rest = p;
                     break;
+                }
                 m_positions.push_back(p);
-                m_bytes.push_back(m_text[p]);
+                m_bytes.push_back(Settle(p));
             }
             const std::size_t decoded = m_bytes.empty()
                 ? 0
@@ -552,15 +645,14 @@ namespace {
                 editEnd = m_positions.back();
             }
             if (toEnd && payload != kNone) {
+                if (rest != kNone && (kRows[row].steps & kKoi8r))
+                    m_pending.AddFrom(rest, m_size);
                 // Decoding may have made the tail inert from an earlier point.
-                std::size_t inert = payload;
-                for (std::size_t k = decoded; k-- > 0;) {
-                    if (IsActiveAt(m_positions[k])) {
-                        inert = m_positions[k] + 1;
-                        break;
-                    }
-                }
-                m_inertFrom = inert;
+                // Past the decoded bytes the text was inert for the escape step
+                // (and, when rest lies past m_inertFrom, for all steps).
+                m_hexInertFrom = LastActive(decoded, payload, IsHexActive);
+                if (rest == kNone || rest >= m_inertFrom)
+                    m_inertFrom = LastActive(decoded, payload, IsActive);
             }
 
             // The word ends two bytes after the terminator starts, and takes one
@@ -614,25 +706,57 @@ namespace {
                 if (m_positions[k] >= m_inertFrom
                     && IsActive(m_bytes.data() + k, m_bytes.size() - k))
                     m_inertFrom = m_positions[k] + 1;
+                if (m_positions[k] >= m_hexInertFrom
+                    && IsHexActive(m_bytes.data() + k, m_bytes.size() - k))
+                    m_hexInertFrom = m_positions[k] + 1;
             }
         }
 
-        // IsActive for the live byte at p and the live bytes after it.
-        [[nodiscard]] bool IsActiveAt(std::size_t p) const
+        // The byte at p with its pending conversions done. Only bytes that are
+        // decoded or returned need this: the conversions map bytes from 0x80
+        // to bytes from 0x80, which no pattern and no test here tells apart.
+        char Settle(std::size_t p)
         {
-            char bytes[3] = { m_text[p], 0, 0 };
-            std::size_t count = 1;
-            for (std::size_t q = NextLive(p); q != kNone && count < 3; q = NextLive(q))
-                bytes[count++] = m_text[q];
-            return IsActive(bytes, count);
+            if (m_pending.Active()) {
+                if (const std::int64_t k = m_pending.TakeAt(p); k != 0)
+                    m_text[p] = Koi8rPower().Apply(m_text[p], static_cast<std::uint64_t>(k));
+            }
+            return m_text[p];
+        }
+
+        static const t_koi8rpower &Koi8rPower()
+        {
+            static const t_koi8rpower power;
+            return power;
+        }
+
+        // The position after the last of the first `count` payload positions
+        // whose byte passes the test (with the live bytes after it), or from
+        // when none does.
+        [[nodiscard]] std::size_t LastActive(
+            std::size_t count, std::size_t from, bool (*active)(const char *, std::size_t)) const
+        {
+            for (std::size_t k = count; k-- > 0;) {
+                const std::size_t p = m_positions[k];
+                char bytes[3] = { m_text[p], 0, 0 };
+                std::size_t n = 1;
+                for (std::size_t q = NextLive(p); q != kNone && n < 3; q = NextLive(q))
+                    bytes[n++] = m_text[q];
+                if (active(bytes, n))
+                    return p + 1;
+            }
+            return from;
         }
 
         std::string m_text;
         std::size_t m_size;
         t_posset m_live;
         std::unique_ptr<t_posset> m_sets[kPatternCount];
-        // Every live byte from this position on is inert (see IsActive).
+        // Every live byte from this position on is inert (see IsActive), and
+        // from the second on inert for the escape step (see IsHexActive).
         std::size_t m_inertFrom = 0;
+        std::size_t m_hexInertFrom = 0;
+        t_pendingkoi8r m_pending;
         std::vector<std::size_t> m_positions;
         std::vector<char> m_bytes;
     };
