@@ -233,25 +233,26 @@ namespace {
             }
         }
 
-        // Removes every member in [a, b].
+        // Removes every member in [a, b]. Walks the members, not the range, so
+        // the cost does not grow with the gaps between them.
         void ClearRange(std::size_t a, std::size_t b)
         {
-            if (m_count == 0 || a > b)
+            if (a > b)
                 return;
-            for (std::size_t w = a >> 6; w <= (b >> 6); ++w) {
-                std::uint64_t mask = ~std::uint64_t(0);
-                if (w == (a >> 6))
-                    mask &= ~std::uint64_t(0) << (a & 63);
-                if (w == (b >> 6) && (b & 63) != 63)
+            for (std::size_t p = Next(a); p != kNone && p <= b;) {
+                const std::size_t w = p >> 6;
+                const std::size_t wordEnd = (w << 6) | 63;
+                std::uint64_t mask = ~std::uint64_t(0) << (p & 63);
+                if (b < wordEnd)
                     mask &= (std::uint64_t(2) << (b & 63)) - 1;
                 std::uint64_t &word = m_levels[0][w];
-                const std::uint64_t cleared = word & mask;
-                if (cleared == 0)
-                    continue;
-                m_count -= static_cast<std::size_t>(__builtin_popcountll(cleared));
+                m_count -= static_cast<std::size_t>(__builtin_popcountll(word & mask));
                 word &= ~mask;
                 if (word == 0)
                     ClearSummary(1, w);
+                if (b <= wordEnd)
+                    break;
+                p = Next(wordEnd + 1);
             }
         }
 
