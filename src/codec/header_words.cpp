@@ -351,7 +351,11 @@ namespace {
     constexpr std::size_t kQuestionEquals = kRowCount; // "?="
     constexpr std::size_t kQuestion = kRowCount + 1; // "?"
     constexpr std::size_t kCarriageReturn = kRowCount + 2; // CR
-    constexpr std::size_t kPatternCount = kRowCount + 3;
+    // Bytes that the payload steps of the rows without terminator can change
+    // (see IsActive and IsHexActive).
+    constexpr std::size_t kActive = kRowCount + 3;
+    constexpr std::size_t kHexActive = kRowCount + 4;
+    constexpr std::size_t kPatternCount = kRowCount + 5;
     // No pattern is longer than this.
     constexpr std::size_t kLongest = 16;
 
@@ -529,18 +533,8 @@ namespace {
                 if (kStarts[static_cast<unsigned char>(m_text[p])])
                     PatternsAt(m_text.data() + p, m_size - p, [&](std::size_t k) { Mark(k, p); });
             }
-            for (std::size_t p = m_size; p-- > 0;) {
-                if (IsActive(m_text.data() + p, m_size - p)) {
-                    m_inertFrom = p + 1;
-                    break;
-                }
-            }
-            for (std::size_t p = m_size; p-- > 0;) {
-                if (IsHexActive(m_text.data() + p, m_size - p)) {
-                    m_hexInertFrom = p + 1;
-                    break;
-                }
-            }
+            for (std::size_t p = 0; p < m_size; ++p)
+                MarkActivity(m_text.data() + p, m_size - p, p);
         }
 
         std::string Run()
@@ -619,18 +613,14 @@ namespace {
             // without a conversion, and KOI8-R (whose conversion of that tail
             // is left pending), stop at the tail without escapes and NUL; the
             // UTF-8 step at the tail that also lacks bytes from 0x80.
-            const bool toEnd = term == kNone;
-            const bool bytewise = !(kRows[row].steps & kUtf8);
-            const std::size_t stopAt = bytewise ? m_hexInertFrom : m_inertFrom;
+            if (term == kNone) {
+                Rescan(editStart, editEnd);
+                DecodeToEnd(row, payload);
+                return;
+            }
             m_positions.clear();
             m_bytes.clear();
-            std::size_t intoTail = 0;
-            std::size_t rest = kNone; // the first byte left out
             for (std::size_t p = payload; p != kNone && p != term; p = NextLive(p)) {
-                if (toEnd && p >= stopAt && intoTail++ == 2) {
-                    rest = p;
-                    break;
-                }
                 m_positions.push_back(p);
                 m_bytes.push_back(Settle(p));
             }
@@ -645,20 +635,10 @@ namespace {
             } else if (!m_positions.empty()) {
                 editEnd = m_positions.back();
             }
-            if (toEnd && payload != kNone) {
-                if (rest != kNone && (kRows[row].steps & kKoi8r))
-                    m_pending.AddFrom(rest, m_size);
-                // Decoding may have made the tail inert from an earlier point.
-                // Past the decoded bytes the text was inert for the escape step
-                // (and, when rest lies past m_inertFrom, for all steps).
-                m_hexInertFrom = LastActive(decoded, payload, IsHexActive);
-                if (rest == kNone || rest >= m_inertFrom)
-                    m_inertFrom = LastActive(decoded, payload, IsActive);
-            }
 
             // The word ends two bytes after the terminator starts, and takes one
             // space with it when "=" follows that space.
-            if (term != kNone) {
+            {
                 std::size_t end = term;
                 const std::size_t second = NextLive(term);
                 if (second != kNone)
@@ -671,6 +651,58 @@ namespace {
                 editEnd = end;
             }
             Rescan(editStart, editEnd);
+        }
+
+        // The payload of a row without terminator runs to the end of the text.
+        // Its steps change only the active bytes (escapes, NUL, and for UTF-8
+        // bytes from 0x80) and up to two bytes after each; everything else
+        // they copy. So only the clusters of active bytes are decoded, each on
+        // its own: a cluster ends with two inert bytes, which are ASCII, so no
+        // escape and no UTF-8 sequence spans two clusters. The KOI8-R step,
+        // which changes every byte from 0x80, is left pending for the whole
+        // payload.
+        void DecodeToEnd(std::size_t row, std::size_t payload)
+        {
+            const unsigned steps = kRows[row].steps;
+            const std::size_t active = (steps & kUtf8) ? kActive : kHexActive;
+            const unsigned clusterSteps = steps & ~(kKoi8r | kToEnd);
+            std::size_t from = payload;
+            while (from != kNone && from < m_size) {
+                const std::size_t first = Find(active, from);
+                if (first == kNone)
+                    break;
+                m_positions.clear();
+                m_bytes.clear();
+                std::size_t left = 0; // bytes still to take after the last active one
+                for (std::size_t p = first; p != kNone; p = NextLive(p)) {
+                    if (m_sets[active]->Has(p))
+                        left = 2;
+                    else if (left-- == 0)
+                        break;
+                    m_positions.push_back(p);
+                    m_bytes.push_back(Settle(p));
+                }
+                const std::size_t decoded =
+                    DecodePayload(clusterSteps, m_bytes.data(), m_bytes.size());
+                for (std::size_t k = 0; k < decoded; ++k)
+                    m_text[m_positions[k]] = m_bytes[k];
+                const std::size_t last = m_positions.back();
+                if (decoded < m_positions.size())
+                    Delete(m_positions[decoded], last);
+                Rescan(first, last);
+                // Bytes that this cluster produced are not decoded again now.
+                from = last + 1;
+            }
+            if ((steps & kKoi8r) && payload != kNone)
+                m_pending.AddFrom(payload, m_size);
+        }
+
+        void MarkActivity(const char *bytes, std::size_t count, std::size_t p)
+        {
+            if (IsActive(bytes, count))
+                Mark(kActive, p);
+            if (IsHexActive(bytes, count))
+                Mark(kHexActive, p);
         }
 
         // Searches again every start in [first, last] and the 15 live bytes in
@@ -704,12 +736,7 @@ namespace {
             for (std::size_t k = 0; k < starts; ++k) {
                 PatternsAt(m_bytes.data() + k, m_bytes.size() - k,
                     [&](std::size_t pattern) { Mark(pattern, m_positions[k]); });
-                if (m_positions[k] >= m_inertFrom
-                    && IsActive(m_bytes.data() + k, m_bytes.size() - k))
-                    m_inertFrom = m_positions[k] + 1;
-                if (m_positions[k] >= m_hexInertFrom
-                    && IsHexActive(m_bytes.data() + k, m_bytes.size() - k))
-                    m_hexInertFrom = m_positions[k] + 1;
+                MarkActivity(m_bytes.data() + k, m_bytes.size() - k, m_positions[k]);
             }
         }
 
@@ -731,32 +758,10 @@ namespace {
             return power;
         }
 
-        // The position after the last of the first `count` payload positions
-        // whose byte passes the test (with the live bytes after it), or from
-        // when none does.
-        [[nodiscard]] std::size_t LastActive(
-            std::size_t count, std::size_t from, bool (*active)(const char *, std::size_t)) const
-        {
-            for (std::size_t k = count; k-- > 0;) {
-                const std::size_t p = m_positions[k];
-                char bytes[3] = { m_text[p], 0, 0 };
-                std::size_t n = 1;
-                for (std::size_t q = NextLive(p); q != kNone && n < 3; q = NextLive(q))
-                    bytes[n++] = m_text[q];
-                if (active(bytes, n))
-                    return p + 1;
-            }
-            return from;
-        }
-
         std::string m_text;
         std::size_t m_size;
         t_posset m_live;
         std::unique_ptr<t_posset> m_sets[kPatternCount];
-        // Every live byte from this position on is inert (see IsActive), and
-        // from the second on inert for the escape step (see IsHexActive).
-        std::size_t m_inertFrom = 0;
-        std::size_t m_hexInertFrom = 0;
         t_pendingkoi8r m_pending;
         std::vector<std::size_t> m_positions;
         std::vector<char> m_bytes;
