@@ -423,9 +423,8 @@ namespace {
     }
 
     // True when the byte at bytes[0] (count bytes available) can be changed by
-    // the payload steps of the rows without terminator: an escape, a byte
-    // from 0x80, or NUL. Where the whole rest of the text is inert, those
-    // steps leave it as it is.
+    // the payload steps of utf-8'': an escape, a byte from 0x80, or NUL. The
+    // steps copy every other byte, except the two digits of an escape.
     bool IsActive(const char *bytes, std::size_t count)
     {
         const auto b = static_cast<unsigned char>(bytes[0]);
@@ -520,7 +519,9 @@ namespace {
     // starts; after an edit only the starts that can see a changed byte (up
     // to 15 live bytes before the edit, through its end) are searched again.
     // Each pass then costs its payload plus a small window, instead of the
-    // whole text.
+    // whole text. A payload that runs to the end of the text (the rows
+    // without terminator) costs its active bytes (see DecodeToEnd), and its
+    // KOI8-R conversion waits in m_pending until the bytes are read.
     class t_worddecoder {
     public:
         explicit t_worddecoder(std::string_view text)
