@@ -131,7 +131,7 @@ namespace {
 
     // Random texts made of the pieces the loop reacts to: prefixes in both
     // letter cases, terminators, spaces before "=", line ends, payload bytes.
-    std::string RandomHeader(std::mt19937 &rng)
+    std::string RandomHeader(std::mt19937 &rng, int maxPieces)
     {
         static const char *const pieces[] = {
             "=?koi8-r?B?",
@@ -206,7 +206,7 @@ namespace {
         const bool join = rng() % 2 == 0;
         std::uniform_int_distribution<std::size_t> pick(
             0, join ? std::size(joins) - 1 : std::size(pieces) - 1);
-        std::uniform_int_distribution<int> count(0, 24);
+        std::uniform_int_distribution<int> count(0, maxPieces);
         std::string s;
         for (int k = count(rng); k > 0; --k)
             s += join ? joins[pick(rng)] : pieces[pick(rng)];
@@ -217,7 +217,9 @@ namespace {
     {
         std::mt19937 rng(4711);
         for (int round = 0; round < 20000; ++round) {
-            const std::string text = RandomHeader(rng);
+            // Now and then a long text, whose positions reach the upper levels
+            // of the position sets.
+            const std::string text = RandomHeader(rng, round % 100 == 0 ? 1200 : 24);
             const std::string expected = codec_internal::DecodeHeaderWordsPlain(text);
             const std::string actual = DecodeHeaderWords(text);
             if (actual != expected) {
