@@ -248,6 +248,15 @@ namespace {
             [](char *p, std::size_t n) { return ConvertCodePage(kCodePageUtf8, p, n); });
     }
 
+    // The text form: a new string, so one copy more than the buffer form.
+    void BM_ConvertCodePage_Utf8Ascii_TextForm(benchmark::State &state)
+    {
+        static const std::string input = Prose(kSize, 0, 13);
+        RunInPlace(state, input, [](char *p, std::size_t n) {
+            return ConvertCodePage(kCodePageUtf8, std::string_view(p, n)).size();
+        });
+    }
+
     void BM_ConvertCodePage_Utf8Russian(benchmark::State &state)
     {
         static const std::string input = Prose(kSize, 100, 17);
@@ -297,6 +306,7 @@ BENCHMARK(BM_QuotedPrintableDecodeBuffer_MostlyAscii)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertCodePage_Utf8Ascii)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertCodePage_Utf8Ascii_TextForm)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertCodePage_Utf8Russian)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertKoi8r)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertIso88595)->UseManualTime()->Unit(benchmark::kMillisecond);

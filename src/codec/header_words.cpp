@@ -5,6 +5,7 @@
 #include "codec/transfer_encoding.h"
 #include "text/text_helpers.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -187,6 +188,31 @@ namespace {
             }
         }
 
+        // Makes every position 0..n-1 a member.
+        void Fill(std::size_t n)
+        {
+            for (std::size_t level = 0; level < m_levels.size(); ++level) {
+                std::vector<std::uint64_t> &bits = m_levels[level];
+                const std::size_t full = n / 64;
+                for (std::size_t w = 0; w < full; ++w)
+                    bits[w] = ~std::uint64_t(0);
+                if (n % 64 != 0)
+                    bits[full] = (std::uint64_t(1) << (n % 64)) - 1;
+                n = (n + 63) / 64;
+            }
+            m_count = m_levels.empty() ? 0 : CountAll();
+        }
+
+        // Calls f(p) for every member in increasing order.
+        template <typename F> void ForEach(F &&f) const
+        {
+            const std::vector<std::uint64_t> &bits = m_levels[0];
+            for (std::size_t w = 0; w < bits.size(); ++w) {
+                for (std::uint64_t word = bits[w]; word != 0; word &= word - 1)
+                    f((w << 6) + static_cast<std::size_t>(__builtin_ctzll(word)));
+            }
+        }
+
         [[nodiscard]] bool Empty() const { return m_count == 0; }
         [[nodiscard]] bool Has(std::size_t p) const
         {
@@ -207,37 +233,66 @@ namespace {
             }
         }
 
-        // Removes every member in [a, b].
+        // Removes every member in [a, b]. Walks the members, not the range, so
+        // the cost does not grow with the gaps between them.
         void ClearRange(std::size_t a, std::size_t b)
         {
-            if (m_count == 0 || a > b)
+            if (a > b)
                 return;
-            for (std::size_t w = a >> 6; w <= (b >> 6); ++w) {
-                std::uint64_t mask = ~std::uint64_t(0);
-                if (w == (a >> 6))
-                    mask &= ~std::uint64_t(0) << (a & 63);
-                if (w == (b >> 6) && (b & 63) != 63)
+            for (std::size_t p = Next(a); p != kNone && p <= b;) {
+                const std::size_t w = p >> 6;
+                const std::size_t wordEnd = (w << 6) | 63;
+                std::uint64_t mask = ~std::uint64_t(0) << (p & 63);
+                if (b < wordEnd)
                     mask &= (std::uint64_t(2) << (b & 63)) - 1;
                 std::uint64_t &word = m_levels[0][w];
-                const std::uint64_t cleared = word & mask;
-                if (cleared == 0)
-                    continue;
-                m_count -= static_cast<std::size_t>(__builtin_popcountll(cleared));
+                m_count -= static_cast<std::size_t>(__builtin_popcountll(word & mask));
                 word &= ~mask;
                 if (word == 0)
                     ClearSummary(1, w);
+                if (b <= wordEnd)
+                    break;
+                p = Next(wordEnd + 1);
             }
         }
 
         // The smallest member at or after p, or kNone.
-        [[nodiscard]] std::size_t Next(std::size_t p) const { return NextIn(0, p); }
+        [[nodiscard]] std::size_t Next(std::size_t p) const
+        {
+            // Most searches end in the word they start in.
+            const std::size_t w = p >> 6;
+            if (w < m_levels[0].size()) {
+                const std::uint64_t here = m_levels[0][w] & (~std::uint64_t(0) << (p & 63));
+                if (here != 0)
+                    return (w << 6) + static_cast<std::size_t>(__builtin_ctzll(here));
+            }
+            return NextIn(0, p);
+        }
         // The largest member at or before p, or kNone.
         [[nodiscard]] std::size_t Prev(std::size_t p) const
         {
-            return p == kNone ? kNone : PrevIn(0, p);
+            if (p == kNone)
+                return kNone;
+            const std::size_t w = p >> 6;
+            if (w < m_levels[0].size()) {
+                const std::uint64_t mask =
+                    (p & 63) == 63 ? ~std::uint64_t(0) : (std::uint64_t(2) << (p & 63)) - 1;
+                const std::uint64_t here = m_levels[0][w] & mask;
+                if (here != 0)
+                    return (w << 6) + 63 - static_cast<std::size_t>(__builtin_clzll(here));
+            }
+            return PrevIn(0, p);
         }
 
     private:
+        [[nodiscard]] std::size_t CountAll() const
+        {
+            std::size_t count = 0;
+            for (const std::uint64_t word : m_levels[0])
+                count += static_cast<std::size_t>(__builtin_popcountll(word));
+            return count;
+        }
+
         void ClearSummary(std::size_t level, std::size_t p)
         {
             for (; level < m_levels.size(); ++level) {
@@ -296,9 +351,29 @@ namespace {
     constexpr std::size_t kQuestionEquals = kRowCount; // "?="
     constexpr std::size_t kQuestion = kRowCount + 1; // "?"
     constexpr std::size_t kCarriageReturn = kRowCount + 2; // CR
-    constexpr std::size_t kPatternCount = kRowCount + 3;
+    // Bytes that the payload steps of the rows without terminator can change
+    // (see IsActive and IsHexActive).
+    constexpr std::size_t kActive = kRowCount + 3;
+    constexpr std::size_t kHexActive = kRowCount + 4;
+    constexpr std::size_t kPatternCount = kRowCount + 5;
     // No pattern is longer than this.
     constexpr std::size_t kLongest = 16;
+
+    // The bytes at which some pattern can start.
+    constexpr std::array<bool, 256> MakeStarts()
+    {
+        std::array<bool, 256> t {};
+        for (const unsigned char c : { '?', '\r', 'u', 'U', 'w', 'W', 'k', 'K' })
+            t[c] = true;
+        return t;
+    }
+
+    constexpr std::array<bool, 256> kStarts = MakeStarts();
+
+    inline bool IsHexDigit(char c)
+    {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    }
 
     inline char LowerAscii(char c)
     {
@@ -325,10 +400,15 @@ namespace {
         const char c = bytes[0];
         if (c == '?') {
             found(kQuestion);
-            if (count >= 2 && bytes[1] == '=')
+            if (count < 2)
+                return;
+            const char second = LowerAscii(bytes[1]);
+            if (second == '=')
                 found(kQuestionEquals);
+            if (second != 'k' && second != 'u' && second != 'i' && second != 'w' && second != 'c')
+                return;
             for (std::size_t r = 0; r < 20; ++r) {
-                if (MatchesPrefix(kRows[r].prefix, bytes, count))
+                if (kRows[r].prefix[1] == second && MatchesPrefix(kRows[r].prefix, bytes, count))
                     found(r);
             }
         } else if (c == '\r') {
@@ -342,6 +422,96 @@ namespace {
         }
     }
 
+    // True when the byte at bytes[0] (count bytes available) can be changed by
+    // the payload steps of utf-8'': an escape, a byte from 0x80, or NUL. The
+    // steps copy every other byte, except the two digits of an escape.
+    bool IsActive(const char *bytes, std::size_t count)
+    {
+        const auto b = static_cast<unsigned char>(bytes[0]);
+        if (b >= 0x80 || b == 0)
+            return true;
+        return (b == '%' || b == '=') && count >= 3 && IsHexDigit(bytes[1]) && IsHexDigit(bytes[2]);
+    }
+
+    // True when the byte at bytes[0] can be changed by the escape step: an
+    // escape or NUL. KOI8-R conversion of a text without them only maps bytes
+    // from 0x80 to bytes from 0x80.
+    bool IsHexActive(const char *bytes, std::size_t count)
+    {
+        const char b = bytes[0];
+        if (b == 0)
+            return true;
+        return (b == '%' || b == '=') && count >= 3 && IsHexDigit(bytes[1]) && IsHexDigit(bytes[2]);
+    }
+
+    // KOI8-R conversion applied k times to a byte, by doubling tables.
+    class t_koi8rpower {
+    public:
+        t_koi8rpower()
+        {
+            for (unsigned b = 0; b < 256; ++b) {
+                const std::string one(1, static_cast<char>(b));
+                m_table[0][b] = static_cast<unsigned char>(ConvertKoi8r(one)[0]);
+            }
+            for (std::size_t j = 1; j < kLevels; ++j) {
+                for (unsigned b = 0; b < 256; ++b)
+                    m_table[j][b] = m_table[j - 1][m_table[j - 1][b]];
+            }
+        }
+
+        [[nodiscard]] char Apply(char c, std::uint64_t k) const
+        {
+            auto b = static_cast<unsigned char>(c);
+            for (std::size_t j = 0; k != 0 && j < kLevels; ++j, k >>= 1) {
+                if (k & 1)
+                    b = m_table[j][b];
+            }
+            return static_cast<char>(b);
+        }
+
+    private:
+        static constexpr std::size_t kLevels = 64;
+        unsigned char m_table[kLevels][256];
+    };
+
+    // Pending KOI8-R conversions of tails of the text: how many times each
+    // position still has to be converted, as a Fenwick tree over the starts.
+    class t_pendingkoi8r {
+    public:
+        [[nodiscard]] bool Active() const { return !m_tree.empty(); }
+
+        // One more conversion of every position from s on, in a text of n.
+        void AddFrom(std::size_t s, std::size_t n)
+        {
+            if (m_tree.empty())
+                m_tree.assign(n + 1, 0);
+            Add(s, 1);
+        }
+
+        // The conversions pending at q; afterwards none are.
+        std::int64_t TakeAt(std::size_t q)
+        {
+            std::int64_t count = 0;
+            for (std::size_t i = q + 1; i > 0; i -= i & (~i + 1))
+                count += m_tree[i];
+            if (count != 0) {
+                Add(q, -count);
+                if (q + 1 < m_tree.size() - 1)
+                    Add(q + 1, count);
+            }
+            return count;
+        }
+
+    private:
+        void Add(std::size_t q, std::int64_t v)
+        {
+            for (std::size_t i = q + 1; i < m_tree.size(); i += i & (~i + 1))
+                m_tree[i] += v;
+        }
+
+        std::vector<std::int64_t> m_tree;
+    };
+
     // DecodeHeaderWords without searching the whole text on every pass. Bytes
     // keep their first positions: deleted bytes leave the live set, decoded
     // bytes overwrite the first bytes of their payload. For every pattern (the
@@ -349,7 +519,9 @@ namespace {
     // starts; after an edit only the starts that can see a changed byte (up
     // to 15 live bytes before the edit, through its end) are searched again.
     // Each pass then costs its payload plus a small window, instead of the
-    // whole text.
+    // whole text. A payload that runs to the end of the text (the rows
+    // without terminator) costs its active bytes (see DecodeToEnd), and its
+    // KOI8-R conversion waits in m_pending until the bytes are read.
     class t_worddecoder {
     public:
         explicit t_worddecoder(std::string_view text)
@@ -357,10 +529,13 @@ namespace {
             , m_size(text.size())
             , m_live(text.size())
         {
+            m_live.Fill(m_size);
+            for (std::size_t p = 0; p < m_size; ++p) {
+                if (kStarts[static_cast<unsigned char>(m_text[p])])
+                    PatternsAt(m_text.data() + p, m_size - p, [&](std::size_t k) { Mark(k, p); });
+            }
             for (std::size_t p = 0; p < m_size; ++p)
-                m_live.Set(p);
-            for (std::size_t p = 0; p < m_size; ++p)
-                PatternsAt(m_text.data() + p, m_size - p, [&](std::size_t k) { Mark(k, p); });
+                MarkActivity(m_text.data() + p, m_size - p, p);
         }
 
         std::string Run()
@@ -375,8 +550,7 @@ namespace {
             }
             std::string out;
             out.reserve(m_size);
-            for (std::size_t p = m_live.Next(0); p != kNone; p = NextLive(p))
-                out.push_back(m_text[p]);
+            m_live.ForEach([&](std::size_t p) { out.push_back(Settle(p)); });
             return out;
         }
 
@@ -434,12 +608,22 @@ namespace {
             }
 
             // The payload: the live bytes from its start up to the terminator
-            // (or to the end of the text).
+            // (or to the end of the text). A payload that runs to the end is
+            // taken only up to the tail that its steps would leave as it is,
+            // and two bytes into it (the reach of an escape): the steps
+            // without a conversion, and KOI8-R (whose conversion of that tail
+            // is left pending), stop at the tail without escapes and NUL; the
+            // UTF-8 step at the tail that also lacks bytes from 0x80.
+            if (term == kNone) {
+                Rescan(editStart, editEnd);
+                DecodeToEnd(row, payload);
+                return;
+            }
             m_positions.clear();
             m_bytes.clear();
             for (std::size_t p = payload; p != kNone && p != term; p = NextLive(p)) {
                 m_positions.push_back(p);
-                m_bytes.push_back(m_text[p]);
+                m_bytes.push_back(Settle(p));
             }
             const std::size_t decoded = m_bytes.empty()
                 ? 0
@@ -455,7 +639,7 @@ namespace {
 
             // The word ends two bytes after the terminator starts, and takes one
             // space with it when "=" follows that space.
-            if (term != kNone) {
+            {
                 std::size_t end = term;
                 const std::size_t second = NextLive(term);
                 if (second != kNone)
@@ -468,6 +652,58 @@ namespace {
                 editEnd = end;
             }
             Rescan(editStart, editEnd);
+        }
+
+        // The payload of a row without terminator runs to the end of the text.
+        // Its steps change only the active bytes (escapes, NUL, and for UTF-8
+        // bytes from 0x80) and up to two bytes after each; everything else
+        // they copy. So only the clusters of active bytes are decoded, each on
+        // its own: a cluster ends with two inert bytes, which are ASCII, so no
+        // escape and no UTF-8 sequence spans two clusters. The KOI8-R step,
+        // which changes every byte from 0x80, is left pending for the whole
+        // payload.
+        void DecodeToEnd(std::size_t row, std::size_t payload)
+        {
+            const unsigned steps = kRows[row].steps;
+            const std::size_t active = (steps & kUtf8) ? kActive : kHexActive;
+            const unsigned clusterSteps = steps & ~(kKoi8r | kToEnd);
+            std::size_t from = payload;
+            while (from != kNone && from < m_size) {
+                const std::size_t first = Find(active, from);
+                if (first == kNone)
+                    break;
+                m_positions.clear();
+                m_bytes.clear();
+                std::size_t left = 0; // bytes still to take after the last active one
+                for (std::size_t p = first; p != kNone; p = NextLive(p)) {
+                    if (m_sets[active]->Has(p))
+                        left = 2;
+                    else if (left-- == 0)
+                        break;
+                    m_positions.push_back(p);
+                    m_bytes.push_back(Settle(p));
+                }
+                const std::size_t decoded =
+                    DecodePayload(clusterSteps, m_bytes.data(), m_bytes.size());
+                for (std::size_t k = 0; k < decoded; ++k)
+                    m_text[m_positions[k]] = m_bytes[k];
+                const std::size_t last = m_positions.back();
+                if (decoded < m_positions.size())
+                    Delete(m_positions[decoded], last);
+                Rescan(first, last);
+                // Bytes that this cluster produced are not decoded again now.
+                from = last + 1;
+            }
+            if ((steps & kKoi8r) && payload != kNone)
+                m_pending.AddFrom(payload, m_size);
+        }
+
+        void MarkActivity(const char *bytes, std::size_t count, std::size_t p)
+        {
+            if (IsActive(bytes, count))
+                Mark(kActive, p);
+            if (IsHexActive(bytes, count))
+                Mark(kHexActive, p);
         }
 
         // Searches again every start in [first, last] and the 15 live bytes in
@@ -501,13 +737,33 @@ namespace {
             for (std::size_t k = 0; k < starts; ++k) {
                 PatternsAt(m_bytes.data() + k, m_bytes.size() - k,
                     [&](std::size_t pattern) { Mark(pattern, m_positions[k]); });
+                MarkActivity(m_bytes.data() + k, m_bytes.size() - k, m_positions[k]);
             }
+        }
+
+        // The byte at p with its pending conversions done. Only bytes that are
+        // decoded or returned need this: the conversions map bytes from 0x80
+        // to bytes from 0x80, which no pattern and no test here tells apart.
+        char Settle(std::size_t p)
+        {
+            if (m_pending.Active()) {
+                if (const std::int64_t k = m_pending.TakeAt(p); k != 0)
+                    m_text[p] = Koi8rPower().Apply(m_text[p], static_cast<std::uint64_t>(k));
+            }
+            return m_text[p];
+        }
+
+        static const t_koi8rpower &Koi8rPower()
+        {
+            static const t_koi8rpower power;
+            return power;
         }
 
         std::string m_text;
         std::size_t m_size;
         t_posset m_live;
         std::unique_ptr<t_posset> m_sets[kPatternCount];
+        t_pendingkoi8r m_pending;
         std::vector<std::size_t> m_positions;
         std::vector<char> m_bytes;
     };
@@ -517,7 +773,7 @@ namespace {
     {
         for (std::size_t p = 0; p < text.size(); ++p) {
             const char c = text[p];
-            if (c != '?' && c != 'u' && c != 'U' && c != 'w' && c != 'W' && c != 'k' && c != 'K')
+            if (c == '\r' || !kStarts[static_cast<unsigned char>(c)])
                 continue;
             bool any = false;
             PatternsAt(text.data() + p, text.size() - p,

@@ -295,7 +295,70 @@ namespace {
 
     // Escapes: runs without "=" and "%" are moved 16 or 32 bytes at a time,
     // each "=" or "%" goes through the plain step.
-    __attribute__((target("sse2"))) std::size_t HexEscapeDecodeSse2(
+    // Escapes 16 bytes at a time, from a window that starts at an "=" or "%"
+    // (used where they come thick, as in quoted-printable Cyrillic; a lone
+    // one is cheaper through the plain step):
+    // every "=" or "%" followed by two hex digits becomes its byte and (with
+    // softBreaks) every "=" CR LF goes, all at once. This is what the plain
+    // step gives, because no escape or soft line break can overlap another:
+    // their second and third bytes are never "=" or "%". An escape or soft
+    // line break that starts in the last two bytes of the window waits for
+    // the next one. Needs 18 bytes from i; false, with nothing done, when the
+    // packed store could reach bytes not yet read.
+#define QUILLET_HEX_VALUE(x, value, valid)                                                         \
+    const __m128i value##Digit = _mm_sub_epi8(x, _mm_set1_epi8('0'));                              \
+    const __m128i value##Letter =                                                                  \
+        _mm_sub_epi8(_mm_or_si128(x, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));                    \
+    const __m128i value##IsDigit =                                                                 \
+        _mm_cmpeq_epi8(_mm_min_epu8(value##Digit, _mm_set1_epi8(9)), value##Digit);                \
+    const __m128i value##IsLetter =                                                                \
+        _mm_cmpeq_epi8(_mm_min_epu8(value##Letter, _mm_set1_epi8(5)), value##Letter);              \
+    const __m128i valid = _mm_or_si128(value##IsDigit, value##IsLetter);                           \
+    const __m128i value = _mm_or_si128(_mm_and_si128(value##IsDigit, value##Digit),                \
+        _mm_andnot_si128(value##IsDigit, _mm_add_epi8(value##Letter, _mm_set1_epi8(10))));
+
+#define QUILLET_DEFINE_ESCAPES16(name, isa, pack)                                                  \
+    __attribute__((target(isa), always_inline)) inline bool name(                                  \
+        char *buf, std::size_t &i, std::size_t &out, bool softBreaks)                              \
+    {                                                                                              \
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf + i));             \
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf + i + 1));         \
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf + i + 2));         \
+        QUILLET_HEX_VALUE(b, high, highValid)                                                      \
+        QUILLET_HEX_VALUE(c, low, lowValid)                                                        \
+        const __m128i isEquals = _mm_cmpeq_epi8(a, _mm_set1_epi8('='));                            \
+        const __m128i isStart = _mm_or_si128(isEquals, _mm_cmpeq_epi8(a, _mm_set1_epi8('%')));     \
+        const __m128i escape = _mm_and_si128(isStart, _mm_and_si128(highValid, lowValid));         \
+        const auto escapes = static_cast<unsigned>(_mm_movemask_epi8(escape));                     \
+        unsigned softs = 0;                                                                        \
+        if (softBreaks) {                                                                          \
+            const __m128i soft = _mm_and_si128(isEquals,                                           \
+                _mm_and_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('\r')),                              \
+                    _mm_cmpeq_epi8(c, _mm_set1_epi8('\n'))));                                      \
+            softs = static_cast<unsigned>(_mm_movemask_epi8(soft));                                \
+        }                                                                                          \
+        const unsigned late = (escapes | softs) & 0xC000;                                          \
+        const std::size_t usable = late != 0 ? static_cast<std::size_t>(__builtin_ctz(late)) : 16; \
+        if (out + 16 > i + usable)                                                                 \
+            return false;                                                                          \
+        const __m128i bytes = _mm_or_si128(                                                        \
+            _mm_and_si128(_mm_slli_epi16(high, 4), _mm_set1_epi8(static_cast<char>(0xF0))), low);  \
+        const __m128i result =                                                                     \
+            _mm_or_si128(_mm_and_si128(escape, bytes), _mm_andnot_si128(escape, a));               \
+        const unsigned removed =                                                                   \
+            (escapes << 1) | (escapes << 2) | softs | (softs << 1) | (softs << 2);                 \
+        const unsigned keep = ~removed & ((1u << usable) - 1);                                     \
+        out += codec_internal::pack(buf + out, result, keep);                                      \
+        i += usable;                                                                               \
+        return true;                                                                               \
+    }
+
+    QUILLET_DEFINE_ESCAPES16(Escapes16Ssse3, "ssse3,popcnt", PackBytesSsse3)
+    QUILLET_DEFINE_ESCAPES16(Escapes16Avx2, "avx2,popcnt", PackBytesAvx2)
+#undef QUILLET_DEFINE_ESCAPES16
+#undef QUILLET_HEX_VALUE
+
+    __attribute__((target("ssse3,popcnt"))) std::size_t HexEscapeDecodeSsse3(
         char *buf, std::size_t n, bool softBreaks)
     {
         const __m128i eq = _mm_set1_epi8('=');
@@ -322,12 +385,14 @@ namespace {
                 std::memmove(buf + out, buf + i, skip);
             i += skip;
             out += skip;
-            HexEscapeStep(buf, n, i, out, softBreaks);
+            if (i + 18 > n || __builtin_popcount(special) < 3
+                || !Escapes16Ssse3(buf, i, out, softBreaks))
+                HexEscapeStep(buf, n, i, out, softBreaks);
         }
         return HexEscapeDecodeFrom(buf, n, i, out, softBreaks);
     }
 
-    __attribute__((target("avx2"))) std::size_t HexEscapeDecodeAvx2(
+    __attribute__((target("avx2,popcnt"))) std::size_t HexEscapeDecodeAvx2(
         char *buf, std::size_t n, bool softBreaks)
     {
         const __m256i eq = _mm256_set1_epi8('=');
@@ -354,7 +419,9 @@ namespace {
                 std::memmove(buf + out, buf + i, skip);
             i += skip;
             out += skip;
-            HexEscapeStep(buf, n, i, out, softBreaks);
+            if (i + 18 > n || __builtin_popcount(special) < 3
+                || !Escapes16Avx2(buf, i, out, softBreaks))
+                HexEscapeStep(buf, n, i, out, softBreaks);
         }
         return HexEscapeDecodeFrom(buf, n, i, out, softBreaks);
     }
@@ -365,7 +432,7 @@ namespace {
         case t_simd::Avx2:
             return HexEscapeDecodeAvx2(buf, n, softBreaks);
         case t_simd::Ssse3:
-            return HexEscapeDecodeSse2(buf, n, softBreaks);
+            return HexEscapeDecodeSsse3(buf, n, softBreaks);
         case t_simd::Plain:
             break;
         }

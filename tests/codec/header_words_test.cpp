@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -128,7 +131,7 @@ namespace {
 
     // Random texts made of the pieces the loop reacts to: prefixes in both
     // letter cases, terminators, spaces before "=", line ends, payload bytes.
-    std::string RandomHeader(std::mt19937 &rng)
+    std::string RandomHeader(std::mt19937 &rng, int maxPieces)
     {
         static const char *const pieces[] = {
             "=?koi8-r?B?",
@@ -185,13 +188,25 @@ namespace {
         // Fewer pieces, so that decoded bytes often complete a prefix with
         // the raw text behind the word ("=3F" is "?", "=3D" is "=").
         static const char *const joins[] = {
-            "=?windows-1251?Q?", "=?cp866?Q?", "=3F", "=3D", "?=", " ", "koi8-r?B?",
-            "windows-1251?Q?", "utf-8''", "8NLJ", "?", "=", "utf-8?B?", "0JzQuNGA",
+            "=?windows-1251?Q?",
+            "=?cp866?Q?",
+            "=3F",
+            "=3D",
+            "?=",
+            " ",
+            "koi8-r?B?",
+            "windows-1251?Q?",
+            "utf-8''",
+            "8NLJ",
+            "?",
+            "=",
+            "utf-8?B?",
+            "0JzQuNGA",
         };
         const bool join = rng() % 2 == 0;
         std::uniform_int_distribution<std::size_t> pick(
             0, join ? std::size(joins) - 1 : std::size(pieces) - 1);
-        std::uniform_int_distribution<int> count(0, 24);
+        std::uniform_int_distribution<int> count(0, maxPieces);
         std::string s;
         for (int k = count(rng); k > 0; --k)
             s += join ? joins[pick(rng)] : pieces[pick(rng)];
@@ -202,7 +217,9 @@ namespace {
     {
         std::mt19937 rng(4711);
         for (int round = 0; round < 20000; ++round) {
-            const std::string text = RandomHeader(rng);
+            // Now and then a long text, whose positions reach the upper levels
+            // of the position sets.
+            const std::string text = RandomHeader(rng, round % 100 == 0 ? 1200 : 24);
             const std::string expected = codec_internal::DecodeHeaderWordsPlain(text);
             const std::string actual = DecodeHeaderWords(text);
             if (actual != expected) {
@@ -238,6 +255,97 @@ namespace {
         const std::string all = DecodeHeaderWords(text);
         EXPECT_EQ(all.find("=?"), std::string::npos);
         EXPECT_LT(all.size(), text.size() / 2);
+    }
+
+    TEST(HeaderWords, DecodeOneRussianSentenceFromEveryCharset)
+    {
+        // "Съешь же этих мягких французских булок, да выпей чаю." in Windows-1251.
+        const std::string sentence =
+            "\xD1\xFA\xE5\xF8\xFC \xE6\xE5 \xFD\xF2\xE8\xF5 \xEC\xFF\xE3\xEA\xE8\xF5 \xF4\xF0\xE0"
+            "\xED\xF6\xF3\xE7\xF1\xEA\xE8\xF5 \xE1\xF3\xEB\xEE\xEA, \xE4\xE0 \xE2\xFB\xEF\xE5\xE9 "
+            "\xF7\xE0\xFE.";
+        const t_case cases[] = {
+            { "koi8-r",
+                "=?koi8-r?B?89/"
+                "F29gg1sUg3NTJyCDN0cfLycggxtLBzsPV2tPLycggwtXMz8ssIMTBINfZ0MXKIN7BwC4=?=",
+                sentence },
+            { "iso-8859-5",
+                "=?iso-8859-5?B?werV6Owg1tUg7eLY5SDc79Pa2OUg5ODQ3ebj1+"
+                "Ha2OUg0ePb3tosINTQINLr39XZIOfQ"
+                "7i4=?=",
+                sentence },
+            { "utf-8",
+                "=?utf-8?B?0KHRitC10YjRjCDQttC1INGN0YLQuNGFINC80Y/"
+                "Qs9C60LjRhSDRhNGA0LDQvdGG0YPQt9GB0LrQ"
+                "uNGFINCx0YPQu9C+0LosINC00LAg0LLRi9C/0LXQuSDRh9Cw0Y4u?=",
+                sentence },
+            { "utf-7",
+                "=?utf-7?B?"
+                "K0JDRUVTZ1ExQkVnRVRBICtCRFlFTlEgK0JFMEVRZ1E0QkVVICtCRHdFVHdRekJEb0VPQVJGIC"
+                "tCRVFFUUFRd0JEMEVSZ1JEQkRjRVFRUTZCRGdFUlEgK0JERUVRd1E3QkQ0RU9nLCArQkRRRU1BICtCRElF"
+                "U3"
+                "dRL0JEVUVPUSArQkVjRU1BUk8u?=",
+                sentence },
+            { "iso-2022-jp",
+                "=?iso-2022-jp?B?"
+                "GyRCJzMnbCdWJ2onbhsoQiAbJEInWCdWGyhCIBskQidvJ2QnWidnGyhCIBskQideJ3En"
+                "VCdcJ1onZxsoQiAbJEInZidiJ1EnXydoJ2UnWSdjJ1wnWidnGyhCIBskQidSJ2UnXSdgJ1wbKEIsIBskQi"
+                "dV"
+                "J1EbKEIgGyRCJ1MnbSdhJ1YnWxsoQiAbJEInaSdRJ3AbKEIu?=",
+                sentence },
+            { "windows-1251",
+                "=?windows-1251?B?0frl+Pwg5uUg/fLo9SDs/+Pq6PUg9PDg7fbz5/"
+                "Hq6PUg4fPr7uosIOTgIOL77+XpIPfg/i4=?=",
+                sentence },
+        };
+        Check(std::begin(cases), std::end(cases));
+    }
+
+    // The header fields of the real messages, unfolded: the fast decoder
+    // must agree with the literal loop on every one.
+    TEST(HeaderWords, AgreeWithTheLiteralLoopOnTheFieldsOfRealMessages)
+    {
+        namespace fs = std::filesystem;
+        const fs::path corpus = QUILLET_CORPUS;
+        if (!fs::is_directory(corpus))
+            GTEST_SKIP() << "no corpus at " << corpus;
+        std::size_t fields = 0;
+        for (const auto &entry : fs::directory_iterator(corpus)) {
+            if (entry.path().extension() != ".eml")
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string message(
+                (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::size_t headerEnd = message.find("\r\n\r\n");
+            const std::string header = message.substr(0, headerEnd);
+            // Unfold: a line break followed by a blank joins the lines.
+            std::string unfolded;
+            for (std::size_t i = 0; i < header.size(); ++i) {
+                if (header[i] == '\r' && i + 2 < header.size() && header[i + 1] == '\n'
+                    && (header[i + 2] == ' ' || header[i + 2] == '\t')) {
+                    ++i;
+                    continue;
+                }
+                unfolded.push_back(header[i]);
+            }
+            std::size_t start = 0;
+            while (start < unfolded.size()) {
+                std::size_t end = unfolded.find('\n', start);
+                if (end == std::string::npos)
+                    end = unfolded.size();
+                const std::string line = unfolded.substr(start, end - start);
+                const std::size_t colon = line.find(':');
+                if (colon != std::string::npos) {
+                    const std::string value = line.substr(colon + 1);
+                    SCOPED_TRACE(entry.path().filename().string() + ": " + line);
+                    EXPECT_EQ(
+                        DecodeHeaderWords(value), codec_internal::DecodeHeaderWordsPlain(value));
+                    ++fields;
+                }
+                start = end + 1;
+            }
+        }
+        EXPECT_GT(fields, 0u);
     }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -232,6 +235,31 @@ namespace {
                 EXPECT_EQ(Decode(Base64DecodeBlockWith, t_simd::Plain, input),
                     Decode(Base64DecodeBlockWith, simd, input))
                     << "byte " << b;
+            }
+        }
+    }
+
+    // Whole real messages, headers, bodies and all, through every decoder.
+    TEST(VectorPaths, GiveTheBytesOfThePlainPathOnRealMessages)
+    {
+        namespace fs = std::filesystem;
+        const fs::path corpus = QUILLET_CORPUS;
+        if (!fs::is_directory(corpus))
+            GTEST_SKIP() << "no corpus at " << corpus;
+        for (const auto &entry : fs::directory_iterator(corpus)) {
+            if (entry.path().extension() != ".eml")
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string message(
+                (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            for (const t_simd simd : { t_simd::Ssse3, t_simd::Avx2 }) {
+                if (!Supports(simd))
+                    continue;
+                for (const t_path &path : kPaths) {
+                    SCOPED_TRACE(entry.path().filename().string() + ", " + path.name);
+                    EXPECT_EQ(Decode(path.decoder, t_simd::Plain, message),
+                        Decode(path.decoder, simd, message));
+                }
             }
         }
     }
