@@ -186,50 +186,12 @@ namespace {
         return '?';
     }
 
-    // RFC 3629 UTF-8. A lead byte C2-DF, E0-EF or F0-F4 with the continuation
-    // bytes it needs gives one character; a byte that cannot start a
-    // sequence, or a lead byte with the continuation bytes that follow it but
-    // too few of them, an overlong form, a surrogate or a value above U+10FFFF,
-    // is one bad sequence and gives one "?".
+    // One RFC 3629 UTF-8 sequence (NextUtf8) to one Windows-1251 byte; a bad
+    // sequence gives one "?".
     inline void ConvertUtf8Step(char *buf, std::size_t n, std::size_t &i, std::size_t &out)
     {
-        const unsigned char b = U(buf[i]);
-        if (b < 0x80) {
-            buf[out++] = static_cast<char>(b);
-            ++i;
-            return;
-        }
-        std::size_t len = 0;
-        char32_t c = 0;
-        char32_t min = 0;
-        if (b >= 0xC2 && b <= 0xDF) {
-            len = 2;
-            c = b & 0x1F;
-            min = 0x80;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3;
-            c = b & 0x0F;
-            min = 0x800;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4;
-            c = b & 0x07;
-            min = 0x10000;
-        }
-        if (len == 0) {
-            buf[out++] = '?';
-            ++i;
-            return;
-        }
-        std::size_t k = 1;
-        while (k < len && i + k < n && (U(buf[i + k]) & 0xC0) == 0x80) {
-            c = (c << 6) | (U(buf[i + k]) & 0x3F);
-            ++k;
-        }
-        i += k;
-        if (k < len || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            buf[out++] = '?';
-        else
-            buf[out++] = UnicodeToCp1251BestFit(c);
+        const char32_t c = NextUtf8(buf, n, i);
+        buf[out++] = c == kBadUtf8 ? '?' : UnicodeToCp1251BestFit(c);
     }
 
     std::size_t ConvertUtf8Plain(char *buf, std::size_t n)

@@ -120,47 +120,9 @@ std::string Utf8ToCp1251(std::string_view s)
 {
     std::string out;
     out.reserve(s.size());
-    std::size_t i = 0;
-    const std::size_t n = s.size();
-    auto cont = [&](std::size_t k) {
-        return k < n && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80;
-    };
-    while (i < n) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (b < 0x80) {
-            out.push_back(static_cast<char>(b));
-            ++i;
-            continue;
-        }
-        std::size_t len = 0;
-        char32_t c = 0;
-        char32_t min = 0;
-        if (b >= 0xC2 && b <= 0xDF) {
-            len = 2;
-            c = b & 0x1F;
-            min = 0x80;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3;
-            c = b & 0x0F;
-            min = 0x800;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4;
-            c = b & 0x07;
-            min = 0x10000;
-        }
-        std::size_t k = 1;
-        while (len != 0 && k < len && cont(i + k)) {
-            c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-            ++k;
-        }
-        if (len == 0 || k < len || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            // One '?' for the lead byte and the continuation bytes that followed it.
-            out.push_back('?');
-            i += (len == 0) ? 1 : k;
-            continue;
-        }
-        out.push_back(UnicodeToCp1251(c));
-        i += len;
+    for (std::size_t i = 0; i < s.size();) {
+        const char32_t c = NextUtf8(s.data(), s.size(), i);
+        out.push_back(c == kBadUtf8 ? '?' : UnicodeToCp1251(c));
     }
     return out;
 }
