@@ -1,6 +1,7 @@
 #include "platform/bmp_picture.h"
 
 #include "app/types_x.h"
+#include "platform/byte_order.h"
 
 #include <array>
 #include <bit>
@@ -20,18 +21,6 @@ namespace {
     [[noreturn]] void Invalid(std::string_view reason)
     {
         RaiseMessageError("Bitmap image is not valid: " + std::string(reason));
-    }
-
-    std::uint16_t U16(std::string_view d, std::size_t at)
-    {
-        return static_cast<std::uint16_t>(
-            static_cast<unsigned char>(d[at]) | static_cast<unsigned char>(d[at + 1]) << 8);
-    }
-
-    std::uint32_t U32(std::string_view d, std::size_t at)
-    {
-        return static_cast<std::uint32_t>(U16(d, at))
-            | static_cast<std::uint32_t>(U16(d, at + 2)) << 16;
     }
 
     // One channel of a bit-field pixel: where it sits and how to widen it to 8 bits.

@@ -1,20 +1,9 @@
 #include "platform/icon_handle.h"
 
+#include "platform/byte_order.h"
 namespace quillet {
 
 namespace {
-
-    void PutU16(std::string &out, unsigned v)
-    {
-        out.push_back(static_cast<char>(v & 0xFF));
-        out.push_back(static_cast<char>((v >> 8) & 0xFF));
-    }
-
-    void PutU32(std::string &out, std::uint32_t v)
-    {
-        PutU16(out, v & 0xFFFF);
-        PutU16(out, v >> 16);
-    }
 
 } // namespace
 

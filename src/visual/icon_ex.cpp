@@ -2,6 +2,7 @@
 
 #include "app/types_x.h"
 #include "platform/bmp_picture.h"
+#include "platform/byte_order.h"
 
 #include <climits>
 #include <cstdint>
@@ -15,18 +16,6 @@ t_iconscreen IconScreen;
 namespace {
 
     constexpr const char *kInvalidIcon = "Icon image is not valid";
-
-    std::uint16_t U16(std::string_view d, std::size_t at)
-    {
-        return static_cast<std::uint16_t>(
-            static_cast<unsigned char>(d[at]) | static_cast<unsigned char>(d[at + 1]) << 8);
-    }
-
-    std::uint32_t U32(std::string_view d, std::size_t at)
-    {
-        return static_cast<std::uint32_t>(U16(d, at))
-            | static_cast<std::uint32_t>(U16(d, at + 2)) << 16;
-    }
 
     // The default application icon: a small window with a blue title bar.
     t_iconhandle MakeStockIcon()
