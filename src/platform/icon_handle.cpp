@@ -1,11 +1,8 @@
 #include "platform/icon_handle.h"
 
 #include "platform/byte_order.h"
+
 namespace quillet {
-
-namespace {
-
-} // namespace
 
 t_raster t_iconhandle::Composite() const
 {
