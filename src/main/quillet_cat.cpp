@@ -142,6 +142,11 @@ int SaveAttachments(const t_messageview &message, const std::string &dir)
             status = 1;
             continue;
         }
+        if (body.empty()) {
+            // As the viewer's save command: nothing is written for an empty body.
+            Write(stderr, "quillet-cat: part " + std::to_string(i) + " is empty, nothing saved\n");
+            continue;
+        }
         const std::string first = PlainFileName(shown);
         const std::string ext = FileExtension(first);
         const std::string base = first.substr(0, first.size() - ext.size());
