@@ -260,48 +260,55 @@ void t_textcontrol::SyncScrollBars()
     m_window->SetScrollPosition(t_scrollbar::Horizontal, m_scrollX);
 }
 
+namespace {
+
+    // The position a scroll request asks for: a line step either way, a page
+    // of the client extent less 10 pixels either way, the thumb's position, or
+    // an end (clamped by the caller).
+    std::int64_t ScrollRequestTarget(
+        int code, std::int64_t current, std::int64_t line, int page, std::int64_t thumb)
+    {
+        switch (code) {
+        case scLineUp:
+            return current - line;
+        case scLineDown:
+            return current + line;
+        case scPageUp:
+            return current - (page - 10);
+        case scPageDown:
+            return current + (page - 10);
+        case scThumbPosition:
+        case scThumbTrack:
+            return thumb;
+        case scTop:
+            return 0;
+        case scBottom:
+            return INT_MAX;
+        default:
+            return current;
+        }
+    }
+
+} // namespace
+
+// The thumb's position during a drag: the window's 32-bit tracking position
+// when it can give one, else the request's 16-bit position.
+std::int64_t t_textcontrol::ThumbPosition(t_scrollbar bar, int position) const
+{
+    int tracked = 0;
+    return m_window && m_window->TrackPosition(bar, tracked) ? tracked
+                                                             : static_cast<std::int16_t>(position);
+}
+
 void t_textcontrol::VerticalScroll(int code, int position)
 {
     const int old = m_scrollY;
     Canvas &c = ViewCanvas();
     const t_point client = ClientSize();
-    std::int64_t y = m_scrollY;
-    std::int64_t target = 0;
-    std::int64_t step = 0;
-    if (code == scThumbPosition || code == scThumbTrack) {
-        int tracked = 0;
-        target = m_window && m_window->TrackPosition(t_scrollbar::Vertical, tracked)
-            ? tracked
-            : static_cast<std::int16_t>(position);
-    } else {
-        step = c.LogicalToDeviceY(m_blocks->LineStep);
-    }
-    switch (code) {
-    case scLineUp:
-        y -= step;
-        break;
-    case scLineDown:
-        y += step;
-        break;
-    case scPageUp:
-        y -= client.Y - 10;
-        break;
-    case scPageDown:
-        y += client.Y - 10;
-        break;
-    case scThumbPosition:
-    case scThumbTrack:
-        y = target;
-        break;
-    case scTop:
-        y = 0;
-        break;
-    case scBottom:
-        y = INT_MAX;
-        break;
-    default:
-        break;
-    }
+    const bool thumb = code == scThumbPosition || code == scThumbTrack;
+    const std::int64_t y =
+        ScrollRequestTarget(code, m_scrollY, thumb ? 0 : c.LogicalToDeviceY(m_blocks->LineStep),
+            client.Y, thumb ? ThumbPosition(t_scrollbar::Vertical, position) : 0);
     m_scrollY = ClampScroll(y, c.LogicalToDeviceY(m_blocks->ExtentHeight), client.Y);
     if (m_window && old != m_scrollY)
         m_window->ScrollClient(0, old - m_scrollY);
@@ -313,43 +320,10 @@ void t_textcontrol::HorizontalScroll(int code, int position)
     const int old = m_scrollX;
     Canvas &c = ViewCanvas();
     const t_point client = ClientSize();
-    std::int64_t x = m_scrollX;
-    std::int64_t target = 0;
-    std::int64_t step = 0;
-    if (code == scThumbPosition || code == scThumbTrack) {
-        int tracked = 0;
-        target = m_window && m_window->TrackPosition(t_scrollbar::Horizontal, tracked)
-            ? tracked
-            : static_cast<std::int16_t>(position);
-    } else {
-        step = c.LogicalToDeviceX(c.TextExtent("W").X);
-    }
-    switch (code) {
-    case scLineUp:
-        x -= step;
-        break;
-    case scLineDown:
-        x += step;
-        break;
-    case scPageUp:
-        x -= client.X - 10;
-        break;
-    case scPageDown:
-        x += client.X - 10;
-        break;
-    case scThumbPosition:
-    case scThumbTrack:
-        x = target;
-        break;
-    case scTop:
-        x = 0;
-        break;
-    case scBottom:
-        x = INT_MAX;
-        break;
-    default:
-        break;
-    }
+    const bool thumb = code == scThumbPosition || code == scThumbTrack;
+    const std::int64_t x =
+        ScrollRequestTarget(code, m_scrollX, thumb ? 0 : c.LogicalToDeviceX(c.TextExtent("W").X),
+            client.X, thumb ? ThumbPosition(t_scrollbar::Horizontal, position) : 0);
     m_scrollX = ClampScroll(x, c.LogicalToDeviceX(m_blocks->ExtentWidth), client.X);
     if (m_window && old != m_scrollX)
         m_window->ScrollClient(old - m_scrollX, 0);

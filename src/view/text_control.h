@@ -10,6 +10,7 @@
 #include "platform/plain_canvas.h"
 #include "view/blocks.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -234,6 +235,7 @@ private:
     void AddLineListOf(int indent, int firstGap, const std::vector<std::string_view> &lines,
         int lineGap, bool detectLinks);
     void Invalidate(const t_rect *area, bool erase);
+    [[nodiscard]] std::int64_t ThumbPosition(t_scrollbar bar, int position) const;
     [[nodiscard]] t_point ToLogical(int x, int y);
 
     t_textwindow *m_window = nullptr;
