@@ -409,36 +409,34 @@ namespace {
 
     const std::string kRuleText = "\r\n" + std::string(40, kEmDash) + "\r\n";
 
-    // The ">" at position i ends a tag (or, when none is open, repeats the
-    // last one). Returns the position to go on with: i + 1, the start of the
-    // closing tag of a raw "text" block, or npos to stop reading.
-    std::size_t EndOfTag(t_htmlstruct &s, t_tagkind &kind, std::string_view html, std::size_t i)
+    // The kind of a tag from its text (without "<" and ">"): the name is the
+    // text before the first blank, lower-cased. An anchor with attributes
+    // sets the link target. The text is read in place, never copied.
+    t_tagkind KindOfTagText(t_htmlstruct &s, std::string_view text)
     {
-        if (s.inTag) {
-            s.inTag = false;
-            // The name is the text before the first blank, lower-cased; its
-            // kind is found from its bytes packed into a number.
-            std::size_t blank = 0;
-            std::uint64_t key = 0;
-            while (blank < s.tag.size() && s.tag[blank] != ' ') {
-                const char lower = Lower(s.tag[blank]);
-                if (blank < kPackedLength)
-                    key |= std::uint64_t(static_cast<unsigned char>(lower)) << (8 * blank);
-                s.tag[blank] = lower;
-                ++blank;
-            }
-            kind = blank < kPackedLength ? Classify(key, blank) : t_tagkind::Other;
-            if (blank < s.tag.size()) {
-                if (blank == 1 && key == 'a') {
-                    ExtractHrefInto(s.tag, s.link);
-                    s.linkShown = false;
-                }
-                s.tag.resize(blank);
-            }
+        const char *p = text.data();
+        const std::size_t size = text.size();
+        const void *at = size != 0 ? std::memchr(p, ' ', size) : nullptr;
+        const std::size_t blank =
+            at != nullptr ? static_cast<std::size_t>(static_cast<const char *>(at) - p) : size;
+        if (blank >= kPackedLength)
+            return t_tagkind::Other;
+        std::uint64_t key = 0;
+        for (std::size_t k = blank; k-- > 0;)
+            key = (key << 8) | static_cast<unsigned char>(Lower(p[k]));
+        if (blank == 1 && key == 'a' && blank < size) {
+            ExtractHrefInto(text, s.link);
+            s.linkShown = false;
         }
-        // Outside a tag, tag already holds a lower-case name without blanks,
-        // which the steps above would leave as it is, and kind is its kind.
+        return Classify(key, blank);
+    }
 
+    // The effects of a tag of the given kind whose ">" is at position i (also
+    // of a stray ">", which repeats the last tag). Returns the position to go
+    // on with: i + 1, the start of the closing tag of a raw "text" block, or
+    // npos to stop reading.
+    std::size_t ApplyTag(t_htmlstruct &s, t_tagkind kind, std::string_view html, std::size_t i)
+    {
         std::size_t next = i + 1;
         switch (kind) {
         case t_tagkind::Script:
@@ -501,6 +499,18 @@ namespace {
         if (i + 1 < html.size() && html[i + 1] != ' ')
             s.prev = ' ';
         return next;
+    }
+
+    // The ">" at position i ends a tag, or, when none is open, repeats the
+    // last one. Only the kind of the last tag is kept: its name has no other
+    // use after its ">".
+    std::size_t EndOfTag(t_htmlstruct &s, t_tagkind &kind, std::string_view html, std::size_t i)
+    {
+        if (s.inTag) {
+            s.inTag = false;
+            kind = KindOfTagText(s, s.tag);
+        }
+        return ApplyTag(s, kind, html, i);
     }
 
 } // namespace
@@ -610,11 +620,24 @@ std::string HtmlToText(std::string_view html)
         }
         // "<" outside a reference only starts a tag.
         if (c == '<' && !s.inEntity) {
-            s.prev = '<';
-            s.inTag = true;
             FlushPending(s);
-            s.tag.clear();
-            ++i;
+            // A tag whose text holds no byte that needs the rules is taken
+            // whole, read in place; otherwise its text so far is collected
+            // and the rules go on at the byte that stopped the scan.
+            const std::size_t end = ScanRun<t_runmode::Tag>(data, i + 1, n, false);
+            if (end < n && data[end] == '>') {
+                s.inTag = false;
+                s.prev = '>';
+                kind = KindOfTagText(s, std::string_view(data + i + 1, end - i - 1));
+                i = ApplyTag(s, kind, html, end);
+                if (i == std::string::npos)
+                    break;
+                continue;
+            }
+            s.inTag = true;
+            s.tag.assign(data + i + 1, end - i - 1);
+            s.prev = end > i + 1 ? data[end - 1] : '<';
+            i = end;
             continue;
         }
         if (c == '\t' || c == '\n' || c == '\r')
