@@ -4,11 +4,12 @@
 #include "text/text_helpers.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace quillet {
@@ -203,10 +204,24 @@ namespace {
 
     // The end of the run that starts at i; i itself when data[i] needs the
     // rules. prevBlank tells whether the last character taken was a blank.
+    // One byte at a time: the path for processors without vector units, and
+    // the rule the vector paths must agree with.
     template <t_runmode Mode>
-    std::size_t ScanRun(const char *data, std::size_t i, std::size_t n, bool prevBlank)
+    std::size_t ScanRunPlain(const char *data, std::size_t i, std::size_t n, bool prevBlank)
     {
+        for (; i < n; ++i) {
+            const auto c = static_cast<unsigned char>(data[i]);
+            if (IsStop<Mode>(c) || (c == ' ' && prevBlank))
+                break;
+            prevBlank = c == ' ';
+        }
+        return i;
+    }
+
 #if defined(__SSE2__)
+    template <t_runmode Mode>
+    std::size_t ScanRunSse2(const char *data, std::size_t i, std::size_t n, bool prevBlank)
+    {
         unsigned before = prevBlank ? 1 : 0;
         while (i + 16 <= n) {
             unsigned spaces = 0;
@@ -228,15 +243,73 @@ namespace {
             return i + static_cast<std::size_t>(__builtin_ctz(bits));
         }
         return i;
-#else
-        for (; i < n; ++i) {
-            const auto c = static_cast<unsigned char>(data[i]);
-            if (IsStop<Mode>(c) || (c == ' ' && prevBlank))
-                break;
-            prevBlank = c == ' ';
+    }
+
+    __attribute__((target("avx2"), always_inline)) inline __m256i Eq32(__m256i v, char c)
+    {
+        return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c));
+    }
+
+    // StopBits for 32 bytes.
+    template <t_runmode Mode>
+    __attribute__((target("avx2"), always_inline)) inline std::uint32_t StopBits32(
+        __m256i v, std::uint32_t before, std::uint32_t &spaces)
+    {
+        __m256i stop = Eq32(_mm256_or_si256(v, _mm256_set1_epi8(2)), '>');
+        stop =
+            _mm256_or_si256(stop, _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(13)), v));
+        if constexpr (Mode != t_runmode::Tag)
+            stop = _mm256_or_si256(stop, Eq32(v, '&'));
+        if constexpr (Mode == t_runmode::Entity)
+            stop = _mm256_or_si256(stop, _mm256_or_si256(Eq32(v, ' '), Eq32(v, ';')));
+        auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(stop));
+        spaces = static_cast<std::uint32_t>(_mm256_movemask_epi8(Eq32(v, ' ')));
+        if constexpr (Mode != t_runmode::Entity)
+            bits |= spaces & ((spaces << 1) | before);
+        return bits;
+    }
+
+    // ScanRunSse2 32 bytes at a time.
+    template <t_runmode Mode>
+    __attribute__((target("avx2"))) std::size_t ScanRunAvx2(
+        const char *data, std::size_t i, std::size_t n, bool prevBlank)
+    {
+        std::uint32_t before = prevBlank ? 1 : 0;
+        while (i + 32 <= n) {
+            std::uint32_t spaces = 0;
+            const std::uint32_t bits = StopBits32<Mode>(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i)), before, spaces);
+            if (bits != 0)
+                return i + static_cast<std::size_t>(__builtin_ctz(bits));
+            before = spaces >> 31;
+            i += 32;
+        }
+        if (i < n) {
+            alignas(32) char tail[32];
+            std::memset(tail, '<', sizeof tail);
+            std::memcpy(tail, data + i, n - i);
+            std::uint32_t spaces = 0;
+            const std::uint32_t bits = StopBits32<Mode>(
+                _mm256_load_si256(reinterpret_cast<const __m256i *>(tail)), before, spaces);
+            return i + static_cast<std::size_t>(__builtin_ctz(bits));
         }
         return i;
+    }
 #endif
+
+    // The scanner of one conversion.
+    template <t_runmode Mode>
+    inline std::size_t ScanRun(
+        t_htmlscan scan, const char *data, std::size_t i, std::size_t n, bool prevBlank)
+    {
+#if defined(__SSE2__)
+        if (scan == t_htmlscan::Avx2)
+            return ScanRunAvx2<Mode>(data, i, n, prevBlank);
+        if (scan == t_htmlscan::Sse2)
+            return ScanRunSse2<Mode>(data, i, n, prevBlank);
+#endif
+        (void)scan;
+        return ScanRunPlain<Mode>(data, i, n, prevBlank);
     }
 
     // Names of up to eight bytes are compared packed into one number, the
@@ -260,43 +333,74 @@ namespace {
         return t;
     }();
 
-    // The kind of a lower-case tag name given packed (PackName) with its
-    // length.
-    t_tagkind Classify(std::uint64_t key, std::size_t length)
+    // The names that have an effect.
+    struct t_tagname {
+        std::string_view name;
+        t_tagkind kind;
+    };
+    constexpr t_tagname kTagNames[] = {
+        { "p", t_tagkind::LineBreak },
+        { "li", t_tagkind::ListItem },
+        { "br", t_tagkind::LineBreak },
+        { "tr", t_tagkind::LineBreak },
+        { "/p", t_tagkind::LineBreak },
+        { "hr", t_tagkind::Rule },
+        { "/a", t_tagkind::EndAnchor },
+        { "br/", t_tagkind::LineBreak },
+        { "div", t_tagkind::LineBreak },
+        { "img", t_tagkind::Image },
+        { "head", t_tagkind::Head },
+        { "body", t_tagkind::EndHead },
+        { "text", t_tagkind::Text },
+        { "/head", t_tagkind::EndHead },
+        { "title", t_tagkind::Title },
+        { "style", t_tagkind::Title },
+        { "script", t_tagkind::Script },
+        { "/script", t_tagkind::EndScript },
+    };
+
+    // A name of fewer than eight bytes as one number: its bytes packed
+    // (PackName) and its length in the top byte, so that names with NUL
+    // bytes stay apart from shorter ones.
+    constexpr std::uint64_t NameKey(std::uint64_t packed, std::size_t length)
     {
-        auto is = [key](std::string_view name) { return key == PackName(name); };
-        switch (length) {
-        case 1:
-            return is("p") ? t_tagkind::LineBreak : t_tagkind::Other;
-        case 2:
-            if (is("li"))
-                return t_tagkind::ListItem;
-            if (is("br") || is("tr") || is("/p"))
-                return t_tagkind::LineBreak;
-            if (is("hr"))
-                return t_tagkind::Rule;
-            return is("/a") ? t_tagkind::EndAnchor : t_tagkind::Other;
-        case 3:
-            if (is("br/") || is("div"))
-                return t_tagkind::LineBreak;
-            return is("img") ? t_tagkind::Image : t_tagkind::Other;
-        case 4:
-            if (is("head"))
-                return t_tagkind::Head;
-            if (is("body"))
-                return t_tagkind::EndHead;
-            return is("text") ? t_tagkind::Text : t_tagkind::Other;
-        case 5:
-            if (is("/head"))
-                return t_tagkind::EndHead;
-            return is("title") || is("style") ? t_tagkind::Title : t_tagkind::Other;
-        case 6:
-            return is("script") ? t_tagkind::Script : t_tagkind::Other;
-        case 7:
-            return is("/script") ? t_tagkind::EndScript : t_tagkind::Other;
-        default:
-            return t_tagkind::Other;
+        return packed | (std::uint64_t(length) << 56);
+    }
+
+    // The names are found in a table of 64 slots indexed by the top bits of
+    // the key times a multiplier chosen so that no two names share a slot.
+    constexpr unsigned kNameHashShift = 64 - 6;
+    struct t_nametable {
+        std::uint64_t multiplier = 0;
+        std::uint64_t key[64] {}; // empty slots hold 0, the empty name
+        t_tagkind kind[64] {};
+    };
+    constexpr t_nametable kNameTable = [] {
+        t_nametable t {};
+        for (std::uint64_t m = 0x9E3779B97F4A7C15u;; m += 2) {
+            t = t_nametable {};
+            t.multiplier = m;
+            bool clash = false;
+            for (const t_tagname &entry : kTagNames) {
+                const std::uint64_t key = NameKey(PackName(entry.name), entry.name.size());
+                const std::size_t slot = (key * m) >> kNameHashShift;
+                if (t.key[slot] != 0) {
+                    clash = true;
+                    break;
+                }
+                t.key[slot] = key;
+                t.kind[slot] = entry.kind;
+            }
+            if (!clash)
+                return t;
         }
+    }();
+
+    // The kind of a lower-case name given as NameKey.
+    [[gnu::always_inline]] inline t_tagkind Classify(std::uint64_t key)
+    {
+        const std::size_t slot = (key * kNameTable.multiplier) >> kNameHashShift;
+        return kNameTable.key[slot] == key ? kNameTable.kind[slot] : t_tagkind::Other;
     }
 
     // The character of a reference given with its "&" (see DecodeEntity).
@@ -378,33 +482,59 @@ namespace {
         value.erase(0, first);
     }
 
-    std::string &PendingText(t_htmlstruct &s)
+    // out is written through its buffer: its first outSize bytes are the
+    // result, and room is made in steps, so that a run can be stored a whole
+    // vector block at a time. kSlack bytes stay free beyond any run taken.
+    constexpr std::size_t kSlack = 64;
+    constexpr std::size_t kRoomStep = 1 << 16;
+
+    // A pointer to at least need + kSlack free bytes at the end of out.
+    [[gnu::always_inline]] inline char *OutRoom(t_htmlstruct &s, std::size_t need)
     {
-        return s.pendingInOut ? s.out : s.pending;
+        if (s.out.size() - s.outSize < need + kSlack) [[unlikely]]
+            s.out.resize(s.outSize + need + kSlack + kRoomStep);
+        return s.out.data() + s.outSize;
+    }
+
+    [[gnu::always_inline]] inline void OutAppend(
+        t_htmlstruct &s, const char *text, std::size_t size)
+    {
+        std::memcpy(OutRoom(s, size), text, size);
+        s.outSize += size;
+    }
+
+    // Text for pending: at the end of out or in pending itself.
+    [[gnu::always_inline]] inline void AppendPending(
+        t_htmlstruct &s, const char *text, std::size_t size)
+    {
+        if (s.pendingInOut)
+            OutAppend(s, text, size);
+        else
+            s.pending.append(text, size);
     }
 
     // Appends to out what a tag adds; pending text stays behind it.
     inline void Emit(t_htmlstruct &s, std::string_view text)
     {
-        if (s.pendingInOut && s.out.size() > s.pendingStart) {
-            s.pending.assign(s.out, s.pendingStart);
-            s.out.resize(s.pendingStart);
+        if (s.pendingInOut && s.outSize > s.pendingStart) {
+            s.pending.assign(s.out.data() + s.pendingStart, s.outSize - s.pendingStart);
+            s.outSize = s.pendingStart;
             s.pendingInOut = false;
         }
-        s.out += text;
+        OutAppend(s, text.data(), text.size());
         if (s.pendingInOut)
-            s.pendingStart = s.out.size();
+            s.pendingStart = s.outSize;
     }
 
     // At "<" and at the end: pending text goes to out.
-    void FlushPending(t_htmlstruct &s)
+    [[gnu::always_inline]] inline void FlushPending(t_htmlstruct &s)
     {
-        if (!s.pendingInOut) {
-            s.out += s.pending;
+        if (!s.pendingInOut) [[unlikely]] {
+            OutAppend(s, s.pending.data(), s.pending.size());
             s.pending.clear();
             s.pendingInOut = true;
         }
-        s.pendingStart = s.out.size();
+        s.pendingStart = s.outSize;
     }
 
     const std::string kRuleText = "\r\n" + std::string(40, kEmDash) + "\r\n";
@@ -428,7 +558,41 @@ namespace {
             ExtractHrefInto(text, s.link);
             s.linkShown = false;
         }
-        return Classify(key, blank);
+        return Classify(NameKey(key, blank));
+    }
+
+    // KindOfTagText for the text [p, end) of a tag that holds no ">" and
+    // is followed by one, with eight bytes readable at p: the name is found
+    // and lower-cased eight bytes at once when it is ASCII.
+    [[gnu::always_inline]] inline t_tagkind KindOfTagAt(
+        t_htmlstruct &s, const char *p, const char *end)
+    {
+        constexpr std::uint64_t kOnes = 0x0101010101010101u;
+        constexpr std::uint64_t kHigh = 0x8080808080808080u;
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        if constexpr (std::endian::native != std::endian::little)
+            return KindOfTagText(s, std::string_view(p, static_cast<std::size_t>(end - p)));
+        // The lowest zero byte of x is marked exactly; marks above it may be
+        // wrong, which does not matter.
+        auto zeroBytes = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+        // The name ends at the first blank or at the ">".
+        const std::uint64_t stops = zeroBytes(w ^ (kOnes * ' ')) | zeroBytes(w ^ (kOnes * '>'));
+        if (stops == 0)
+            return t_tagkind::Other; // eight bytes or more
+        const auto length = static_cast<std::size_t>(__builtin_ctzll(stops) / 8);
+        const std::uint64_t name = w & ((std::uint64_t(1) << (8 * length)) - 1);
+        if ((name & kHigh) != 0)
+            return KindOfTagText(s, std::string_view(p, static_cast<std::size_t>(end - p)));
+        // ASCII capitals get bit 5: a byte b below 0x80 has b + 0x3F >= 0x80
+        // from "A" on and b + 0x25 >= 0x80 from "[" on, without carries.
+        const std::uint64_t upper = (name + kOnes * 0x3F) & ~(name + kOnes * 0x25) & kHigh;
+        const std::uint64_t key = NameKey(name | (upper >> 2), length);
+        if (key == NameKey('a', 1) && p + 1 < end) [[unlikely]] {
+            ExtractHrefInto(std::string_view(p, static_cast<std::size_t>(end - p)), s.link);
+            s.linkShown = false;
+        }
+        return Classify(key);
     }
 
     // The effects of a tag of the given kind whose ">" is at position i (also
@@ -575,12 +739,38 @@ std::optional<std::size_t> FindClosingTag(
     return std::nullopt;
 }
 
+bool HtmlScanAvailable(t_htmlscan scan)
+{
+    switch (scan) {
+    case t_htmlscan::Plain:
+        return true;
+#if defined(__SSE2__)
+    case t_htmlscan::Sse2:
+        return true;
+    case t_htmlscan::Avx2:
+        return __builtin_cpu_supports("avx2");
+#endif
+    default:
+        return false;
+    }
+}
+
 std::string HtmlToText(std::string_view html)
 {
+    static const t_htmlscan best = HtmlScanAvailable(t_htmlscan::Avx2) ? t_htmlscan::Avx2
+        : HtmlScanAvailable(t_htmlscan::Sse2)                          ? t_htmlscan::Sse2
+                                                                       : t_htmlscan::Plain;
+    return HtmlToText(html, best);
+}
+
+std::string HtmlToText(std::string_view html, t_htmlscan scan)
+{
+    if (!HtmlScanAvailable(scan))
+        scan = t_htmlscan::Plain;
     t_htmlstruct s;
     t_tagkind kind = t_tagkind::Other; // the kind of the name in s.tag
     s.repeatBudget = html.size();
-    s.out.reserve(html.size() + 64);
+    s.out.reserve(html.size() + kSlack + kRoomStep);
     const char *data = html.data();
     const std::size_t n = html.size();
     std::size_t i = 0;
@@ -589,11 +779,11 @@ std::string HtmlToText(std::string_view html)
         const bool prevBlank = s.prev == ' ';
         std::size_t runEnd;
         if (s.inTag)
-            runEnd = ScanRun<t_runmode::Tag>(data, i, n, prevBlank);
+            runEnd = ScanRun<t_runmode::Tag>(scan, data, i, n, prevBlank);
         else if (s.inEntity)
-            runEnd = ScanRun<t_runmode::Entity>(data, i, n, prevBlank);
+            runEnd = ScanRun<t_runmode::Entity>(scan, data, i, n, prevBlank);
         else
-            runEnd = ScanRun<t_runmode::Text>(data, i, n, prevBlank);
+            runEnd = ScanRun<t_runmode::Text>(scan, data, i, n, prevBlank);
         if (runEnd > i) {
             const std::string_view run(data + i, runEnd - i);
             if (s.inTag)
@@ -601,7 +791,7 @@ std::string HtmlToText(std::string_view html)
             else if (s.inEntity)
                 s.entity += run;
             else if (!s.dropText)
-                PendingText(s) += run;
+                AppendPending(s, run.data(), run.size());
             s.prev = data[runEnd - 1];
             i = runEnd;
             if (i == n)
@@ -624,11 +814,20 @@ std::string HtmlToText(std::string_view html)
             // A tag whose text holds no byte that needs the rules is taken
             // whole, read in place; otherwise its text so far is collected
             // and the rules go on at the byte that stopped the scan.
-            const std::size_t end = ScanRun<t_runmode::Tag>(data, i + 1, n, false);
+            const std::size_t end = ScanRun<t_runmode::Tag>(scan, data, i + 1, n, false);
             if (end < n && data[end] == '>') {
                 s.inTag = false;
                 s.prev = '>';
-                kind = KindOfTagText(s, std::string_view(data + i + 1, end - i - 1));
+                kind = end + 8 <= n ? KindOfTagAt(s, data + i + 1, data + end)
+                                    : KindOfTagText(s, std::string_view(data + i + 1, end - i - 1));
+                if (kind == t_tagkind::Other) {
+                    // ApplyTag of a tag without effect.
+                    s.dropText = s.inScript || s.inHead;
+                    if (end + 1 < n && data[end + 1] != ' ')
+                        s.prev = ' ';
+                    i = end + 1;
+                    continue;
+                }
                 i = ApplyTag(s, kind, html, end);
                 if (i == std::string::npos)
                     break;
@@ -655,7 +854,8 @@ std::string HtmlToText(std::string_view html)
             if (c == '&') {
                 s.inEntity = true;
             } else if (s.inEntity && (c == ' ' || c == ';' || c == '<')) {
-                PendingText(s) += DecodeEntityChar(s.entity);
+                const char decoded = DecodeEntityChar(s.entity);
+                AppendPending(s, &decoded, 1);
                 s.entity.clear();
                 s.inEntity = false;
                 if (c == ';') {
@@ -678,7 +878,7 @@ std::string HtmlToText(std::string_view html)
         } else if (s.inTag) {
             s.tag += c;
         } else if (!s.dropText) {
-            PendingText(s) += c;
+            AppendPending(s, &c, 1);
         }
         ++i;
         if (c == ' ') {
@@ -690,6 +890,7 @@ std::string HtmlToText(std::string_view html)
     }
     // A reference still open at the end is dropped.
     FlushPending(s);
+    s.out.resize(s.outSize);
     return std::move(s.out);
 }
 

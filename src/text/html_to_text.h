@@ -19,7 +19,8 @@ namespace quillet {
 
 // State of one conversion.
 struct t_htmlstruct {
-    std::string out; // the result so far
+    std::string out; // the result so far: its first outSize bytes
+    std::size_t outSize = 0;
     // Text since the last "<", which goes to out at the next "<" and at the
     // end, after whatever a stray ">" adds to out meanwhile. It is kept at the
     // end of out itself, from pendingStart on, until a stray ">" adds to out;
@@ -49,6 +50,15 @@ struct t_htmlstruct {
 
 // The text of an HTML body.
 [[nodiscard]] std::string HtmlToText(std::string_view html);
+
+// The ways of finding the runs of bytes that need no per-character rule: one
+// byte at a time, 16 bytes (SSE2) or 32 bytes (AVX2) at a time. All give the
+// same text; HtmlToText uses the fastest the processor has.
+enum class t_htmlscan { Plain, Sse2, Avx2 };
+[[nodiscard]] bool HtmlScanAvailable(t_htmlscan scan);
+// HtmlToText with the given scanner, or the plain one when that is not
+// available.
+[[nodiscard]] std::string HtmlToText(std::string_view html, t_htmlscan scan);
 
 // The one character of a named or numeric reference, given with its "&" and
 // without the ";" ("&amp", "&#1040"); "?" for what is not known.
