@@ -297,6 +297,96 @@ namespace {
     }
 #endif
 
+    // Text runs that go to the end of out are stored while they are
+    // scanned, a vector block at a time: CopyTextRun* write data[i, end) to
+    // dst and up to 32 bytes more, and look at most kRunChunk bytes ahead (a
+    // longer run is taken in pieces), so dst needs kRunChunk + 32 bytes.
+    constexpr std::size_t kRunChunk = 4096;
+    constexpr std::size_t kRunRoom = kRunChunk + 32;
+
+    std::size_t CopyTextRunPlain(
+        const char *data, std::size_t i, std::size_t n, bool prevBlank, char *dst)
+    {
+        const std::size_t limit = n - i > kRunChunk ? i + kRunChunk : n;
+        const std::size_t end = ScanRunPlain<t_runmode::Text>(data, i, limit, prevBlank);
+        std::memcpy(dst, data + i, end - i);
+        return end;
+    }
+
+#if defined(__SSE2__)
+    std::size_t CopyTextRunSse2(
+        const char *data, std::size_t i, std::size_t n, bool prevBlank, char *dst)
+    {
+        const std::size_t start = i;
+        const bool chunked = n - i > kRunChunk;
+        const std::size_t limit = chunked ? i + kRunChunk : n;
+        unsigned before = prevBlank ? 1 : 0;
+        while (i + 16 <= limit) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + (i - start)), v);
+            unsigned spaces = 0;
+            const unsigned bits = StopBits<t_runmode::Text>(v, before, spaces);
+            if (bits != 0)
+                return i + static_cast<std::size_t>(__builtin_ctz(bits));
+            before = spaces >> 15;
+            i += 16;
+        }
+        if (i < limit && !chunked) {
+            alignas(16) char tail[16];
+            std::memset(tail, '<', sizeof tail);
+            std::memcpy(tail, data + i, n - i);
+            const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(tail));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + (i - start)), v);
+            unsigned spaces = 0;
+            const unsigned bits = StopBits<t_runmode::Text>(v, before, spaces);
+            return i + static_cast<std::size_t>(__builtin_ctz(bits));
+        }
+        return i;
+    }
+
+    __attribute__((target("avx2"))) std::size_t CopyTextRunAvx2(
+        const char *data, std::size_t i, std::size_t n, bool prevBlank, char *dst)
+    {
+        const std::size_t start = i;
+        const bool chunked = n - i > kRunChunk;
+        const std::size_t limit = chunked ? i + kRunChunk : n;
+        std::uint32_t before = prevBlank ? 1 : 0;
+        while (i + 32 <= limit) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + (i - start)), v);
+            std::uint32_t spaces = 0;
+            const std::uint32_t bits = StopBits32<t_runmode::Text>(v, before, spaces);
+            if (bits != 0)
+                return i + static_cast<std::size_t>(__builtin_ctz(bits));
+            before = spaces >> 31;
+            i += 32;
+        }
+        if (i < limit && !chunked) {
+            alignas(32) char tail[32];
+            std::memset(tail, '<', sizeof tail);
+            std::memcpy(tail, data + i, n - i);
+            const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i *>(tail));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + (i - start)), v);
+            std::uint32_t spaces = 0;
+            const std::uint32_t bits = StopBits32<t_runmode::Text>(v, before, spaces);
+            return i + static_cast<std::size_t>(__builtin_ctz(bits));
+        }
+        return i;
+    }
+#endif
+
+    inline std::size_t CopyTextRun(
+        t_htmlscan scan, const char *data, std::size_t i, std::size_t n, bool prevBlank, char *dst)
+    {
+#if defined(__SSE2__)
+        if (scan == t_htmlscan::Avx2)
+            return CopyTextRunAvx2(data, i, n, prevBlank, dst);
+        if (scan == t_htmlscan::Sse2)
+            return CopyTextRunSse2(data, i, n, prevBlank, dst);
+#endif
+        return CopyTextRunPlain(data, i, n, prevBlank, dst);
+    }
+
     // The scanner of one conversion.
     template <t_runmode Mode>
     inline std::size_t ScanRun(
@@ -778,20 +868,22 @@ std::string HtmlToText(std::string_view html, t_htmlscan scan)
         // Fast path: a run of bytes that would each go to the same place.
         const bool prevBlank = s.prev == ' ';
         std::size_t runEnd;
-        if (s.inTag)
+        if (!s.inTag && !s.inEntity && !s.dropText && s.pendingInOut) {
+            // The usual case: text that goes straight to the end of out.
+            runEnd = CopyTextRun(scan, data, i, n, prevBlank, OutRoom(s, kRunRoom));
+            s.outSize += runEnd - i;
+        } else if (s.inTag) {
             runEnd = ScanRun<t_runmode::Tag>(scan, data, i, n, prevBlank);
-        else if (s.inEntity)
+            s.tag.append(data + i, runEnd - i);
+        } else if (s.inEntity) {
             runEnd = ScanRun<t_runmode::Entity>(scan, data, i, n, prevBlank);
-        else
+            s.entity.append(data + i, runEnd - i);
+        } else {
             runEnd = ScanRun<t_runmode::Text>(scan, data, i, n, prevBlank);
+            if (!s.dropText)
+                AppendPending(s, data + i, runEnd - i);
+        }
         if (runEnd > i) {
-            const std::string_view run(data + i, runEnd - i);
-            if (s.inTag)
-                s.tag += run;
-            else if (s.inEntity)
-                s.entity += run;
-            else if (!s.dropText)
-                AppendPending(s, run.data(), run.size());
             s.prev = data[runEnd - 1];
             i = runEnd;
             if (i == n)

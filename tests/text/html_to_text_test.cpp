@@ -502,6 +502,15 @@ TEST(HtmlToTextRandom, EveryScannerAgreesOnLongRunsAndEveryByte)
             }
         }
     }
+    // Runs longer than the piece a scanner takes at once.
+    for (std::size_t length = 4090; length < 4200; length += 7) {
+        for (const char *stop : { "", " ", "  ", "<b>", "&amp;", "\r\n" }) {
+            const std::string html = std::string(length, 'x') + stop + std::string(length, 'y')
+                + "<p>" + std::string(length / 2, ' ') + "z";
+            if (!AllScannersAgree(html))
+                return;
+        }
+    }
     // Every byte value in every position, with long runs between.
     std::mt19937 random(11);
     for (int round = 0; round < 3000; ++round) {
