@@ -375,30 +375,29 @@ namespace {
     }
 #endif
 
+    template <t_htmlscan Scan>
     inline std::size_t CopyTextRun(
-        t_htmlscan scan, const char *data, std::size_t i, std::size_t n, bool prevBlank, char *dst)
+        const char *data, std::size_t i, std::size_t n, bool prevBlank, char *dst)
     {
 #if defined(__SSE2__)
-        if (scan == t_htmlscan::Avx2)
+        if constexpr (Scan == t_htmlscan::Avx2)
             return CopyTextRunAvx2(data, i, n, prevBlank, dst);
-        if (scan == t_htmlscan::Sse2)
+        if constexpr (Scan == t_htmlscan::Sse2)
             return CopyTextRunSse2(data, i, n, prevBlank, dst);
 #endif
         return CopyTextRunPlain(data, i, n, prevBlank, dst);
     }
 
     // The scanner of one conversion.
-    template <t_runmode Mode>
-    inline std::size_t ScanRun(
-        t_htmlscan scan, const char *data, std::size_t i, std::size_t n, bool prevBlank)
+    template <t_htmlscan Scan, t_runmode Mode>
+    inline std::size_t ScanRun(const char *data, std::size_t i, std::size_t n, bool prevBlank)
     {
 #if defined(__SSE2__)
-        if (scan == t_htmlscan::Avx2)
+        if constexpr (Scan == t_htmlscan::Avx2)
             return ScanRunAvx2<Mode>(data, i, n, prevBlank);
-        if (scan == t_htmlscan::Sse2)
+        if constexpr (Scan == t_htmlscan::Sse2)
             return ScanRunSse2<Mode>(data, i, n, prevBlank);
 #endif
-        (void)scan;
         return ScanRunPlain<Mode>(data, i, n, prevBlank);
     }
 
@@ -853,137 +852,174 @@ std::string HtmlToText(std::string_view html)
     return HtmlToText(html, best);
 }
 
-std::string HtmlToText(std::string_view html, t_htmlscan scan)
-{
-    if (!HtmlScanAvailable(scan))
-        scan = t_htmlscan::Plain;
-    t_htmlstruct s;
-    t_tagkind kind = t_tagkind::Other; // the kind of the name in s.tag
-    s.repeatBudget = html.size();
-    s.out.reserve(html.size() + kSlack + kRoomStep);
-    const char *data = html.data();
-    const std::size_t n = html.size();
-    std::size_t i = 0;
-    while (i < n) {
-        // Fast path: a run of bytes that would each go to the same place.
-        const bool prevBlank = s.prev == ' ';
-        std::size_t runEnd;
-        if (!s.inTag && !s.inEntity && !s.dropText && s.pendingInOut) {
-            // The usual case: text that goes straight to the end of out.
-            runEnd = CopyTextRun(scan, data, i, n, prevBlank, OutRoom(s, kRunRoom));
-            s.outSize += runEnd - i;
-        } else if (s.inTag) {
-            runEnd = ScanRun<t_runmode::Tag>(scan, data, i, n, prevBlank);
-            s.tag.append(data + i, runEnd - i);
-        } else if (s.inEntity) {
-            runEnd = ScanRun<t_runmode::Entity>(scan, data, i, n, prevBlank);
-            s.entity.append(data + i, runEnd - i);
-        } else {
-            runEnd = ScanRun<t_runmode::Text>(scan, data, i, n, prevBlank);
-            if (!s.dropText)
-                AppendPending(s, data + i, runEnd - i);
-        }
-        if (runEnd > i) {
-            s.prev = data[runEnd - 1];
-            i = runEnd;
-            if (i == n)
-                break;
-        }
+namespace {
 
-        // One character by the full rules.
-        char c = data[i];
-        // ">" always ends a tag, open or not, reference or not.
-        if (c == '>') {
-            s.prev = '>';
-            i = EndOfTag(s, kind, html, i);
-            if (i == std::string::npos)
-                break;
-            continue;
-        }
-        // "<" outside a reference only starts a tag.
-        if (c == '<' && !s.inEntity) {
-            FlushPending(s);
-            // A tag whose text holds no byte that needs the rules is taken
-            // whole, read in place; otherwise its text so far is collected
-            // and the rules go on at the byte that stopped the scan.
-            const std::size_t end = ScanRun<t_runmode::Tag>(scan, data, i + 1, n, false);
-            if (end < n && data[end] == '>') {
-                s.inTag = false;
+    // The conversion with one scanner; the vector scanners are meant to be
+    // inlined into it (see ConvertAvx2).
+    template <t_htmlscan Scan> std::string Convert(std::string_view html)
+    {
+        t_htmlstruct s;
+        t_tagkind kind = t_tagkind::Other; // the kind of the name in s.tag
+        s.repeatBudget = html.size();
+        s.out.reserve(html.size() + kSlack + kRoomStep);
+        const char *data = html.data();
+        const std::size_t n = html.size();
+        std::size_t i = 0;
+        while (i < n) {
+            // Fast path: a run of bytes that would each go to the same place.
+            const bool prevBlank = s.prev == ' ';
+            std::size_t runEnd;
+            if (!s.inTag && !s.inEntity && !s.dropText && s.pendingInOut) {
+                // The usual case: text that goes straight to the end of out.
+                runEnd = CopyTextRun<Scan>(data, i, n, prevBlank, OutRoom(s, kRunRoom));
+                s.outSize += runEnd - i;
+            } else if (s.inTag) {
+                runEnd = ScanRun<Scan, t_runmode::Tag>(data, i, n, prevBlank);
+                s.tag.append(data + i, runEnd - i);
+            } else if (s.inEntity) {
+                runEnd = ScanRun<Scan, t_runmode::Entity>(data, i, n, prevBlank);
+                s.entity.append(data + i, runEnd - i);
+            } else {
+                runEnd = ScanRun<Scan, t_runmode::Text>(data, i, n, prevBlank);
+                if (!s.dropText)
+                    AppendPending(s, data + i, runEnd - i);
+            }
+            if (runEnd > i) {
+                s.prev = data[runEnd - 1];
+                i = runEnd;
+                if (i == n)
+                    break;
+            }
+
+            // One character by the full rules.
+            char c = data[i];
+            // ">" always ends a tag, open or not, reference or not.
+            if (c == '>') {
                 s.prev = '>';
-                kind = end + 8 <= n ? KindOfTagAt(s, data + i + 1, data + end)
-                                    : KindOfTagText(s, std::string_view(data + i + 1, end - i - 1));
-                if (kind == t_tagkind::Other) {
-                    // ApplyTag of a tag without effect.
-                    s.dropText = s.inScript || s.inHead;
-                    if (end + 1 < n && data[end + 1] != ' ')
-                        s.prev = ' ';
-                    i = end + 1;
-                    continue;
-                }
-                i = ApplyTag(s, kind, html, end);
+                i = EndOfTag(s, kind, html, i);
                 if (i == std::string::npos)
                     break;
                 continue;
             }
-            s.inTag = true;
-            s.tag.assign(data + i + 1, end - i - 1);
-            s.prev = end > i + 1 ? data[end - 1] : '<';
-            i = end;
-            continue;
-        }
-        if (c == '\t' || c == '\n' || c == '\r')
-            c = ' ';
-        if (s.prev == ' ' && c == ' ') {
-            // Skipping leaves prev a blank: the whole run of whitespace goes.
-            ++i;
-            while (
-                i < n && (data[i] == ' ' || data[i] == '\t' || data[i] == '\n' || data[i] == '\r'))
-                ++i;
-            continue;
-        }
-        s.prev = c;
-        if (!s.inTag) {
-            if (c == '&') {
-                s.inEntity = true;
-            } else if (s.inEntity && (c == ' ' || c == ';' || c == '<')) {
-                const char decoded = DecodeEntityChar(s.entity);
-                AppendPending(s, &decoded, 1);
-                s.entity.clear();
-                s.inEntity = false;
-                if (c == ';') {
-                    ++i;
+            // "<" outside a reference only starts a tag.
+            if (c == '<' && !s.inEntity) {
+                FlushPending(s);
+                // A tag whose text holds no byte that needs the rules is taken
+                // whole, read in place; otherwise its text so far is collected
+                // and the rules go on at the byte that stopped the scan.
+                const std::size_t end = ScanRun<Scan, t_runmode::Tag>(data, i + 1, n, false);
+                if (end < n && data[end] == '>') {
+                    s.inTag = false;
+                    s.prev = '>';
+                    kind = end + 8 <= n
+                        ? KindOfTagAt(s, data + i + 1, data + end)
+                        : KindOfTagText(s, std::string_view(data + i + 1, end - i - 1));
+                    if (kind == t_tagkind::Other) {
+                        // ApplyTag of a tag without effect.
+                        s.dropText = s.inScript || s.inHead;
+                        if (end + 1 < n && data[end + 1] != ' ')
+                            s.prev = ' ';
+                        i = end + 1;
+                        continue;
+                    }
+                    i = ApplyTag(s, kind, html, end);
+                    if (i == std::string::npos)
+                        break;
                     continue;
                 }
+                s.inTag = true;
+                s.tag.assign(data + i + 1, end - i - 1);
+                s.prev = end > i + 1 ? data[end - 1] : '<';
+                i = end;
+                continue;
+            }
+            if (c == '\t' || c == '\n' || c == '\r')
+                c = ' ';
+            if (s.prev == ' ' && c == ' ') {
+                // Skipping leaves prev a blank: the whole run of whitespace goes.
+                ++i;
+                while (i < n
+                    && (data[i] == ' ' || data[i] == '\t' || data[i] == '\n' || data[i] == '\r'))
+                    ++i;
+                continue;
+            }
+            s.prev = c;
+            if (!s.inTag) {
+                if (c == '&') {
+                    s.inEntity = true;
+                } else if (s.inEntity && (c == ' ' || c == ';' || c == '<')) {
+                    const char decoded = DecodeEntityChar(s.entity);
+                    AppendPending(s, &decoded, 1);
+                    s.entity.clear();
+                    s.inEntity = false;
+                    if (c == ';') {
+                        ++i;
+                        continue;
+                    }
+                }
+            }
+            if (c == '<') {
+                s.inTag = true;
+                FlushPending(s);
+                s.tag.clear();
+            } else if (c == '>') {
+                i = EndOfTag(s, kind, html, i);
+                if (i == std::string::npos)
+                    break;
+                continue;
+            } else if (s.inEntity) {
+                s.entity += c;
+            } else if (s.inTag) {
+                s.tag += c;
+            } else if (!s.dropText) {
+                AppendPending(s, &c, 1);
+            }
+            ++i;
+            if (c == ' ') {
+                // prev is now a blank: the whitespace that follows is skipped.
+                while (i < n
+                    && (data[i] == ' ' || data[i] == '\t' || data[i] == '\n' || data[i] == '\r'))
+                    ++i;
             }
         }
-        if (c == '<') {
-            s.inTag = true;
-            FlushPending(s);
-            s.tag.clear();
-        } else if (c == '>') {
-            i = EndOfTag(s, kind, html, i);
-            if (i == std::string::npos)
-                break;
-            continue;
-        } else if (s.inEntity) {
-            s.entity += c;
-        } else if (s.inTag) {
-            s.tag += c;
-        } else if (!s.dropText) {
-            AppendPending(s, &c, 1);
-        }
-        ++i;
-        if (c == ' ') {
-            // prev is now a blank: the whitespace that follows is skipped.
-            while (
-                i < n && (data[i] == ' ' || data[i] == '\t' || data[i] == '\n' || data[i] == '\r'))
-                ++i;
-        }
+        // A reference still open at the end is dropped.
+        FlushPending(s);
+        s.out.resize(s.outSize);
+        return std::move(s.out);
     }
-    // A reference still open at the end is dropped.
-    FlushPending(s);
-    s.out.resize(s.outSize);
-    return std::move(s.out);
+
+    std::string ConvertPlain(std::string_view html)
+    {
+        return Convert<t_htmlscan::Plain>(html);
+    }
+
+#if defined(__SSE2__)
+    // flatten inlines the scanners, which is allowed only here, where AVX2
+    // code may run.
+    __attribute__((target("avx2"), flatten)) std::string ConvertAvx2(std::string_view html)
+    {
+        return Convert<t_htmlscan::Avx2>(html);
+    }
+
+    std::string ConvertSse2(std::string_view html)
+    {
+        return Convert<t_htmlscan::Sse2>(html);
+    }
+#endif
+
+} // namespace
+
+std::string HtmlToText(std::string_view html, t_htmlscan scan)
+{
+    if (!HtmlScanAvailable(scan))
+        scan = t_htmlscan::Plain;
+#if defined(__SSE2__)
+    if (scan == t_htmlscan::Avx2)
+        return ConvertAvx2(html);
+    if (scan == t_htmlscan::Sse2)
+        return ConvertSse2(html);
+#endif
+    return ConvertPlain(html);
 }
 
 } // namespace quillet
