@@ -269,12 +269,40 @@ namespace {
         return bits;
     }
 
+    // StopBits for 64 bytes, given as two halves: most tags and text runs
+    // end within one such step, so the loop that looks for the end rarely
+    // goes round.
+    template <t_runmode Mode>
+    __attribute__((target("avx2"), always_inline)) inline std::uint64_t StopBits64(
+        __m256i low, __m256i high, std::uint64_t before, std::uint64_t &spaces)
+    {
+        std::uint32_t lowSpaces = 0;
+        std::uint32_t highSpaces = 0;
+        std::uint64_t bits = StopBits32<Mode>(low, 0, lowSpaces);
+        bits |= std::uint64_t(StopBits32<Mode>(high, 0, highSpaces)) << 32;
+        spaces = lowSpaces | (std::uint64_t(highSpaces) << 32);
+        if constexpr (Mode != t_runmode::Entity)
+            bits |= spaces & ((spaces << 1) | before);
+        return bits;
+    }
+
     // ScanRunSse2 32 bytes at a time.
     template <t_runmode Mode>
     __attribute__((target("avx2"))) std::size_t ScanRunAvx2(
         const char *data, std::size_t i, std::size_t n, bool prevBlank)
     {
         std::uint32_t before = prevBlank ? 1 : 0;
+        while (i + 64 <= n) {
+            std::uint64_t spaces = 0;
+            const std::uint64_t bits =
+                StopBits64<Mode>(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i)),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i + 32)), before,
+                    spaces);
+            if (bits != 0)
+                return i + static_cast<std::size_t>(__builtin_ctzll(bits));
+            before = static_cast<std::uint32_t>(spaces >> 63);
+            i += 64;
+        }
         while (i + 32 <= n) {
             std::uint32_t spaces = 0;
             const std::uint32_t bits = StopBits32<Mode>(
@@ -351,6 +379,19 @@ namespace {
         const bool chunked = n - i > kRunChunk;
         const std::size_t limit = chunked ? i + kRunChunk : n;
         std::uint32_t before = prevBlank ? 1 : 0;
+        while (i + 64 <= limit) {
+            const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i));
+            const __m256i high =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i + 32));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + (i - start)), low);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + (i - start) + 32), high);
+            std::uint64_t spaces = 0;
+            const std::uint64_t bits = StopBits64<t_runmode::Text>(low, high, before, spaces);
+            if (bits != 0)
+                return i + static_cast<std::size_t>(__builtin_ctzll(bits));
+            before = static_cast<std::uint32_t>(spaces >> 63);
+            i += 64;
+        }
         while (i + 32 <= limit) {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i));
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + (i - start)), v);
