@@ -958,9 +958,16 @@ namespace {
                     if (kind == t_tagkind::Other) {
                         // ApplyTag of a tag without effect.
                         s.dropText = s.inScript || s.inHead;
-                        if (end + 1 < n && data[end + 1] != ' ')
-                            s.prev = ' ';
                         i = end + 1;
+                        if (i < n && data[i] != ' ') {
+                            s.prev = ' ';
+                            // The line break and indentation after a tag go
+                            // here rather than one step of the loop each.
+                            while (i < n
+                                && (data[i] == '\t' || data[i] == '\n' || data[i] == '\r'
+                                    || data[i] == ' '))
+                                ++i;
+                        }
                         continue;
                     }
                     i = ApplyTag(s, kind, html, end);
