@@ -725,6 +725,16 @@ namespace {
         return Classify(key);
     }
 
+    // The first position from i on that holds no blank, tab, line feed or
+    // carriage return.
+    [[gnu::always_inline]] inline std::size_t SkipWhite(
+        const char *data, std::size_t i, std::size_t n)
+    {
+        while (i < n && (data[i] == ' ' || data[i] == '\t' || data[i] == '\n' || data[i] == '\r'))
+            ++i;
+        return i;
+    }
+
     // The effects of a tag of the given kind whose ">" is at position i (also
     // of a stray ">", which repeats the last tag). Returns the position to go
     // on with: i + 1, the start of the closing tag of a raw "text" block, or
@@ -790,8 +800,13 @@ namespace {
 
         // Whitespace right after ">" is dropped when it starts with a tab, line
         // feed or carriage return; a single leading blank survives.
-        if (i + 1 < html.size() && html[i + 1] != ' ')
+        if (i + 1 < html.size() && html[i + 1] != ' ') {
             s.prev = ' ';
+            // With prev a blank the rules skip all the whitespace that
+            // follows; it is skipped here in one go.
+            if (next == i + 1)
+                next = SkipWhite(html.data(), next, html.size());
+        }
         return next;
     }
 
@@ -963,10 +978,7 @@ namespace {
                             s.prev = ' ';
                             // The line break and indentation after a tag go
                             // here rather than one step of the loop each.
-                            while (i < n
-                                && (data[i] == '\t' || data[i] == '\n' || data[i] == '\r'
-                                    || data[i] == ' '))
-                                ++i;
+                            i = SkipWhite(data, i, n);
                         }
                         continue;
                     }
