@@ -915,7 +915,7 @@ namespace {
     template <t_htmlscan Scan> std::string Convert(std::string_view html)
     {
         t_htmlstruct s;
-        t_tagkind kind = t_tagkind::Other; // the kind of the name in s.tag
+        t_tagkind kind = t_tagkind::Other; // the kind of the last tag
         s.repeatBudget = html.size();
         s.out.reserve(html.size() + kSlack + kRoomStep);
         const char *data = html.data();
