@@ -1048,20 +1048,21 @@ namespace {
         return std::move(s.out);
     }
 
-    std::string ConvertPlain(std::string_view html)
+    __attribute__((flatten)) std::string ConvertPlain(std::string_view html)
     {
         return Convert<t_htmlscan::Plain>(html);
     }
 
 #if defined(__SSE2__)
-    // flatten inlines the scanners, which is allowed only here, where AVX2
-    // code may run.
+    // flatten inlines the scanners and the rest of the conversion into one
+    // loop; the AVX2 scanners may be inlined only here, where AVX2 code may
+    // run.
     __attribute__((target("avx2"), flatten)) std::string ConvertAvx2(std::string_view html)
     {
         return Convert<t_htmlscan::Avx2>(html);
     }
 
-    std::string ConvertSse2(std::string_view html)
+    __attribute__((flatten)) std::string ConvertSse2(std::string_view html)
     {
         return Convert<t_htmlscan::Sse2>(html);
     }
