@@ -616,7 +616,7 @@ namespace {
     // result, and room is made in steps, so that a run can be stored a whole
     // vector block at a time. kSlack bytes stay free beyond any run taken.
     constexpr std::size_t kSlack = 64;
-    constexpr std::size_t kRoomStep = 1 << 16;
+    constexpr std::size_t kRoomStep = 1 << 14;
 
     // A pointer to at least need + kSlack free bytes at the end of out.
     [[gnu::always_inline]] inline char *OutRoom(t_htmlstruct &s, std::size_t need)
