@@ -4,11 +4,12 @@
 #include "text/text_helpers.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace quillet {
@@ -203,10 +204,24 @@ namespace {
 
     // The end of the run that starts at i; i itself when data[i] needs the
     // rules. prevBlank tells whether the last character taken was a blank.
+    // One byte at a time: the path for processors without vector units, and
+    // the rule the vector paths must agree with.
     template <t_runmode Mode>
-    std::size_t ScanRun(const char *data, std::size_t i, std::size_t n, bool prevBlank)
+    std::size_t ScanRunPlain(const char *data, std::size_t i, std::size_t n, bool prevBlank)
     {
+        for (; i < n; ++i) {
+            const auto c = static_cast<unsigned char>(data[i]);
+            if (IsStop<Mode>(c) || (c == ' ' && prevBlank))
+                break;
+            prevBlank = c == ' ';
+        }
+        return i;
+    }
+
 #if defined(__SSE2__)
+    template <t_runmode Mode>
+    std::size_t ScanRunSse2(const char *data, std::size_t i, std::size_t n, bool prevBlank)
+    {
         unsigned before = prevBlank ? 1 : 0;
         while (i + 16 <= n) {
             unsigned spaces = 0;
@@ -228,15 +243,203 @@ namespace {
             return i + static_cast<std::size_t>(__builtin_ctz(bits));
         }
         return i;
-#else
-        for (; i < n; ++i) {
-            const auto c = static_cast<unsigned char>(data[i]);
-            if (IsStop<Mode>(c) || (c == ' ' && prevBlank))
-                break;
-            prevBlank = c == ' ';
+    }
+
+    __attribute__((target("avx2"), always_inline)) inline __m256i Eq32(__m256i v, char c)
+    {
+        return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c));
+    }
+
+    // StopBits for 32 bytes.
+    template <t_runmode Mode>
+    __attribute__((target("avx2"), always_inline)) inline std::uint32_t StopBits32(
+        __m256i v, std::uint32_t before, std::uint32_t &spaces)
+    {
+        __m256i stop = Eq32(_mm256_or_si256(v, _mm256_set1_epi8(2)), '>');
+        stop =
+            _mm256_or_si256(stop, _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(13)), v));
+        if constexpr (Mode != t_runmode::Tag)
+            stop = _mm256_or_si256(stop, Eq32(v, '&'));
+        if constexpr (Mode == t_runmode::Entity)
+            stop = _mm256_or_si256(stop, _mm256_or_si256(Eq32(v, ' '), Eq32(v, ';')));
+        auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(stop));
+        spaces = static_cast<std::uint32_t>(_mm256_movemask_epi8(Eq32(v, ' ')));
+        if constexpr (Mode != t_runmode::Entity)
+            bits |= spaces & ((spaces << 1) | before);
+        return bits;
+    }
+
+    // StopBits for 64 bytes, given as two halves: most tags and text runs
+    // end within one such step, so the loop that looks for the end rarely
+    // goes round.
+    template <t_runmode Mode>
+    __attribute__((target("avx2"), always_inline)) inline std::uint64_t StopBits64(
+        __m256i low, __m256i high, std::uint64_t before, std::uint64_t &spaces)
+    {
+        std::uint32_t lowSpaces = 0;
+        std::uint32_t highSpaces = 0;
+        std::uint64_t bits = StopBits32<Mode>(low, 0, lowSpaces);
+        bits |= std::uint64_t(StopBits32<Mode>(high, 0, highSpaces)) << 32;
+        spaces = lowSpaces | (std::uint64_t(highSpaces) << 32);
+        if constexpr (Mode != t_runmode::Entity)
+            bits |= spaces & ((spaces << 1) | before);
+        return bits;
+    }
+
+    // ScanRunSse2 32 bytes at a time.
+    template <t_runmode Mode>
+    __attribute__((target("avx2"))) std::size_t ScanRunAvx2(
+        const char *data, std::size_t i, std::size_t n, bool prevBlank)
+    {
+        std::uint32_t before = prevBlank ? 1 : 0;
+        while (i + 64 <= n) {
+            std::uint64_t spaces = 0;
+            const std::uint64_t bits =
+                StopBits64<Mode>(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i)),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i + 32)), before,
+                    spaces);
+            if (bits != 0)
+                return i + static_cast<std::size_t>(__builtin_ctzll(bits));
+            before = static_cast<std::uint32_t>(spaces >> 63);
+            i += 64;
+        }
+        while (i + 32 <= n) {
+            std::uint32_t spaces = 0;
+            const std::uint32_t bits = StopBits32<Mode>(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i)), before, spaces);
+            if (bits != 0)
+                return i + static_cast<std::size_t>(__builtin_ctz(bits));
+            before = spaces >> 31;
+            i += 32;
+        }
+        if (i < n) {
+            alignas(32) char tail[32];
+            std::memset(tail, '<', sizeof tail);
+            std::memcpy(tail, data + i, n - i);
+            std::uint32_t spaces = 0;
+            const std::uint32_t bits = StopBits32<Mode>(
+                _mm256_load_si256(reinterpret_cast<const __m256i *>(tail)), before, spaces);
+            return i + static_cast<std::size_t>(__builtin_ctz(bits));
         }
         return i;
+    }
 #endif
+
+    // Text runs that go to the end of out are stored while they are
+    // scanned, a vector block at a time: CopyTextRun* write data[i, end) to
+    // dst and up to 32 bytes more, and look at most kRunChunk bytes ahead (a
+    // longer run is taken in pieces), so dst needs kRunChunk + 32 bytes.
+    constexpr std::size_t kRunChunk = 4096;
+    constexpr std::size_t kRunRoom = kRunChunk + 32;
+
+    std::size_t CopyTextRunPlain(
+        const char *data, std::size_t i, std::size_t n, bool prevBlank, char *dst)
+    {
+        const std::size_t limit = n - i > kRunChunk ? i + kRunChunk : n;
+        const std::size_t end = ScanRunPlain<t_runmode::Text>(data, i, limit, prevBlank);
+        std::memcpy(dst, data + i, end - i);
+        return end;
+    }
+
+#if defined(__SSE2__)
+    std::size_t CopyTextRunSse2(
+        const char *data, std::size_t i, std::size_t n, bool prevBlank, char *dst)
+    {
+        const std::size_t start = i;
+        const bool chunked = n - i > kRunChunk;
+        const std::size_t limit = chunked ? i + kRunChunk : n;
+        unsigned before = prevBlank ? 1 : 0;
+        while (i + 16 <= limit) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + (i - start)), v);
+            unsigned spaces = 0;
+            const unsigned bits = StopBits<t_runmode::Text>(v, before, spaces);
+            if (bits != 0)
+                return i + static_cast<std::size_t>(__builtin_ctz(bits));
+            before = spaces >> 15;
+            i += 16;
+        }
+        if (i < limit && !chunked) {
+            alignas(16) char tail[16];
+            std::memset(tail, '<', sizeof tail);
+            std::memcpy(tail, data + i, n - i);
+            const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(tail));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + (i - start)), v);
+            unsigned spaces = 0;
+            const unsigned bits = StopBits<t_runmode::Text>(v, before, spaces);
+            return i + static_cast<std::size_t>(__builtin_ctz(bits));
+        }
+        return i;
+    }
+
+    __attribute__((target("avx2"))) std::size_t CopyTextRunAvx2(
+        const char *data, std::size_t i, std::size_t n, bool prevBlank, char *dst)
+    {
+        const std::size_t start = i;
+        const bool chunked = n - i > kRunChunk;
+        const std::size_t limit = chunked ? i + kRunChunk : n;
+        std::uint32_t before = prevBlank ? 1 : 0;
+        while (i + 64 <= limit) {
+            const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i));
+            const __m256i high =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i + 32));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + (i - start)), low);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + (i - start) + 32), high);
+            std::uint64_t spaces = 0;
+            const std::uint64_t bits = StopBits64<t_runmode::Text>(low, high, before, spaces);
+            if (bits != 0)
+                return i + static_cast<std::size_t>(__builtin_ctzll(bits));
+            before = static_cast<std::uint32_t>(spaces >> 63);
+            i += 64;
+        }
+        while (i + 32 <= limit) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + (i - start)), v);
+            std::uint32_t spaces = 0;
+            const std::uint32_t bits = StopBits32<t_runmode::Text>(v, before, spaces);
+            if (bits != 0)
+                return i + static_cast<std::size_t>(__builtin_ctz(bits));
+            before = spaces >> 31;
+            i += 32;
+        }
+        if (i < limit && !chunked) {
+            alignas(32) char tail[32];
+            std::memset(tail, '<', sizeof tail);
+            std::memcpy(tail, data + i, n - i);
+            const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i *>(tail));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + (i - start)), v);
+            std::uint32_t spaces = 0;
+            const std::uint32_t bits = StopBits32<t_runmode::Text>(v, before, spaces);
+            return i + static_cast<std::size_t>(__builtin_ctz(bits));
+        }
+        return i;
+    }
+#endif
+
+    template <t_htmlscan Scan>
+    inline std::size_t CopyTextRun(
+        const char *data, std::size_t i, std::size_t n, bool prevBlank, char *dst)
+    {
+#if defined(__SSE2__)
+        if constexpr (Scan == t_htmlscan::Avx2)
+            return CopyTextRunAvx2(data, i, n, prevBlank, dst);
+        if constexpr (Scan == t_htmlscan::Sse2)
+            return CopyTextRunSse2(data, i, n, prevBlank, dst);
+#endif
+        return CopyTextRunPlain(data, i, n, prevBlank, dst);
+    }
+
+    // The scanner of one conversion.
+    template <t_htmlscan Scan, t_runmode Mode>
+    inline std::size_t ScanRun(const char *data, std::size_t i, std::size_t n, bool prevBlank)
+    {
+#if defined(__SSE2__)
+        if constexpr (Scan == t_htmlscan::Avx2)
+            return ScanRunAvx2<Mode>(data, i, n, prevBlank);
+        if constexpr (Scan == t_htmlscan::Sse2)
+            return ScanRunSse2<Mode>(data, i, n, prevBlank);
+#endif
+        return ScanRunPlain<Mode>(data, i, n, prevBlank);
     }
 
     // Names of up to eight bytes are compared packed into one number, the
@@ -260,43 +463,74 @@ namespace {
         return t;
     }();
 
-    // The kind of a lower-case tag name given packed (PackName) with its
-    // length.
-    t_tagkind Classify(std::uint64_t key, std::size_t length)
+    // The names that have an effect.
+    struct t_tagname {
+        std::string_view name;
+        t_tagkind kind;
+    };
+    constexpr t_tagname kTagNames[] = {
+        { "p", t_tagkind::LineBreak },
+        { "li", t_tagkind::ListItem },
+        { "br", t_tagkind::LineBreak },
+        { "tr", t_tagkind::LineBreak },
+        { "/p", t_tagkind::LineBreak },
+        { "hr", t_tagkind::Rule },
+        { "/a", t_tagkind::EndAnchor },
+        { "br/", t_tagkind::LineBreak },
+        { "div", t_tagkind::LineBreak },
+        { "img", t_tagkind::Image },
+        { "head", t_tagkind::Head },
+        { "body", t_tagkind::EndHead },
+        { "text", t_tagkind::Text },
+        { "/head", t_tagkind::EndHead },
+        { "title", t_tagkind::Title },
+        { "style", t_tagkind::Title },
+        { "script", t_tagkind::Script },
+        { "/script", t_tagkind::EndScript },
+    };
+
+    // A name of fewer than eight bytes as one number: its bytes packed
+    // (PackName) and its length in the top byte, so that names with NUL
+    // bytes stay apart from shorter ones.
+    constexpr std::uint64_t NameKey(std::uint64_t packed, std::size_t length)
     {
-        auto is = [key](std::string_view name) { return key == PackName(name); };
-        switch (length) {
-        case 1:
-            return is("p") ? t_tagkind::LineBreak : t_tagkind::Other;
-        case 2:
-            if (is("li"))
-                return t_tagkind::ListItem;
-            if (is("br") || is("tr") || is("/p"))
-                return t_tagkind::LineBreak;
-            if (is("hr"))
-                return t_tagkind::Rule;
-            return is("/a") ? t_tagkind::EndAnchor : t_tagkind::Other;
-        case 3:
-            if (is("br/") || is("div"))
-                return t_tagkind::LineBreak;
-            return is("img") ? t_tagkind::Image : t_tagkind::Other;
-        case 4:
-            if (is("head"))
-                return t_tagkind::Head;
-            if (is("body"))
-                return t_tagkind::EndHead;
-            return is("text") ? t_tagkind::Text : t_tagkind::Other;
-        case 5:
-            if (is("/head"))
-                return t_tagkind::EndHead;
-            return is("title") || is("style") ? t_tagkind::Title : t_tagkind::Other;
-        case 6:
-            return is("script") ? t_tagkind::Script : t_tagkind::Other;
-        case 7:
-            return is("/script") ? t_tagkind::EndScript : t_tagkind::Other;
-        default:
-            return t_tagkind::Other;
+        return packed | (std::uint64_t(length) << 56);
+    }
+
+    // The names are found in a table of 64 slots indexed by the top bits of
+    // the key times a multiplier chosen so that no two names share a slot.
+    constexpr unsigned kNameHashShift = 64 - 6;
+    struct t_nametable {
+        std::uint64_t multiplier = 0;
+        std::uint64_t key[64] {}; // empty slots hold 0, the empty name
+        t_tagkind kind[64] {};
+    };
+    constexpr t_nametable kNameTable = [] {
+        t_nametable t {};
+        for (std::uint64_t m = 0x9E3779B97F4A7C15u;; m += 2) {
+            t = t_nametable {};
+            t.multiplier = m;
+            bool clash = false;
+            for (const t_tagname &entry : kTagNames) {
+                const std::uint64_t key = NameKey(PackName(entry.name), entry.name.size());
+                const std::size_t slot = (key * m) >> kNameHashShift;
+                if (t.key[slot] != 0) {
+                    clash = true;
+                    break;
+                }
+                t.key[slot] = key;
+                t.kind[slot] = entry.kind;
+            }
+            if (!clash)
+                return t;
         }
+    }();
+
+    // The kind of a lower-case name given as NameKey.
+    [[gnu::always_inline]] inline t_tagkind Classify(std::uint64_t key)
+    {
+        const std::size_t slot = (key * kNameTable.multiplier) >> kNameHashShift;
+        return kNameTable.key[slot] == key ? kNameTable.kind[slot] : t_tagkind::Other;
     }
 
     // The character of a reference given with its "&" (see DecodeEntity).
@@ -378,67 +612,135 @@ namespace {
         value.erase(0, first);
     }
 
-    std::string &PendingText(t_htmlstruct &s)
+    // out is written through its buffer: its first outSize bytes are the
+    // result, and room is made in steps, so that a run can be stored a whole
+    // vector block at a time. kSlack bytes stay free beyond any run taken.
+    constexpr std::size_t kSlack = 64;
+    constexpr std::size_t kRoomStep = 1 << 14;
+
+    // A pointer to at least need + kSlack free bytes at the end of out.
+    [[gnu::always_inline]] inline char *OutRoom(t_htmlstruct &s, std::size_t need)
     {
-        return s.pendingInOut ? s.out : s.pending;
+        if (s.out.size() - s.outSize < need + kSlack) [[unlikely]]
+            s.out.resize(s.outSize + need + kSlack + kRoomStep);
+        return s.out.data() + s.outSize;
+    }
+
+    [[gnu::always_inline]] inline void OutAppend(
+        t_htmlstruct &s, const char *text, std::size_t size)
+    {
+        std::memcpy(OutRoom(s, size), text, size);
+        s.outSize += size;
+    }
+
+    // Text for pending: at the end of out or in pending itself.
+    [[gnu::always_inline]] inline void AppendPending(
+        t_htmlstruct &s, const char *text, std::size_t size)
+    {
+        if (s.pendingInOut)
+            OutAppend(s, text, size);
+        else
+            s.pending.append(text, size);
     }
 
     // Appends to out what a tag adds; pending text stays behind it.
     inline void Emit(t_htmlstruct &s, std::string_view text)
     {
-        if (s.pendingInOut && s.out.size() > s.pendingStart) {
-            s.pending.assign(s.out, s.pendingStart);
-            s.out.resize(s.pendingStart);
+        if (s.pendingInOut && s.outSize > s.pendingStart) {
+            s.pending.assign(s.out.data() + s.pendingStart, s.outSize - s.pendingStart);
+            s.outSize = s.pendingStart;
             s.pendingInOut = false;
         }
-        s.out += text;
+        OutAppend(s, text.data(), text.size());
         if (s.pendingInOut)
-            s.pendingStart = s.out.size();
+            s.pendingStart = s.outSize;
     }
 
     // At "<" and at the end: pending text goes to out.
-    void FlushPending(t_htmlstruct &s)
+    [[gnu::always_inline]] inline void FlushPending(t_htmlstruct &s)
     {
-        if (!s.pendingInOut) {
-            s.out += s.pending;
+        if (!s.pendingInOut) [[unlikely]] {
+            OutAppend(s, s.pending.data(), s.pending.size());
             s.pending.clear();
             s.pendingInOut = true;
         }
-        s.pendingStart = s.out.size();
+        s.pendingStart = s.outSize;
     }
 
     const std::string kRuleText = "\r\n" + std::string(40, kEmDash) + "\r\n";
 
-    // The ">" at position i ends a tag (or, when none is open, repeats the
-    // last one). Returns the position to go on with: i + 1, the start of the
-    // closing tag of a raw "text" block, or npos to stop reading.
-    std::size_t EndOfTag(t_htmlstruct &s, t_tagkind &kind, std::string_view html, std::size_t i)
+    // The kind of a tag from its text (without "<" and ">"): the name is the
+    // text before the first blank, lower-cased. An anchor with attributes
+    // sets the link target. The text is read in place, never copied.
+    t_tagkind KindOfTagText(t_htmlstruct &s, std::string_view text)
     {
-        if (s.inTag) {
-            s.inTag = false;
-            // The name is the text before the first blank, lower-cased; its
-            // kind is found from its bytes packed into a number.
-            std::size_t blank = 0;
-            std::uint64_t key = 0;
-            while (blank < s.tag.size() && s.tag[blank] != ' ') {
-                const char lower = Lower(s.tag[blank]);
-                if (blank < kPackedLength)
-                    key |= std::uint64_t(static_cast<unsigned char>(lower)) << (8 * blank);
-                s.tag[blank] = lower;
-                ++blank;
-            }
-            kind = blank < kPackedLength ? Classify(key, blank) : t_tagkind::Other;
-            if (blank < s.tag.size()) {
-                if (blank == 1 && key == 'a') {
-                    ExtractHrefInto(s.tag, s.link);
-                    s.linkShown = false;
-                }
-                s.tag.resize(blank);
-            }
+        const char *p = text.data();
+        const std::size_t size = text.size();
+        const void *at = size != 0 ? std::memchr(p, ' ', size) : nullptr;
+        const std::size_t blank =
+            at != nullptr ? static_cast<std::size_t>(static_cast<const char *>(at) - p) : size;
+        if (blank >= kPackedLength)
+            return t_tagkind::Other;
+        std::uint64_t key = 0;
+        for (std::size_t k = blank; k-- > 0;)
+            key = (key << 8) | static_cast<unsigned char>(Lower(p[k]));
+        if (blank == 1 && key == 'a' && blank < size) {
+            ExtractHrefInto(text, s.link);
+            s.linkShown = false;
         }
-        // Outside a tag, tag already holds a lower-case name without blanks,
-        // which the steps above would leave as it is, and kind is its kind.
+        return Classify(NameKey(key, blank));
+    }
 
+    // KindOfTagText for the text [p, end) of a tag that holds no ">" and
+    // is followed by one, with eight bytes readable at p: the name is found
+    // and lower-cased eight bytes at once when it is ASCII.
+    [[gnu::always_inline]] inline t_tagkind KindOfTagAt(
+        t_htmlstruct &s, const char *p, const char *end)
+    {
+        constexpr std::uint64_t kOnes = 0x0101010101010101u;
+        constexpr std::uint64_t kHigh = 0x8080808080808080u;
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        if constexpr (std::endian::native != std::endian::little)
+            return KindOfTagText(s, std::string_view(p, static_cast<std::size_t>(end - p)));
+        // The lowest zero byte of x is marked exactly; marks above it may be
+        // wrong, which does not matter.
+        auto zeroBytes = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+        // The name ends at the first blank or at the ">".
+        const std::uint64_t stops = zeroBytes(w ^ (kOnes * ' ')) | zeroBytes(w ^ (kOnes * '>'));
+        if (stops == 0)
+            return t_tagkind::Other; // eight bytes or more
+        const auto length = static_cast<std::size_t>(__builtin_ctzll(stops) / 8);
+        const std::uint64_t name = w & ((std::uint64_t(1) << (8 * length)) - 1);
+        if ((name & kHigh) != 0)
+            return KindOfTagText(s, std::string_view(p, static_cast<std::size_t>(end - p)));
+        // ASCII capitals get bit 5: a byte b below 0x80 has b + 0x3F >= 0x80
+        // from "A" on and b + 0x25 >= 0x80 from "[" on, without carries.
+        const std::uint64_t upper = (name + kOnes * 0x3F) & ~(name + kOnes * 0x25) & kHigh;
+        const std::uint64_t key = NameKey(name | (upper >> 2), length);
+        if (key == NameKey('a', 1) && p + 1 < end) [[unlikely]] {
+            ExtractHrefInto(std::string_view(p, static_cast<std::size_t>(end - p)), s.link);
+            s.linkShown = false;
+        }
+        return Classify(key);
+    }
+
+    // The first position from i on that holds no blank, tab, line feed or
+    // carriage return.
+    [[gnu::always_inline]] inline std::size_t SkipWhite(
+        const char *data, std::size_t i, std::size_t n)
+    {
+        while (i < n && (data[i] == ' ' || data[i] == '\t' || data[i] == '\n' || data[i] == '\r'))
+            ++i;
+        return i;
+    }
+
+    // The effects of a tag of the given kind whose ">" is at position i (also
+    // of a stray ">", which repeats the last tag). Returns the position to go
+    // on with: i + 1, the start of the closing tag of a raw "text" block, or
+    // npos to stop reading.
+    std::size_t ApplyTag(t_htmlstruct &s, t_tagkind kind, std::string_view html, std::size_t i)
+    {
         std::size_t next = i + 1;
         switch (kind) {
         case t_tagkind::Script:
@@ -498,9 +800,26 @@ namespace {
 
         // Whitespace right after ">" is dropped when it starts with a tab, line
         // feed or carriage return; a single leading blank survives.
-        if (i + 1 < html.size() && html[i + 1] != ' ')
+        if (i + 1 < html.size() && html[i + 1] != ' ') {
             s.prev = ' ';
+            // With prev a blank the rules skip all the whitespace that
+            // follows; it is skipped here in one go.
+            if (next == i + 1)
+                next = SkipWhite(html.data(), next, html.size());
+        }
         return next;
+    }
+
+    // The ">" at position i ends a tag, or, when none is open, repeats the
+    // last one. Only the kind of the last tag is kept: its name has no other
+    // use after its ">".
+    std::size_t EndOfTag(t_htmlstruct &s, t_tagkind &kind, std::string_view html, std::size_t i)
+    {
+        if (s.inTag) {
+            s.inTag = false;
+            kind = KindOfTagText(s, s.tag);
+        }
+        return ApplyTag(s, kind, html, i);
     }
 
 } // namespace
@@ -565,109 +884,203 @@ std::optional<std::size_t> FindClosingTag(
     return std::nullopt;
 }
 
+bool HtmlScanAvailable(t_htmlscan scan)
+{
+    switch (scan) {
+    case t_htmlscan::Plain:
+        return true;
+#if defined(__SSE2__)
+    case t_htmlscan::Sse2:
+        return true;
+    case t_htmlscan::Avx2:
+        return __builtin_cpu_supports("avx2");
+#endif
+    default:
+        return false;
+    }
+}
+
 std::string HtmlToText(std::string_view html)
 {
-    t_htmlstruct s;
-    t_tagkind kind = t_tagkind::Other; // the kind of the name in s.tag
-    s.repeatBudget = html.size();
-    s.out.reserve(html.size() + 64);
-    const char *data = html.data();
-    const std::size_t n = html.size();
-    std::size_t i = 0;
-    while (i < n) {
-        // Fast path: a run of bytes that would each go to the same place.
-        const bool prevBlank = s.prev == ' ';
-        std::size_t runEnd;
-        if (s.inTag)
-            runEnd = ScanRun<t_runmode::Tag>(data, i, n, prevBlank);
-        else if (s.inEntity)
-            runEnd = ScanRun<t_runmode::Entity>(data, i, n, prevBlank);
-        else
-            runEnd = ScanRun<t_runmode::Text>(data, i, n, prevBlank);
-        if (runEnd > i) {
-            const std::string_view run(data + i, runEnd - i);
-            if (s.inTag)
-                s.tag += run;
-            else if (s.inEntity)
-                s.entity += run;
-            else if (!s.dropText)
-                PendingText(s) += run;
-            s.prev = data[runEnd - 1];
-            i = runEnd;
-            if (i == n)
-                break;
-        }
+    static const t_htmlscan best = HtmlScanAvailable(t_htmlscan::Avx2) ? t_htmlscan::Avx2
+        : HtmlScanAvailable(t_htmlscan::Sse2)                          ? t_htmlscan::Sse2
+                                                                       : t_htmlscan::Plain;
+    return HtmlToText(html, best);
+}
 
-        // One character by the full rules.
-        char c = data[i];
-        // ">" always ends a tag, open or not, reference or not.
-        if (c == '>') {
-            s.prev = '>';
-            i = EndOfTag(s, kind, html, i);
-            if (i == std::string::npos)
-                break;
-            continue;
-        }
-        // "<" outside a reference only starts a tag.
-        if (c == '<' && !s.inEntity) {
-            s.prev = '<';
-            s.inTag = true;
-            FlushPending(s);
-            s.tag.clear();
-            ++i;
-            continue;
-        }
-        if (c == '\t' || c == '\n' || c == '\r')
-            c = ' ';
-        if (s.prev == ' ' && c == ' ') {
-            // Skipping leaves prev a blank: the whole run of whitespace goes.
-            ++i;
-            while (
-                i < n && (data[i] == ' ' || data[i] == '\t' || data[i] == '\n' || data[i] == '\r'))
-                ++i;
-            continue;
-        }
-        s.prev = c;
-        if (!s.inTag) {
-            if (c == '&') {
-                s.inEntity = true;
-            } else if (s.inEntity && (c == ' ' || c == ';' || c == '<')) {
-                PendingText(s) += DecodeEntityChar(s.entity);
-                s.entity.clear();
-                s.inEntity = false;
-                if (c == ';') {
-                    ++i;
+namespace {
+
+    // The conversion with one scanner; the vector scanners are meant to be
+    // inlined into it (see ConvertAvx2).
+    template <t_htmlscan Scan> std::string Convert(std::string_view html)
+    {
+        t_htmlstruct s;
+        t_tagkind kind = t_tagkind::Other; // the kind of the last tag
+        s.repeatBudget = html.size();
+        s.out.reserve(html.size() + kSlack + kRoomStep);
+        const char *data = html.data();
+        const std::size_t n = html.size();
+        std::size_t i = 0;
+        while (i < n) {
+            // Fast path: a run of bytes that would each go to the same place.
+            const bool prevBlank = s.prev == ' ';
+            std::size_t runEnd;
+            if (!s.inTag && !s.inEntity && !s.dropText && s.pendingInOut) {
+                // The usual case: text that goes straight to the end of out.
+                runEnd = CopyTextRun<Scan>(data, i, n, prevBlank, OutRoom(s, kRunRoom));
+                s.outSize += runEnd - i;
+            } else if (s.inTag) {
+                runEnd = ScanRun<Scan, t_runmode::Tag>(data, i, n, prevBlank);
+                s.tag.append(data + i, runEnd - i);
+            } else if (s.inEntity) {
+                runEnd = ScanRun<Scan, t_runmode::Entity>(data, i, n, prevBlank);
+                s.entity.append(data + i, runEnd - i);
+            } else {
+                runEnd = ScanRun<Scan, t_runmode::Text>(data, i, n, prevBlank);
+                if (!s.dropText)
+                    AppendPending(s, data + i, runEnd - i);
+            }
+            if (runEnd > i) {
+                s.prev = data[runEnd - 1];
+                i = runEnd;
+                if (i == n)
+                    break;
+            }
+
+            // One character by the full rules.
+            char c = data[i];
+            // ">" always ends a tag, open or not, reference or not.
+            if (c == '>') {
+                s.prev = '>';
+                i = EndOfTag(s, kind, html, i);
+                if (i == std::string::npos)
+                    break;
+                continue;
+            }
+            // "<" outside a reference only starts a tag.
+            if (c == '<' && !s.inEntity) {
+                FlushPending(s);
+                // A tag whose text holds no byte that needs the rules is taken
+                // whole, read in place; otherwise its text so far is collected
+                // and the rules go on at the byte that stopped the scan.
+                const std::size_t end = ScanRun<Scan, t_runmode::Tag>(data, i + 1, n, false);
+                if (end < n && data[end] == '>') {
+                    s.inTag = false;
+                    s.prev = '>';
+                    kind = end + 8 <= n
+                        ? KindOfTagAt(s, data + i + 1, data + end)
+                        : KindOfTagText(s, std::string_view(data + i + 1, end - i - 1));
+                    if (kind == t_tagkind::Other) {
+                        // ApplyTag of a tag without effect.
+                        s.dropText = s.inScript || s.inHead;
+                        i = end + 1;
+                        if (i < n && data[i] != ' ') {
+                            s.prev = ' ';
+                            // The line break and indentation after a tag go
+                            // here rather than one step of the loop each.
+                            i = SkipWhite(data, i, n);
+                        }
+                        continue;
+                    }
+                    i = ApplyTag(s, kind, html, end);
+                    if (i == std::string::npos)
+                        break;
                     continue;
                 }
+                s.inTag = true;
+                s.tag.assign(data + i + 1, end - i - 1);
+                s.prev = end > i + 1 ? data[end - 1] : '<';
+                i = end;
+                continue;
+            }
+            if (c == '\t' || c == '\n' || c == '\r')
+                c = ' ';
+            if (s.prev == ' ' && c == ' ') {
+                // Skipping leaves prev a blank: the whole run of whitespace goes.
+                ++i;
+                while (i < n
+                    && (data[i] == ' ' || data[i] == '\t' || data[i] == '\n' || data[i] == '\r'))
+                    ++i;
+                continue;
+            }
+            s.prev = c;
+            if (!s.inTag) {
+                if (c == '&') {
+                    s.inEntity = true;
+                } else if (s.inEntity && (c == ' ' || c == ';' || c == '<')) {
+                    const char decoded = DecodeEntityChar(s.entity);
+                    AppendPending(s, &decoded, 1);
+                    s.entity.clear();
+                    s.inEntity = false;
+                    if (c == ';') {
+                        ++i;
+                        continue;
+                    }
+                }
+            }
+            if (c == '<') {
+                s.inTag = true;
+                FlushPending(s);
+                s.tag.clear();
+            } else if (c == '>') {
+                i = EndOfTag(s, kind, html, i);
+                if (i == std::string::npos)
+                    break;
+                continue;
+            } else if (s.inEntity) {
+                s.entity += c;
+            } else if (s.inTag) {
+                s.tag += c;
+            } else if (!s.dropText) {
+                AppendPending(s, &c, 1);
+            }
+            ++i;
+            if (c == ' ') {
+                // prev is now a blank: the whitespace that follows is skipped.
+                while (i < n
+                    && (data[i] == ' ' || data[i] == '\t' || data[i] == '\n' || data[i] == '\r'))
+                    ++i;
             }
         }
-        if (c == '<') {
-            s.inTag = true;
-            FlushPending(s);
-            s.tag.clear();
-        } else if (c == '>') {
-            i = EndOfTag(s, kind, html, i);
-            if (i == std::string::npos)
-                break;
-            continue;
-        } else if (s.inEntity) {
-            s.entity += c;
-        } else if (s.inTag) {
-            s.tag += c;
-        } else if (!s.dropText) {
-            PendingText(s) += c;
-        }
-        ++i;
-        if (c == ' ') {
-            // prev is now a blank: the whitespace that follows is skipped.
-            while (
-                i < n && (data[i] == ' ' || data[i] == '\t' || data[i] == '\n' || data[i] == '\r'))
-                ++i;
-        }
+        // A reference still open at the end is dropped.
+        FlushPending(s);
+        s.out.resize(s.outSize);
+        return std::move(s.out);
     }
-    // A reference still open at the end is dropped.
-    FlushPending(s);
-    return std::move(s.out);
+
+    __attribute__((flatten)) std::string ConvertPlain(std::string_view html)
+    {
+        return Convert<t_htmlscan::Plain>(html);
+    }
+
+#if defined(__SSE2__)
+    // flatten inlines the scanners and the rest of the conversion into one
+    // loop; the AVX2 scanners may be inlined only here, where AVX2 code may
+    // run.
+    __attribute__((target("avx2"), flatten)) std::string ConvertAvx2(std::string_view html)
+    {
+        return Convert<t_htmlscan::Avx2>(html);
+    }
+
+    __attribute__((flatten)) std::string ConvertSse2(std::string_view html)
+    {
+        return Convert<t_htmlscan::Sse2>(html);
+    }
+#endif
+
+} // namespace
+
+std::string HtmlToText(std::string_view html, t_htmlscan scan)
+{
+    if (!HtmlScanAvailable(scan))
+        scan = t_htmlscan::Plain;
+#if defined(__SSE2__)
+    if (scan == t_htmlscan::Avx2)
+        return ConvertAvx2(html);
+    if (scan == t_htmlscan::Sse2)
+        return ConvertSse2(html);
+#endif
+    return ConvertPlain(html);
 }
 
 } // namespace quillet

@@ -19,7 +19,10 @@ namespace quillet {
 
 // State of one conversion.
 struct t_htmlstruct {
-    std::string out; // the result so far
+    // The result so far is the first outSize bytes of out; the bytes after
+    // them are room for the next writes.
+    std::string out;
+    std::size_t outSize = 0;
     // Text since the last "<", which goes to out at the next "<" and at the
     // end, after whatever a stray ">" adds to out meanwhile. It is kept at the
     // end of out itself, from pendingStart on, until a stray ">" adds to out;
@@ -27,8 +30,9 @@ struct t_htmlstruct {
     std::string pending;
     bool pendingInOut = true;
     std::size_t pendingStart = 0;
-    // Inside a tag its text; after its ">" the tag's lower-case name, kept
-    // until the next "<" (a stray ">" repeats that tag's effects).
+    // The text of a tag that could not be read in place in one step, while
+    // inside it. Only the kind of a tag outlives its ">": a stray ">" repeats
+    // the effects of the last tag, and the conversion keeps that kind.
     std::string tag;
     std::string entity; // the character reference being read, from its "&"
     std::string link; // the target of the most recent anchor
@@ -38,7 +42,7 @@ struct t_htmlstruct {
     bool inScript = false;
     bool inHead = false;
     // Text is dropped inside script and head and directly after a title or
-    // style tag; follows inScript, inHead and tag.
+    // style tag; follows inScript, inHead and the last tag.
     bool dropText = false;
     // A "/a" without a new anchor repeats the last target. The repeats may add
     // at most as many bytes as the input holds, so a hostile body cannot make
@@ -49,6 +53,15 @@ struct t_htmlstruct {
 
 // The text of an HTML body.
 [[nodiscard]] std::string HtmlToText(std::string_view html);
+
+// The ways of finding the runs of bytes that need no per-character rule: one
+// byte at a time, 16 bytes (SSE2) or 32 bytes (AVX2) at a time. All give the
+// same text; HtmlToText uses the fastest the processor has.
+enum class t_htmlscan { Plain, Sse2, Avx2 };
+[[nodiscard]] bool HtmlScanAvailable(t_htmlscan scan);
+// HtmlToText with the given scanner, or the plain one when that is not
+// available.
+[[nodiscard]] std::string HtmlToText(std::string_view html, t_htmlscan scan);
 
 // The one character of a named or numeric reference, given with its "&" and
 // without the ";" ("&amp", "&#1040"); "?" for what is not known.

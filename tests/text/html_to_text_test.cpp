@@ -434,6 +434,23 @@ std::string ReferenceHtmlToText(std::string_view html)
     return out + pending;
 }
 
+// The text from every scanner the processor has, against the reference.
+bool AllScannersAgree(const std::string &html)
+{
+    const std::string expected = ReferenceHtmlToText(html);
+    for (const t_htmlscan scan : { t_htmlscan::Plain, t_htmlscan::Sse2, t_htmlscan::Avx2 }) {
+        if (!HtmlScanAvailable(scan))
+            continue;
+        const std::string got = HtmlToText(html, scan);
+        if (got != expected) {
+            ADD_FAILURE() << "scanner  " << static_cast<int>(scan) << "\ninput    " << Visible(html)
+                          << "\ngot      " << Visible(got) << "\nexpected " << Visible(expected);
+            return false;
+        }
+    }
+    return HtmlToText(html) == expected;
+}
+
 } // namespace
 
 TEST(HtmlToTextRandom, AgreesWithTheCharacterByCharacterRules)
@@ -458,12 +475,54 @@ TEST(HtmlToTextRandom, AgreesWithTheCharacterByCharacterRules)
                                                 : pieces[random() % std::size(pieces)];
             html += piece.empty() ? std::string_view("\0", 1) : piece;
         }
-        const std::string expected = ReferenceHtmlToText(html);
-        const std::string got = HtmlToText(html);
-        if (got != expected) {
-            ADD_FAILURE() << "input    " << Visible(html) << "\ngot      " << Visible(got)
-                          << "\nexpected " << Visible(expected);
+        if (!AllScannersAgree(html))
             break;
+    }
+}
+
+TEST(HtmlToTextRandom, EveryScannerAgreesOnLongRunsAndEveryByte)
+{
+    // A stop byte at every offset of a 32-byte block, in each of the text,
+    // tag and reference modes, after a run of ordinary bytes or of blanks.
+    const char stops[] = { '<', '>', '&', ';', ' ', '\t', '\n', '\r', '\0', '\x01', '\x0D', '\x0E',
+        '\x3C', '\x3E', '\x7F', '\x80', '\xFF' };
+    const char *const leads[] = { "", "<", "&", "<a href=", "<p ", "  ", "&#" };
+    for (const char *lead : leads) {
+        for (std::size_t offset = 0; offset < 70; ++offset) {
+            for (const char stop : stops) {
+                for (const char filler : { 'x', ' ', '\xC0' }) {
+                    std::string html = lead;
+                    html += std::string(offset, filler);
+                    html += stop;
+                    html += std::string(offset % 37, 'y');
+                    html += ">z <b>w";
+                    if (!AllScannersAgree(html))
+                        return;
+                }
+            }
         }
+    }
+    // Runs longer than the piece a scanner takes at once.
+    for (std::size_t length = 4090; length < 4200; length += 7) {
+        for (const char *stop : { "", " ", "  ", "<b>", "&amp;", "\r\n" }) {
+            const std::string html = std::string(length, 'x') + stop + std::string(length, 'y')
+                + "<p>" + std::string(length / 2, ' ') + "z";
+            if (!AllScannersAgree(html))
+                return;
+        }
+    }
+    // Every byte value in every position, with long runs between.
+    std::mt19937 random(11);
+    for (int round = 0; round < 3000; ++round) {
+        std::string html;
+        const std::size_t count = random() % 12;
+        for (std::size_t k = 0; k < count; ++k) {
+            html += std::string(random() % 100, "a <&;"[random() % 5]);
+            html += static_cast<char>(random() % 256);
+            if (random() % 3 == 0)
+                html += "<tag attr=v>";
+        }
+        if (!AllScannersAgree(html))
+            return;
     }
 }
