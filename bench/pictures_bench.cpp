@@ -3,6 +3,7 @@
 // speed divided by memcpy's).
 
 #include "platform/bmp_picture.h"
+#include "platform/byte_order.h"
 #include "platform/jpeg_picture.h"
 
 #include <benchmark/benchmark.h>
@@ -21,18 +22,6 @@ namespace {
 using namespace quillet;
 
 constexpr int kSide = 512;
-
-void PutU16(std::string &out, unsigned v)
-{
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void PutU32(std::string &out, std::uint32_t v)
-{
-    PutU16(out, v & 0xFFFF);
-    PutU16(out, v >> 16);
-}
 
 std::uint8_t Shade(int x, int y, int channel)
 {

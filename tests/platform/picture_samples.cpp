@@ -22,18 +22,6 @@ t_raster PatternImage(int width, int height, int colors)
     return r;
 }
 
-void PutU16(std::string &out, unsigned v)
-{
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void PutU32(std::string &out, std::uint32_t v)
-{
-    PutU16(out, v & 0xFFFF);
-    PutU16(out, v >> 16);
-}
-
 namespace {
 
     std::uint32_t FieldValue(std::uint32_t mask, unsigned channel)

@@ -3,6 +3,7 @@
 // Small image files made in the tests: BMPs written byte by byte, JPEGs made
 // with libjpeg's compressor, GIFs with giflib's encoder.
 
+#include "platform/byte_order.h"
 #include "platform/raster.h"
 
 #include <cstdint>
@@ -23,9 +24,6 @@ inline constexpr t_pixel kYellow = 0xFFFFFF00;
 // A width x height image of the first colours of {black, white, red, green,
 // blue, yellow} in a pattern no row or column repeats.
 [[nodiscard]] t_raster PatternImage(int width, int height, int colors);
-
-void PutU16(std::string &out, unsigned v);
-void PutU32(std::string &out, std::uint32_t v);
 
 struct t_bmpformat {
     const char *Name;
