@@ -3,7 +3,7 @@
 // The body of the picture-loader targets: a load may fail (t_messageerror)
 // but must not crash; a loaded picture is read to its last pixel and copied.
 
-#include "app/types_x.h"
+#include "platform/message_error.h"
 #include "platform/picture.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "platform/bmp_picture.h"
 
-#include "app/types_x.h"
 #include "platform/byte_order.h"
+#include "platform/message_error.h"
 
 #include <array>
 #include <bit>

@@ -1,6 +1,6 @@
 #include "platform/picture.h"
 
-#include "app/types_x.h"
+#include "platform/message_error.h"
 
 namespace quillet {
 

@@ -138,7 +138,7 @@ public:
 
 private:
     [[nodiscard]] Canvas &Device();
-    [[nodiscard]] bool FontMatches(const t_blockfont &record, const t_canvasfont &font) const;
+    [[nodiscard]] bool FontMatches(const t_blockfont &record, const t_fontrecord &font) const;
     void MeasureItem(t_block &item, Canvas &device);
     // Characters before the boundary at dx, and its width.
     [[nodiscard]] static int CharBoundary(const t_block &run, Canvas &device, int dx, int &width);

@@ -2,6 +2,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/cp1251.h"
+#include "platform/keyboard_layout.h"
 #include "platform/picture.h"
 
 #include <algorithm>

@@ -5,8 +5,9 @@
 // window (the Qt widget, or none in the terminal and in tests) is reached
 // through t_textwindow.
 
-#include "app/types_x.h"
 #include "platform/canvas.h"
+#include "platform/desktop_values.h"
+#include "platform/message_error.h"
 #include "platform/plain_canvas.h"
 #include "view/blocks.h"
 
@@ -113,11 +114,6 @@ inline constexpr int kLogicalPerInch = 1440;
 enum class t_zoomdirection { Up, Down, Other };
 // The next zoom level from z in the direction.
 [[nodiscard]] int ZoomStep(int z, t_zoomdirection direction);
-
-// The kind of the segment of lower (a lower-case line) from start, 1-based:
-// 0 plain, 1 web address, 2 mail address; position moves to the segment's
-// end (the first position after it).
-[[nodiscard]] int ScanLink(std::string_view lower, int start, int &position);
 
 class t_textcontrol {
 public:

@@ -1,7 +1,9 @@
 #include "app/file_types.h"
 
-#include "app/types_x.h"
+#include "app/error_box.h"
+#include "app/mail_request.h"
 #include "fake_desktop.h"
+#include "platform/message_error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 #include "app/message_view.h"
 
-#include "app/types_x.h"
+#include "app/startup_values.h"
 #include "fake_desktop.h"
+#include "platform/message_error.h"
 #include "platform/picture.h"
 #include "view/text_control.h"
 

@@ -1,9 +1,10 @@
 #include "mime/part_content.h"
 
 #include "app/message_file.h"
-#include "app/types_x.h"
 #include "codec/transfer_encoding.h"
+#include "platform/message_error.h"
 #include "platform/picture_samples.h"
+#include "visual/part_picture.h"
 
 #include "corpus_files.h"
 #include <gmock/gmock.h>

@@ -1,6 +1,6 @@
 #include "platform/bmp_picture.h"
 
-#include "app/types_x.h"
+#include "platform/message_error.h"
 #include "platform/picture_samples.h"
 
 #include <gmock/gmock.h>

@@ -1,3 +1,4 @@
+#include "view/link_detection.h"
 #include "view/text_control.h"
 #include "view_fakes.h"
 

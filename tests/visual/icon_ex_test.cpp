@@ -1,7 +1,7 @@
 #include "visual/icon_ex.h"
 
-#include "app/types_x.h"
 #include "platform/bmp_picture.h"
+#include "platform/message_error.h"
 #include "platform/picture_samples.h"
 
 #include <gmock/gmock.h>

@@ -1,7 +1,8 @@
 #include "platform/qt/qt_canvas.h"
 
-#include "app/types_x.h"
 #include "platform/cp1251.h"
+#include "platform/message_error.h"
+#include "platform/qt/qt_text.h"
 
 #include <QColor>
 #include <QFontMetrics>
@@ -29,12 +30,6 @@ namespace {
     {
         return static_cast<t_color>(c.red()) | (static_cast<t_color>(c.green()) << 8)
             | (static_cast<t_color>(c.blue()) << 16);
-    }
-
-    QString ToQString(std::string_view cp1251)
-    {
-        const std::u16string s = Cp1251ToUtf16(cp1251);
-        return QString(reinterpret_cast<const QChar *>(s.data()), static_cast<qsizetype>(s.size()));
     }
 
 } // namespace
@@ -94,7 +89,7 @@ const t_qtcanvas::t_realised &t_qtcanvas::Realise()
 {
     if (!m_fontDirty)
         return m_fonts[m_current];
-    const t_canvasfont &f = Font();
+    const t_fontrecord &f = Font();
     const int pixels = static_cast<int>(std::clamp(std::lround(CharHeightPixels()), 1L, 100000L));
     for (std::size_t i = 0; i < m_fonts.size(); ++i) {
         if (m_fonts[i].PixelSize == pixels && m_fonts[i].Font == f) {
@@ -105,7 +100,7 @@ const t_qtcanvas::t_realised &t_qtcanvas::Realise()
     }
     QFont q;
     if (!f.Name.empty())
-        q.setFamily(ToQString(f.Name));
+        q.setFamily(Cp1251ToQString(f.Name));
     q.setPixelSize(pixels);
     q.setBold((f.Style & fsBold) != 0);
     q.setItalic((f.Style & fsItalic) != 0);

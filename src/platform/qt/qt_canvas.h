@@ -57,7 +57,7 @@ protected:
 private:
     // A realised font: the drawing font at a pixel size, with its metrics.
     struct t_realised {
-        t_canvasfont Font;
+        t_fontrecord Font;
         int PixelSize;
         QFont QtFont;
         QFontMetricsF Metrics;

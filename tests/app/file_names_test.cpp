@@ -1,4 +1,5 @@
-#include "app/shell_x.h"
+#include "app/file_names.h"
+#include "app/mail_request.h"
 
 #include <gtest/gtest.h>
 
