@@ -2,7 +2,7 @@
 // of each header, depth and compression, JPEGs of each colour space, GIFs and
 // icon files) into DIR, as seeds for the picture fuzz targets.
 
-#include "platform/picture_samples.h"
+#include "support/picture_samples.h"
 
 #include <cstdio>
 #include <fstream>

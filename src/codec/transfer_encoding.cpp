@@ -2,6 +2,7 @@
 
 #include "codec/codec_internal.h"
 #include "codec/simd_util.h"
+#include "text/text_helpers.h"
 
 #include <array>
 #include <cstring>
@@ -26,18 +27,12 @@ namespace {
 
     constexpr std::array<unsigned char, 256> kBase64 = MakeBase64Table();
 
-    // Value of a hex digit, or -1.
+    // HexDigitValue as a table for the per-byte loops.
     constexpr std::array<signed char, 256> MakeHexTable()
     {
         std::array<signed char, 256> t {};
-        for (auto &v : t)
-            v = -1;
-        for (int i = 0; i < 10; ++i)
-            t['0' + i] = static_cast<signed char>(i);
-        for (int i = 0; i < 6; ++i) {
-            t['A' + i] = static_cast<signed char>(10 + i);
-            t['a' + i] = static_cast<signed char>(10 + i);
-        }
+        for (unsigned b = 0; b < 256; ++b)
+            t[b] = static_cast<signed char>(HexDigitValue(static_cast<unsigned char>(b)));
         return t;
     }
 

@@ -287,13 +287,8 @@ std::string GetHeaderParameter(
 
 std::string GetContentType(const t_mimepart &part)
 {
-    std::string type =
-        TrimCharSet(GetHeaderParameter(part, "Content-Type", ""), t_byteset::Range(0, 32));
-    for (char &c : type) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return type;
+    return AsciiLower(
+        TrimCharSet(GetHeaderParameter(part, "Content-Type", ""), t_byteset::Range(0, 32)));
 }
 
 } // namespace quillet

@@ -106,17 +106,6 @@ namespace {
         return c >= '0' && c <= '9';
     }
 
-    int HexValue(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
-
     // An optional sign and decimal digits within the 32-bit range, or "$" and
     // hexadecimal digits up to 0xFFFFFFFF; nothing else.
     std::optional<std::uint32_t> ReadReferenceNumber(std::string_view t)
@@ -127,7 +116,7 @@ namespace {
                 return std::nullopt;
             std::uint64_t value = 0;
             for (char c : t) {
-                const int h = HexValue(c);
+                const int h = HexDigitValue(static_cast<unsigned char>(c));
                 if (h < 0)
                     return std::nullopt;
                 value = value * 16 + static_cast<unsigned>(h);

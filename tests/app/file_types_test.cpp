@@ -2,24 +2,13 @@
 
 #include "app/error_box.h"
 #include "app/mail_request.h"
-#include "fake_desktop.h"
+#include "support/fake_desktop.h"
 #include "platform/message_error.h"
 
 #include <gtest/gtest.h>
 
-namespace quillet {
-
-bool t_fakedesktop::OpenRequest(std::string_view request)
-{
-    Opened.emplace_back(request);
-    if (OpenFails)
-        SetLastOSErrorText("No application is registered for mailto.");
-    return !OpenFails;
-}
-
-} // namespace quillet
-
 using namespace quillet;
+using quillet::test::t_fakedesktop;
 
 namespace {
 

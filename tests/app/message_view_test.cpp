@@ -1,12 +1,12 @@
 #include "app/message_view.h"
 
 #include "app/startup_values.h"
-#include "fake_desktop.h"
+#include "support/fake_desktop.h"
 #include "platform/message_error.h"
 #include "platform/picture.h"
 #include "view/text_control.h"
 
-#include "corpus_files.h"
+#include "support/corpus_files.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include <string>
 
 using namespace quillet;
+using quillet::test::t_fakedesktop;
 
 namespace {
 
@@ -228,7 +229,7 @@ TEST_F(Composition, AnErrorEndsTheViewWithItsLine)
 // views that end in an error line is printed.
 TEST_F(Composition, CorpusMessagesCompose)
 {
-    const auto corpus = quillet::testing::CorpusMessages();
+    const auto corpus = quillet::test::CorpusMessages();
     if (corpus.empty())
         GTEST_SKIP() << "no corpus at " << QUILLET_CORPUS;
     int files = 0;

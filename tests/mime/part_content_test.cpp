@@ -3,10 +3,10 @@
 #include "app/message_file.h"
 #include "codec/transfer_encoding.h"
 #include "platform/message_error.h"
-#include "platform/picture_samples.h"
+#include "support/picture_samples.h"
 #include "visual/part_picture.h"
 
-#include "corpus_files.h"
+#include "support/corpus_files.h"
 #include <gmock/gmock.h>
 
 #include <gtest/gtest.h>
@@ -488,7 +488,7 @@ namespace {
 
     TEST(PartContentCorpus, EveryPartOfEveryMessageGivesTextNamesAndPicturesOrAnError)
     {
-        const auto corpus = quillet::testing::CorpusMessages();
+        const auto corpus = quillet::test::CorpusMessages();
         if (corpus.empty())
             GTEST_SKIP() << "no corpus at " << QUILLET_CORPUS;
         int pictures = 0;

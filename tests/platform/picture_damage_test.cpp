@@ -6,7 +6,7 @@
 #include "platform/gif_picture.h"
 #include "platform/jpeg_picture.h"
 #include "platform/message_error.h"
-#include "platform/picture_samples.h"
+#include "support/picture_samples.h"
 #include "visual/icon_ex.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "view/blocks.h"
 #include "view/text_control.h"
-#include "view_fakes.h"
+#include "support/view_fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 namespace quillet {
 namespace {
 
-    using testing::t_testpicture;
+    using test::t_testpicture;
 
     struct DocumentTest : ::testing::Test {
         DocumentTest()

@@ -1,13 +1,13 @@
 #include "view/link_detection.h"
 #include "view/text_control.h"
-#include "view_fakes.h"
+#include "support/view_fakes.h"
 
 #include <gtest/gtest.h>
 
 namespace quillet {
 namespace {
 
-    using testing::t_fakewindow;
+    using test::t_fakewindow;
 
     struct LinesTest : ::testing::Test {
         LinesTest()

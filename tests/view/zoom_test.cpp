@@ -1,12 +1,12 @@
 #include "view/text_control.h"
-#include "view_fakes.h"
+#include "support/view_fakes.h"
 
 #include <gtest/gtest.h>
 
 namespace quillet {
 namespace {
 
-    using testing::t_fakewindow;
+    using test::t_fakewindow;
 
     TEST(ZoomStep, WalksTheTenLevelsAndStopsAtTheEnds)
     {

@@ -2,7 +2,8 @@
 
 #include "platform/bmp_picture.h"
 #include "platform/message_error.h"
-#include "platform/picture_samples.h"
+#include "support/load_error.h"
+#include "support/picture_samples.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,16 +21,6 @@ namespace {
         image.Height = size;
         image.Pixels.assign(static_cast<std::size_t>(size * size), color);
         return { size, size, colors, bpp, image, {} };
-    }
-
-    std::string ErrorOf(const std::function<void()> &action)
-    {
-        try {
-            action();
-        } catch (const t_messageerror &e) {
-            return e.what();
-        }
-        return "(no error)";
     }
 
     class IconEx : public ::testing::Test {
