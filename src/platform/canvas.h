@@ -40,7 +40,6 @@ public:
     void SetMapping(int logExtX, int devExtX, int logExtY, int devExtY);
     // Device pixels where the logical (0, 0) lies.
     void SetOrigin(int devX, int devY);
-    [[nodiscard]] t_point Origin() const { return { m_originX, m_originY }; }
 
     // Points, with the origin.
     [[nodiscard]] t_point LogicalToDevice(t_point p) const;

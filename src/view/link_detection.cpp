@@ -104,7 +104,7 @@ void t_textcontrol::AddLinkedText(int indent, int spacing, std::string_view text
             AddLine(0, segment);
         first = false;
         if (t_block *last = LastItem())
-            last->ItemKind = static_cast<unsigned char>(kind);
+            last->ItemKind = t_itemkind { static_cast<unsigned char>(kind) };
         SetTextStyle(color, style);
     };
     // Neighbouring segments in the same look would merge into one run, which

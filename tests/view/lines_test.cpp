@@ -1,6 +1,6 @@
+#include "support/view_fakes.h"
 #include "view/link_detection.h"
 #include "view/text_control.h"
-#include "support/view_fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ namespace {
         view.AddLinkedText(0, 0, "see www.a.b, mail x@y");
         struct Expected {
             const char *text;
-            unsigned char kind;
+            t_itemkind kind;
         };
         const Expected expected[] = {
             { "see ", ikPlain },

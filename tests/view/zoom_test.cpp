@@ -1,5 +1,5 @@
-#include "view/text_control.h"
 #include "support/view_fakes.h"
+#include "view/text_control.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +139,7 @@ namespace {
     {
         for (int i = 0; i < 40; ++i)
             view.AddText(0, 0, "line");
-        view.KeyDown(vkEnd, 0);
+        view.KeyDown(vkEnd, ssNone);
         ASSERT_GT(view.ScrollY(), 0);
         view.SetZoom(25);
         // 40 lines of 3 pixels fit into the 300-pixel view.
