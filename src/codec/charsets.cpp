@@ -11,8 +11,6 @@ namespace quillet {
 
 namespace {
 
-    using codec_internal::t_simd;
-
     inline unsigned char U(char c)
     {
         return static_cast<unsigned char>(c);
@@ -550,24 +548,26 @@ namespace {
 namespace codec_internal {
 
     // The table lookups have an AVX2 path only; SSSE3 uses the plain loop.
-    std::size_t ConvertKoi8rWith(t_simd simd, char *buf, std::size_t n)
+    std::size_t ConvertKoi8rWith(t_simdlevel simd, char *buf, std::size_t n)
     {
-        return simd == t_simd::Avx2 ? ConvertKoi8rAvx2(buf, n) : ConvertKoi8rPlain(buf, n);
+        return simd == t_simdlevel::Avx2 ? ConvertKoi8rAvx2(buf, n) : ConvertKoi8rPlain(buf, n);
     }
 
-    std::size_t ConvertIso88595With(t_simd simd, char *buf, std::size_t n)
+    std::size_t ConvertIso88595With(t_simdlevel simd, char *buf, std::size_t n)
     {
-        return simd == t_simd::Avx2 ? ConvertIso88595Avx2(buf, n) : ConvertIso88595Plain(buf, n);
+        return simd == t_simdlevel::Avx2 ? ConvertIso88595Avx2(buf, n)
+                                         : ConvertIso88595Plain(buf, n);
     }
 
-    std::size_t ConvertUtf8With(t_simd simd, char *buf, std::size_t n)
+    std::size_t ConvertUtf8With(t_simdlevel simd, char *buf, std::size_t n)
     {
         switch (simd) {
-        case t_simd::Avx2:
+        case t_simdlevel::Avx2:
             return ConvertUtf8Vector<true>(buf, n);
-        case t_simd::Ssse3:
+        case t_simdlevel::Ssse3:
             return ConvertUtf8Vector<false>(buf, n);
-        case t_simd::Plain:
+        case t_simdlevel::Sse2:
+        case t_simdlevel::Plain:
             break;
         }
         return ConvertUtf8Plain(buf, n);
@@ -577,7 +577,7 @@ namespace codec_internal {
 
 std::size_t ConvertKoi8r(char *buf, std::size_t n)
 {
-    return codec_internal::ConvertKoi8rWith(codec_internal::BestSimd(), buf, n);
+    return codec_internal::ConvertKoi8rWith(BestSimdLevel(), buf, n);
 }
 
 std::string ConvertKoi8r(std::string_view s)
@@ -589,7 +589,7 @@ std::string ConvertKoi8r(std::string_view s)
 
 std::size_t ConvertIso88595(char *buf, std::size_t n)
 {
-    return codec_internal::ConvertIso88595With(codec_internal::BestSimd(), buf, n);
+    return codec_internal::ConvertIso88595With(BestSimdLevel(), buf, n);
 }
 
 std::string ConvertIso88595(std::string_view s)
@@ -636,7 +636,7 @@ std::size_t ConvertCodePage(unsigned codePage, char *buf, std::size_t n)
 {
     std::size_t length = n;
     if (codePage == kCodePageUtf8)
-        length = codec_internal::ConvertUtf8With(codec_internal::BestSimd(), buf, n);
+        length = codec_internal::ConvertUtf8With(BestSimdLevel(), buf, n);
     else if (codePage == kCodePageUtf7)
         length = ConvertUtf7Plain(buf, n);
     // No characters (empty input, or UTF-7 that is only a shift such as "+"):

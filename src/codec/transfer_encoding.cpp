@@ -11,8 +11,6 @@ namespace quillet {
 
 namespace {
 
-    using codec_internal::t_simd;
-
     // Base64 alphabet positions (RFC 2045); every other byte, "=" and NUL
     // included, has the value 0.
     constexpr std::array<unsigned char, 256> MakeBase64Table()
@@ -421,14 +419,15 @@ namespace {
         return HexEscapeDecodeFrom(buf, n, i, out, softBreaks);
     }
 
-    std::size_t HexEscapeDecodeVia(t_simd simd, char *buf, std::size_t n, bool softBreaks)
+    std::size_t HexEscapeDecodeVia(t_simdlevel simd, char *buf, std::size_t n, bool softBreaks)
     {
         switch (simd) {
-        case t_simd::Avx2:
+        case t_simdlevel::Avx2:
             return HexEscapeDecodeAvx2(buf, n, softBreaks);
-        case t_simd::Ssse3:
+        case t_simdlevel::Ssse3:
             return HexEscapeDecodeSsse3(buf, n, softBreaks);
-        case t_simd::Plain:
+        case t_simdlevel::Sse2:
+        case t_simdlevel::Plain:
             break;
         }
         return HexEscapeDecodeFrom(buf, n, 0, 0, softBreaks);
@@ -438,59 +437,40 @@ namespace {
 
 namespace codec_internal {
 
-    bool Supports(t_simd simd)
+    std::size_t Base64DecodeBlockWith(t_simdlevel simd, char *buf, std::size_t n)
     {
         switch (simd) {
-        case t_simd::Plain:
-            return true;
-        case t_simd::Ssse3:
-            return __builtin_cpu_supports("ssse3");
-        case t_simd::Avx2:
-            return __builtin_cpu_supports("avx2");
-        }
-        return false;
-    }
-
-    t_simd BestSimd()
-    {
-        static const t_simd best = Supports(t_simd::Avx2) ? t_simd::Avx2
-            : Supports(t_simd::Ssse3)                     ? t_simd::Ssse3
-                                                          : t_simd::Plain;
-        return best;
-    }
-
-    std::size_t Base64DecodeBlockWith(t_simd simd, char *buf, std::size_t n)
-    {
-        switch (simd) {
-        case t_simd::Avx2:
+        case t_simdlevel::Avx2:
             return Base64DecodeBlockAvx2(buf, n);
-        case t_simd::Ssse3:
+        case t_simdlevel::Ssse3:
             return Base64DecodeBlockSsse3(buf, n);
-        case t_simd::Plain:
+        case t_simdlevel::Sse2:
+        case t_simdlevel::Plain:
             break;
         }
         return Base64DecodeBlockPlain(buf, n);
     }
 
-    std::size_t RemoveLineBreaksWith(t_simd simd, char *buf, std::size_t n)
+    std::size_t RemoveLineBreaksWith(t_simdlevel simd, char *buf, std::size_t n)
     {
         switch (simd) {
-        case t_simd::Avx2:
+        case t_simdlevel::Avx2:
             return RemoveLineBreaksVector<true>(buf, n);
-        case t_simd::Ssse3:
+        case t_simdlevel::Ssse3:
             return RemoveLineBreaksVector<false>(buf, n);
-        case t_simd::Plain:
+        case t_simdlevel::Sse2:
+        case t_simdlevel::Plain:
             break;
         }
         return RemoveLineBreaksPlain(buf, n);
     }
 
-    std::size_t HexEscapeDecodeWith(t_simd simd, char *buf, std::size_t n)
+    std::size_t HexEscapeDecodeWith(t_simdlevel simd, char *buf, std::size_t n)
     {
         return HexEscapeDecodeVia(simd, buf, n, false);
     }
 
-    std::size_t QuotedPrintableDecodeWith(t_simd simd, char *buf, std::size_t n)
+    std::size_t QuotedPrintableDecodeWith(t_simdlevel simd, char *buf, std::size_t n)
     {
         return HexEscapeDecodeVia(simd, buf, n, true);
     }
@@ -499,12 +479,12 @@ namespace codec_internal {
 
 std::size_t Base64DecodeBlock(char *buf, std::size_t n)
 {
-    return codec_internal::Base64DecodeBlockWith(codec_internal::BestSimd(), buf, n);
+    return codec_internal::Base64DecodeBlockWith(BestSimdLevel(), buf, n);
 }
 
 std::size_t Base64DecodeBuffer(char *buf, std::size_t n)
 {
-    const t_simd simd = codec_internal::BestSimd();
+    const t_simdlevel simd = BestSimdLevel();
     return codec_internal::Base64DecodeBlockWith(
         simd, buf, codec_internal::RemoveLineBreaksWith(simd, buf, n));
 }
@@ -518,7 +498,7 @@ std::string Base64Decode(std::string_view s)
 
 std::size_t HexEscapeDecode(char *buf, std::size_t n)
 {
-    return codec_internal::HexEscapeDecodeWith(codec_internal::BestSimd(), buf, n);
+    return codec_internal::HexEscapeDecodeWith(BestSimdLevel(), buf, n);
 }
 
 std::string HexEscapeDecode(std::string_view s)
@@ -530,7 +510,7 @@ std::string HexEscapeDecode(std::string_view s)
 
 std::size_t QuotedPrintableDecodeBuffer(char *buf, std::size_t n)
 {
-    return codec_internal::QuotedPrintableDecodeWith(codec_internal::BestSimd(), buf, n);
+    return codec_internal::QuotedPrintableDecodeWith(BestSimdLevel(), buf, n);
 }
 
 std::string QuotedPrintableDecode(std::string_view s)

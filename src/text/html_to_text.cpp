@@ -405,27 +405,27 @@ namespace {
     }
 #endif
 
-    template <t_htmlscan Scan>
+    template <t_simdlevel Scan>
     inline std::size_t CopyTextRun(
         const char *data, std::size_t i, std::size_t n, bool prevBlank, char *dst)
     {
 #if defined(__SSE2__)
-        if constexpr (Scan == t_htmlscan::Avx2)
+        if constexpr (Scan == t_simdlevel::Avx2)
             return CopyTextRunAvx2(data, i, n, prevBlank, dst);
-        if constexpr (Scan == t_htmlscan::Sse2)
+        if constexpr (Scan == t_simdlevel::Sse2)
             return CopyTextRunSse2(data, i, n, prevBlank, dst);
 #endif
         return CopyTextRunPlain(data, i, n, prevBlank, dst);
     }
 
     // The scanner of one conversion.
-    template <t_htmlscan Scan, t_runmode Mode>
+    template <t_simdlevel Scan, t_runmode Mode>
     inline std::size_t ScanRun(const char *data, std::size_t i, std::size_t n, bool prevBlank)
     {
 #if defined(__SSE2__)
-        if constexpr (Scan == t_htmlscan::Avx2)
+        if constexpr (Scan == t_simdlevel::Avx2)
             return ScanRunAvx2<Mode>(data, i, n, prevBlank);
-        if constexpr (Scan == t_htmlscan::Sse2)
+        if constexpr (Scan == t_simdlevel::Sse2)
             return ScanRunSse2<Mode>(data, i, n, prevBlank);
 #endif
         return ScanRunPlain<Mode>(data, i, n, prevBlank);
@@ -873,35 +873,16 @@ std::optional<std::size_t> FindClosingTag(
     return std::nullopt;
 }
 
-bool HtmlScanAvailable(t_htmlscan scan)
-{
-    switch (scan) {
-    case t_htmlscan::Plain:
-        return true;
-#if defined(__SSE2__)
-    case t_htmlscan::Sse2:
-        return true;
-    case t_htmlscan::Avx2:
-        return __builtin_cpu_supports("avx2");
-#endif
-    default:
-        return false;
-    }
-}
-
 std::string HtmlToText(std::string_view html)
 {
-    static const t_htmlscan best = HtmlScanAvailable(t_htmlscan::Avx2) ? t_htmlscan::Avx2
-        : HtmlScanAvailable(t_htmlscan::Sse2)                          ? t_htmlscan::Sse2
-                                                                       : t_htmlscan::Plain;
-    return HtmlToText(html, best);
+    return HtmlToText(html, BestSimdLevel());
 }
 
 namespace {
 
     // The conversion with one scanner; the vector scanners are meant to be
     // inlined into it (see ConvertAvx2).
-    template <t_htmlscan Scan> std::string Convert(std::string_view html)
+    template <t_simdlevel Scan> std::string Convert(std::string_view html)
     {
         t_htmlstruct s;
         t_tagkind kind = t_tagkind::Other; // the kind of the last tag
@@ -1039,7 +1020,7 @@ namespace {
 
     __attribute__((flatten)) std::string ConvertPlain(std::string_view html)
     {
-        return Convert<t_htmlscan::Plain>(html);
+        return Convert<t_simdlevel::Plain>(html);
     }
 
 #if defined(__SSE2__)
@@ -1048,25 +1029,25 @@ namespace {
     // run.
     __attribute__((target("avx2"), flatten)) std::string ConvertAvx2(std::string_view html)
     {
-        return Convert<t_htmlscan::Avx2>(html);
+        return Convert<t_simdlevel::Avx2>(html);
     }
 
     __attribute__((flatten)) std::string ConvertSse2(std::string_view html)
     {
-        return Convert<t_htmlscan::Sse2>(html);
+        return Convert<t_simdlevel::Sse2>(html);
     }
 #endif
 
 } // namespace
 
-std::string HtmlToText(std::string_view html, t_htmlscan scan)
+std::string HtmlToText(std::string_view html, t_simdlevel level)
 {
-    if (!HtmlScanAvailable(scan))
-        scan = t_htmlscan::Plain;
+    if (!SimdLevelAvailable(level))
+        level = t_simdlevel::Plain;
 #if defined(__SSE2__)
-    if (scan == t_htmlscan::Avx2)
+    if (level == t_simdlevel::Avx2)
         return ConvertAvx2(html);
-    if (scan == t_htmlscan::Sse2)
+    if (level == t_simdlevel::Sse2 || level == t_simdlevel::Ssse3)
         return ConvertSse2(html);
 #endif
     return ConvertPlain(html);

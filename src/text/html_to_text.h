@@ -10,7 +10,9 @@
 // references still come through), and "text" holds raw text up to "/text".
 // Time and output size are linear in the input.
 
+#include "platform/simd_level.h"
 #include <cstddef>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,14 +56,11 @@ struct t_htmlstruct {
 // The text of an HTML body.
 [[nodiscard]] std::string HtmlToText(std::string_view html);
 
-// The ways of finding the runs of bytes that need no per-character rule: one
-// byte at a time, 16 bytes (SSE2) or 32 bytes (AVX2) at a time. All give the
-// same text; HtmlToText uses the fastest the processor has.
-enum class t_htmlscan { Plain, Sse2, Avx2 };
-[[nodiscard]] bool HtmlScanAvailable(t_htmlscan scan);
-// HtmlToText with the given scanner, or the plain one when that is not
-// available.
-[[nodiscard]] std::string HtmlToText(std::string_view html, t_htmlscan scan);
+// HtmlToText with the runs of bytes that need no per-character rule found one
+// byte at a time (Plain), 16 bytes at a time (Sse2; Ssse3 runs it too) or 32
+// (Avx2). All give the same text; HtmlToText uses BestSimdLevel(). A level the
+// processor lacks runs the plain scanner.
+[[nodiscard]] std::string HtmlToText(std::string_view html, t_simdlevel level);
 
 // The one character of a named or numeric reference, given with its "&" and
 // without the ";" ("&amp", "&#1040"); "?" for what is not known.
