@@ -6,6 +6,7 @@
 #include "text/text_helpers.h"
 
 #include <array>
+#include <string_view>
 
 namespace quillet {
 
@@ -22,75 +23,18 @@ namespace {
         std::array<unsigned char, 128> t {};
         for (unsigned i = 0; i < 64; ++i)
             t[i] = static_cast<unsigned char>(0x80 + i); // symbols keep their value
-        // 0xC0-0xDF small letters "юабцдефгхийклмнопярстужвьызшэщчъ", 0xE0-0xFF the capitals.
-        constexpr unsigned char letters[64] = {
-            0xFE,
-            0xE0,
-            0xE1,
-            0xF6,
-            0xE4,
-            0xE5,
-            0xF4,
-            0xE3,
-            0xF5,
-            0xE8,
-            0xE9,
-            0xEA,
-            0xEB,
-            0xEC,
-            0xED,
-            0xEE,
-            0xEF,
-            0xFF,
-            0xF0,
-            0xF1,
-            0xF2,
-            0xF3,
-            0xE6,
-            0xE2,
-            0xFC,
-            0xFB,
-            0xE7,
-            0xF8,
-            0xFD,
-            0xF9,
-            0xF7,
-            0xFA,
-            0xDE,
-            0xC0,
-            0xC1,
-            0xD6,
-            0xC4,
-            0xC5,
-            0xD4,
-            0xC3,
-            0xD5,
-            0xC8,
-            0xC9,
-            0xCA,
-            0xCB,
-            0xCC,
-            0xCD,
-            0xCE,
-            0xCF,
-            0xDF,
-            0xD0,
-            0xD1,
-            0xD2,
-            0xD3,
-            0xC6,
-            0xC2,
-            0xDC,
-            0xDB,
-            0xC7,
-            0xD8,
-            0xDD,
-            0xD9,
-            0xD7,
-            0xDA,
-        };
+        // Windows-1251 of KOI8-R 0xC0-0xFF, one row of 16 a line.
+        constexpr std::string_view letters =
+            // 0xC0-0xCF: ю а б ц д е ф г х и й к л м н о
+            "\xFE\xE0\xE1\xF6\xE4\xE5\xF4\xE3\xF5\xE8\xE9\xEA\xEB\xEC\xED\xEE"
+            // 0xD0-0xDF: п я р с т у ж в ь ы з ш э щ ч ъ
+            "\xEF\xFF\xF0\xF1\xF2\xF3\xE6\xE2\xFC\xFB\xE7\xF8\xFD\xF9\xF7\xFA"
+            // 0xE0-0xEF: Ю А Б Ц Д Е Ф Г Х И Й К Л М Н О
+            "\xDE\xC0\xC1\xD6\xC4\xC5\xD4\xC3\xD5\xC8\xC9\xCA\xCB\xCC\xCD\xCE"
+            // 0xF0-0xFF: П Я Р С Т У Ж В Ь Ы З Ш Э Щ Ч Ъ
+            "\xCF\xDF\xD0\xD1\xD2\xD3\xC6\xC2\xDC\xDB\xC7\xD8\xDD\xD9\xD7\xDA";
         for (unsigned i = 0; i < 64; ++i)
-            t[64 + i] = letters[i];
+            t[64 + i] = static_cast<unsigned char>(letters[i]);
         constexpr unsigned char pairs[][2] = {
             { 0xA3, 0xB8 }, // ё
             { 0xB3, 0xA8 }, // Ё
