@@ -1,5 +1,13 @@
 // The vector paths of the Russian character-set conversions (x86-64). They
 // give the same bytes as the plain rule of charsets_plain.h.
+//
+// Speed notes, referred to by number at the loops:
+// 1. A block of 32 ASCII bytes (no high bit set) is left alone; only a block
+//    with a byte from 0x80 on is looked up, through two 16-entry nibble
+//    tables instead of a 128-byte table walk.
+// 2. UTF-8: ASCII and two-byte Cyrillic sequences are converted 16 bytes at
+//    a time; any other sequence goes through the plain step, which is rare
+//    in Russian mail.
 
 #include "codec/charsets_vector.h"
 
@@ -45,6 +53,7 @@ __attribute__((target("avx2"))) std::size_t ConvertKoi8rAvx2(char *buf, std::siz
 {
     const t_nibbletables t = LoadTables(kKoi8r);
     std::size_t i = 0;
+    // Speed note 1.
     for (; i + 32 <= n; i += 32) {
         auto *p = reinterpret_cast<__m256i *>(buf + i);
         const __m256i v = _mm256_loadu_si256(p);
@@ -126,6 +135,7 @@ __attribute__((target("ssse3,popcnt"))) std::size_t ConvertUtf8Ssse3(char *buf, 
 {
     std::size_t i = 0;
     std::size_t out = 0;
+    // Speed note 2.
     while (i + 16 <= n) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf + i));
         if (_mm_movemask_epi8(v) == 0) {

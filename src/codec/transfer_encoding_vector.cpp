@@ -1,7 +1,15 @@
 // The vector paths of the transfer decodings (x86-64). They give the same
-// bytes as the plain rule of transfer_encoding_plain.h. Every store lands at
-// or before the input already loaded, so in-place decoding never overwrites
-// bytes still to be read.
+// bytes as the plain rule of transfer_encoding_plain.h.
+//
+// Speed notes, referred to by number at the loops:
+// 1. Every store lands at or before the input already loaded, so the
+//    decoding runs in place, with no second buffer to fill and copy.
+// 2. A block without any byte to drop is stored whole; only a block with one
+//    goes through the packing shuffle (PackBytes*).
+// 3. Until the first line break nothing moves, so that stretch is only read.
+// 4. An escape window decodes 16 bytes at once but costs more than the
+//    plain step; it is taken only where three or more escapes come together
+//    (Cyrillic quoted-printable), a lone one goes through the plain step.
 
 #include "codec/transfer_encoding_vector.h"
 
@@ -16,6 +24,7 @@ __attribute__((target("ssse3,popcnt"))) std::size_t RemoveLineBreaksSsse3(char *
     const __m128i lf = _mm_set1_epi8('\n');
     std::size_t i = 0;
     std::size_t out = 0;
+    // Speed notes 1 and 2.
     for (; i + 16 <= n; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf + i));
         const auto breaks = static_cast<unsigned>(
@@ -40,6 +49,7 @@ __attribute__((target("avx2,popcnt"))) std::size_t RemoveLineBreaksAvx2(char *bu
     const __m256i lf = _mm256_set1_epi8('\n');
     std::size_t i = 0;
     std::size_t out = 0;
+    // Speed notes 1, 2 and 3.
     // Until the first break nothing moves.
     for (; i + 32 <= n; i += 32) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(buf + i));
@@ -94,6 +104,7 @@ __attribute__((target("ssse3"))) std::size_t Base64DecodeBlockSsse3(char *buf, s
     const __m128i slash = _mm_set1_epi8('/');
     std::size_t i = 0;
     std::size_t out = 0;
+    // Speed note 1.
     for (; i + 16 <= n; i += 16, out += 12) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf + i));
         const __m128i hi = _mm_and_si128(_mm_srli_epi32(v, 4), nibble);
@@ -238,6 +249,7 @@ __attribute__((target("ssse3,popcnt"))) std::size_t HexEscapeDecodeSsse3(
             std::memmove(buf + out, buf + i, skip);
         i += skip;
         out += skip;
+        // Speed note 4.
         if (i + 18 > n || __builtin_popcount(special) < 3
             || !Escapes16Ssse3(buf, i, out, softBreaks))
             HexEscapeStep(buf, n, i, out, softBreaks);

@@ -3,6 +3,17 @@
 // The vector scanners of HtmlToText's fast path (SSE2, 16 bytes a step; AVX2,
 // 32 or 64): the same run ends as the plain rule of html_scan_plain.h.
 // Private to html_to_text.cpp, where they are inlined into the conversion.
+//
+// Speed notes, referred to by number at the loops:
+// 1. "<" and ">" differ only in bit 1, so one compare finds both; every byte
+//    below 14 stops a run, so one min-and-compare covers tab, line feed and
+//    carriage return.
+// 2. The last bytes are scanned in a padded copy ending in "<", so the loop
+//    needs no byte-by-byte tail.
+// 3. AVX2 looks at 64 bytes a step (two loads, one 64-bit mask), halving the
+//    loop overhead on long text runs.
+// 4. Text runs are stored while they are scanned, a whole vector at a time;
+//    the destination has kRunRoom bytes, so the store may run past the run.
 
 #include "text/html_scan_plain.h"
 
@@ -43,6 +54,7 @@ template <t_runmode Mode>
 std::size_t ScanRunSse2(const char *data, std::size_t i, std::size_t n, bool prevBlank)
 {
     unsigned before = prevBlank ? 1 : 0;
+    // Speed notes 1 and 2.
     while (i + 16 <= n) {
         unsigned spaces = 0;
         const unsigned bits = StopBits<Mode>(
@@ -111,6 +123,7 @@ __attribute__((target("avx2"))) std::size_t ScanRunAvx2(
     const char *data, std::size_t i, std::size_t n, bool prevBlank)
 {
     std::uint32_t before = prevBlank ? 1 : 0;
+    // Speed notes 1, 2 and 3.
     while (i + 64 <= n) {
         std::uint64_t spaces = 0;
         const std::uint64_t bits = StopBits64<Mode>(
@@ -149,6 +162,7 @@ inline std::size_t CopyTextRunSse2(
     const bool chunked = n - i > kRunChunk;
     const std::size_t limit = chunked ? i + kRunChunk : n;
     unsigned before = prevBlank ? 1 : 0;
+    // Speed note 4.
     while (i + 16 <= limit) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + (i - start)), v);
@@ -179,6 +193,7 @@ __attribute__((target("avx2"))) inline std::size_t CopyTextRunAvx2(
     const bool chunked = n - i > kRunChunk;
     const std::size_t limit = chunked ? i + kRunChunk : n;
     std::uint32_t before = prevBlank ? 1 : 0;
+    // Speed notes 3 and 4.
     while (i + 64 <= limit) {
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i));
         const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i + 32));
