@@ -130,7 +130,9 @@ std::string UniqueFileName(const std::string &folder, std::string name, bool rep
             break;
         if (replaceOld && DeleteFiles(dir, pattern))
             break;
-        name = base + "[" + std::to_string(n) + "]" + extension;
+        name = base;
+        name += "[" + std::to_string(n) + "]";
+        name += extension;
     }
     return dir + name;
 }

@@ -27,8 +27,8 @@ struct t_nibbletables {
 __attribute__((target("avx2"))) t_nibbletables LoadTables(
     const std::array<unsigned char, 128> &table)
 {
-    t_nibbletables t;
-    for (int h = 0; h < 8; ++h) {
+    t_nibbletables t {};
+    for (std::size_t h = 0; h < 8; ++h) {
         const __m128i row =
             _mm_loadu_si128(reinterpret_cast<const __m128i *>(table.data() + 16 * h));
         t.rows[h] = _mm256_broadcastsi128_si256(row);

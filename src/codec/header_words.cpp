@@ -144,8 +144,7 @@ namespace {
         // Makes every position 0..n-1 a member.
         void Fill(std::size_t n)
         {
-            for (std::size_t level = 0; level < m_levels.size(); ++level) {
-                std::vector<std::uint64_t> &bits = m_levels[level];
+            for (std::vector<std::uint64_t> &bits : m_levels) {
                 const std::size_t full = n / 64;
                 for (std::size_t w = 0; w < full; ++w)
                     bits[w] = ~std::uint64_t(0);
@@ -325,7 +324,7 @@ namespace {
 
     inline bool IsHexDigit(char c)
     {
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+        return HexDigitValue(static_cast<unsigned char>(c)) >= 0;
     }
 
     inline char LowerAscii(char c)
@@ -424,7 +423,7 @@ namespace {
 
     private:
         static constexpr std::size_t kLevels = 64;
-        unsigned char m_table[kLevels][256];
+        unsigned char m_table[kLevels][256] {};
     };
 
     // Pending KOI8-R conversions of tails of the text: how many times each
@@ -583,12 +582,8 @@ namespace {
                 : DecodePayload(kRows[row].steps, m_bytes.data(), m_bytes.size());
             for (std::size_t k = 0; k < decoded; ++k)
                 m_text[m_positions[k]] = m_bytes[k];
-            if (decoded < m_positions.size()) {
+            if (decoded < m_positions.size())
                 Delete(m_positions[decoded], m_positions.back());
-                editEnd = m_positions.back();
-            } else if (!m_positions.empty()) {
-                editEnd = m_positions.back();
-            }
 
             // The word ends two bytes after the terminator starts, and takes one
             // space with it when "=" follows that space.

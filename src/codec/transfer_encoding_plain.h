@@ -110,8 +110,9 @@ inline void HexEscapeStep(
 {
     const char c = buf[i];
     if ((c == '=' || c == '%') && i + 2 < n) {
-        const int hi = kHex[U(buf[i + 1])];
-        const int lo = kHex[U(buf[i + 2])];
+        // The table's values are digit values or -1, meant as signed numbers.
+        const int hi = kHex[U(buf[i + 1])]; // NOLINT(bugprone-signed-char-misuse)
+        const int lo = kHex[U(buf[i + 2])]; // NOLINT(bugprone-signed-char-misuse)
         if (hi >= 0 && lo >= 0) {
             buf[out++] = static_cast<char>((hi << 4) | lo);
             i += 3;

@@ -107,7 +107,9 @@ t_filedescriptor CreateUniqueFile(const t_filedescriptor &folder, std::string &n
         file = CreateFileExclusive(folder, name);
         if (file.Valid() || errno != EEXIST)
             break;
-        name = base + "[" + std::to_string(n) + "]" + ext;
+        name = base;
+        name += "[" + std::to_string(n) + "]";
+        name += ext;
     }
     return file;
 }

@@ -563,7 +563,7 @@ namespace {
 
 std::string DecodeEntity(std::string_view reference)
 {
-    return std::string(1, DecodeEntityChar(reference));
+    return { DecodeEntityChar(reference) };
 }
 
 std::string DecodeNumericEntity(std::string_view text)
@@ -578,7 +578,7 @@ std::string DecodeNumericEntity(std::string_view text)
     const std::optional<std::uint32_t> value = ReadReferenceNumber(number);
     if (!value)
         return "?";
-    return std::string(1, UnicodeToCp1251(static_cast<char32_t>(*value & 0xFFFFu)));
+    return { UnicodeToCp1251(static_cast<char32_t>(*value & 0xFFFFu)) };
 }
 
 std::string ExtractHref(std::string_view tagText)

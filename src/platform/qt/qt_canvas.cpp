@@ -22,8 +22,8 @@ namespace {
 
     QColor ToQColor(t_color rgb)
     {
-        return QColor(static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
-            static_cast<int>((rgb >> 16) & 0xFF));
+        return { static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+            static_cast<int>((rgb >> 16) & 0xFF) };
     }
 
     t_color FromQColor(const QColor &c)
@@ -210,7 +210,7 @@ void t_qtcanvas::DeviceText(
     positions.reserve(last - first);
     double pos = left;
     for (int i = first; i < last; ++i) {
-        const unsigned char b = static_cast<unsigned char>(text[static_cast<std::size_t>(i)]);
+        const auto b = static_cast<unsigned char>(text[static_cast<std::size_t>(i)]);
         const quint32 glyph = font.Glyph[b];
         if (glyph != 0) {
             glyphs.push_back(glyph);
@@ -257,7 +257,7 @@ void t_qtcanvas::DrawRaster(const t_rect &dest, const t_raster &raster)
     // t_pixel is 0xAARRGGBB, the layout of Format_ARGB32; the image borrows
     // the pixels for the call.
     const QImage image(reinterpret_cast<const uchar *>(raster.Pixels.data()), raster.Width,
-        raster.Height, raster.Width * 4, QImage::Format_ARGB32);
+        raster.Height, static_cast<qsizetype>(raster.Width) * 4, QImage::Format_ARGB32);
     m_painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
     m_painter->drawImage(QRect(dest.Left, dest.Top, dest.Width(), dest.Height()), image);
 }
