@@ -630,135 +630,154 @@ namespace {
 
     // The conversion with one scanner; the vector scanners are meant to be
     // inlined into it (see ConvertAvx2).
+    // The fast path: the run of bytes from i that would each go to the same
+    // place, taken at once; returns where it ends.
+    template <t_simdlevel Scan>
+    [[gnu::always_inline]] inline std::size_t TakeRun(
+        t_htmlconverterstate &s, const char *data, std::size_t i, std::size_t n)
+    {
+        const bool prevBlank = s.prev == ' ';
+        std::size_t runEnd;
+        if (!s.inTag && !s.inEntity && !s.dropText && s.pendingInOut) {
+            // The usual case: text that goes straight to the end of out.
+            runEnd = CopyTextRun<Scan>(data, i, n, prevBlank, OutRoom(s, kRunRoom));
+            s.outSize += runEnd - i;
+        } else if (s.inTag) {
+            runEnd = ScanRun<Scan, t_runmode::Tag>(data, i, n, prevBlank);
+            s.tag.append(data + i, runEnd - i);
+        } else if (s.inEntity) {
+            runEnd = ScanRun<Scan, t_runmode::Entity>(data, i, n, prevBlank);
+            s.entity.append(data + i, runEnd - i);
+        } else {
+            runEnd = ScanRun<Scan, t_runmode::Text>(data, i, n, prevBlank);
+            if (!s.dropText)
+                AppendPending(s, data + i, runEnd - i);
+        }
+        if (runEnd > i)
+            s.prev = data[runEnd - 1];
+        return runEnd;
+    }
+
+    // The "<" at i, outside a reference, starts a tag; returns where the
+    // conversion goes on (npos: at the end).
+    template <t_simdlevel Scan>
+    [[gnu::always_inline]] inline std::size_t OpenTag(
+        t_htmlconverterstate &s, t_tagkind &kind, std::string_view html, std::size_t i)
+    {
+        const char *data = html.data();
+        const std::size_t n = html.size();
+        FlushPending(s);
+        // A tag whose text holds no byte that needs the rules is taken whole,
+        // read in place; otherwise its text so far is collected and the rules
+        // go on at the byte that stopped the scan.
+        const std::size_t end = ScanRun<Scan, t_runmode::Tag>(data, i + 1, n, false);
+        if (end < n && data[end] == '>') {
+            s.inTag = false;
+            s.prev = '>';
+            kind = end + 8 <= n ? KindOfTagAt(s, data + i + 1, data + end)
+                                : KindOfTagText(s, std::string_view(data + i + 1, end - i - 1));
+            if (kind == t_tagkind::Other) {
+                // ApplyTag of a tag without effect.
+                s.dropText = s.inScript || s.inHead;
+                i = end + 1;
+                if (i < n && data[i] != ' ') {
+                    s.prev = ' ';
+                    // The line break and indentation after a tag go here
+                    // rather than one step of the loop each.
+                    i = SkipWhite(data, i, n);
+                }
+                return i;
+            }
+            return ApplyTag(s, kind, html, end);
+        }
+        s.inTag = true;
+        s.tag.assign(data + i + 1, end - i - 1);
+        s.prev = end > i + 1 ? data[end - 1] : '<';
+        return end;
+    }
+
+    [[gnu::always_inline]] inline bool IsWhite(char c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    }
+
+    // One character at i by the full rules (not a ">", nor a "<" that opens
+    // a tag); returns where the conversion goes on (npos: at the end).
+    [[gnu::always_inline]] inline std::size_t CharacterStep(
+        t_htmlconverterstate &s, t_tagkind &kind, std::string_view html, std::size_t i)
+    {
+        const char *data = html.data();
+        const std::size_t n = html.size();
+        char c = data[i];
+        if (c == '\t' || c == '\n' || c == '\r')
+            c = ' ';
+        if (s.prev == ' ' && c == ' ') {
+            // Skipping leaves prev a blank: the whole run of whitespace goes.
+            ++i;
+            while (i < n && IsWhite(data[i]))
+                ++i;
+            return i;
+        }
+        s.prev = c;
+        if (!s.inTag) {
+            if (c == '&') {
+                s.inEntity = true;
+            } else if (s.inEntity && (c == ' ' || c == ';' || c == '<')) {
+                const char decoded = DecodeEntityChar(s.entity);
+                AppendPending(s, &decoded, 1);
+                s.entity.clear();
+                s.inEntity = false;
+                if (c == ';')
+                    return i + 1;
+            }
+        }
+        if (c == '<') {
+            s.inTag = true;
+            FlushPending(s);
+            s.tag.clear();
+        } else if (c == '>') {
+            return EndOfTag(s, kind, html, i);
+        } else if (s.inEntity) {
+            s.entity += c;
+        } else if (s.inTag) {
+            s.tag += c;
+        } else if (!s.dropText) {
+            AppendPending(s, &c, 1);
+        }
+        ++i;
+        if (c == ' ') {
+            // prev is now a blank: the whitespace that follows is skipped.
+            while (i < n && IsWhite(data[i]))
+                ++i;
+        }
+        return i;
+    }
+
     template <t_simdlevel Scan> std::string Convert(std::string_view html)
     {
         t_htmlconverterstate s;
         t_tagkind kind = t_tagkind::Other; // the kind of the last tag
         s.repeatBudget = html.size();
         s.out.reserve(html.size() + kSlack + kRoomStep);
-        const char *data = html.data();
         const std::size_t n = html.size();
         std::size_t i = 0;
         while (i < n) {
-            // Fast path: a run of bytes that would each go to the same place.
-            const bool prevBlank = s.prev == ' ';
-            std::size_t runEnd;
-            if (!s.inTag && !s.inEntity && !s.dropText && s.pendingInOut) {
-                // The usual case: text that goes straight to the end of out.
-                runEnd = CopyTextRun<Scan>(data, i, n, prevBlank, OutRoom(s, kRunRoom));
-                s.outSize += runEnd - i;
-            } else if (s.inTag) {
-                runEnd = ScanRun<Scan, t_runmode::Tag>(data, i, n, prevBlank);
-                s.tag.append(data + i, runEnd - i);
-            } else if (s.inEntity) {
-                runEnd = ScanRun<Scan, t_runmode::Entity>(data, i, n, prevBlank);
-                s.entity.append(data + i, runEnd - i);
-            } else {
-                runEnd = ScanRun<Scan, t_runmode::Text>(data, i, n, prevBlank);
-                if (!s.dropText)
-                    AppendPending(s, data + i, runEnd - i);
-            }
-            if (runEnd > i) {
-                s.prev = data[runEnd - 1];
-                i = runEnd;
-                if (i == n)
-                    break;
-            }
-
-            // One character by the full rules.
-            char c = data[i];
-            // ">" always ends a tag, open or not, reference or not.
+            i = TakeRun<Scan>(s, html.data(), i, n);
+            if (i == n)
+                break;
+            const char c = html[i];
             if (c == '>') {
+                // ">" always ends a tag, open or not, reference or not.
                 s.prev = '>';
                 i = EndOfTag(s, kind, html, i);
-                if (i == std::string::npos)
-                    break;
-                continue;
+            } else if (c == '<' && !s.inEntity) {
+                // "<" outside a reference only starts a tag.
+                i = OpenTag<Scan>(s, kind, html, i);
+            } else {
+                i = CharacterStep(s, kind, html, i);
             }
-            // "<" outside a reference only starts a tag.
-            if (c == '<' && !s.inEntity) {
-                FlushPending(s);
-                // A tag whose text holds no byte that needs the rules is taken
-                // whole, read in place; otherwise its text so far is collected
-                // and the rules go on at the byte that stopped the scan.
-                const std::size_t end = ScanRun<Scan, t_runmode::Tag>(data, i + 1, n, false);
-                if (end < n && data[end] == '>') {
-                    s.inTag = false;
-                    s.prev = '>';
-                    kind = end + 8 <= n
-                        ? KindOfTagAt(s, data + i + 1, data + end)
-                        : KindOfTagText(s, std::string_view(data + i + 1, end - i - 1));
-                    if (kind == t_tagkind::Other) {
-                        // ApplyTag of a tag without effect.
-                        s.dropText = s.inScript || s.inHead;
-                        i = end + 1;
-                        if (i < n && data[i] != ' ') {
-                            s.prev = ' ';
-                            // The line break and indentation after a tag go
-                            // here rather than one step of the loop each.
-                            i = SkipWhite(data, i, n);
-                        }
-                        continue;
-                    }
-                    i = ApplyTag(s, kind, html, end);
-                    if (i == std::string::npos)
-                        break;
-                    continue;
-                }
-                s.inTag = true;
-                s.tag.assign(data + i + 1, end - i - 1);
-                s.prev = end > i + 1 ? data[end - 1] : '<';
-                i = end;
-                continue;
-            }
-            if (c == '\t' || c == '\n' || c == '\r')
-                c = ' ';
-            if (s.prev == ' ' && c == ' ') {
-                // Skipping leaves prev a blank: the whole run of whitespace goes.
-                ++i;
-                while (i < n
-                    && (data[i] == ' ' || data[i] == '\t' || data[i] == '\n' || data[i] == '\r'))
-                    ++i;
-                continue;
-            }
-            s.prev = c;
-            if (!s.inTag) {
-                if (c == '&') {
-                    s.inEntity = true;
-                } else if (s.inEntity && (c == ' ' || c == ';' || c == '<')) {
-                    const char decoded = DecodeEntityChar(s.entity);
-                    AppendPending(s, &decoded, 1);
-                    s.entity.clear();
-                    s.inEntity = false;
-                    if (c == ';') {
-                        ++i;
-                        continue;
-                    }
-                }
-            }
-            if (c == '<') {
-                s.inTag = true;
-                FlushPending(s);
-                s.tag.clear();
-            } else if (c == '>') {
-                i = EndOfTag(s, kind, html, i);
-                if (i == std::string::npos)
-                    break;
-                continue;
-            } else if (s.inEntity) {
-                s.entity += c;
-            } else if (s.inTag) {
-                s.tag += c;
-            } else if (!s.dropText) {
-                AppendPending(s, &c, 1);
-            }
-            ++i;
-            if (c == ' ') {
-                // prev is now a blank: the whitespace that follows is skipped.
-                while (i < n
-                    && (data[i] == ' ' || data[i] == '\t' || data[i] == '\n' || data[i] == '\r'))
-                    ++i;
-            }
+            if (i == std::string::npos)
+                break;
         }
         // A reference still open at the end is dropped.
         FlushPending(s);
