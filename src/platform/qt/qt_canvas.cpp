@@ -169,28 +169,40 @@ void t_qtcanvas::DeviceText(
     }
     m_painter->setFont(r.QtFont);
     m_painter->setPen(ToQColor(textRgb));
-    // Only the characters that meet the clip are drawn, each at the sum of
-    // the advances before it.
     int first = 0;
     int last = static_cast<int>(text.size());
     double left = x;
-    if (m_painter->hasClipping()) {
-        const QRect clip = m_painter->clipBoundingRect().toAlignedRect();
-        double pos = x;
-        int i = 0;
-        while (i < last && pos + Advance(static_cast<unsigned char>(text[i])) < clip.left()) {
-            pos += Advance(static_cast<unsigned char>(text[i]));
-            ++i;
-        }
-        first = i;
-        left = pos;
-        while (i < last && pos <= clip.right()) {
-            pos += Advance(static_cast<unsigned char>(text[i]));
-            ++i;
-        }
-        last = i;
-    }
+    VisibleSpan(text, x, first, last, left);
     const double baseline = bottom - r.Descent;
+    const double right = DrawCharacters(text, first, last, left, baseline);
+    DrawFontLines(left, right, baseline, textRgb);
+}
+
+// Only the characters that meet the clip are drawn, each at the sum of the
+// advances before it.
+void t_qtcanvas::VisibleSpan(std::string_view text, int x, int &first, int &last, double &left)
+{
+    if (!m_painter->hasClipping())
+        return;
+    const QRect clip = m_painter->clipBoundingRect().toAlignedRect();
+    double pos = x;
+    int i = 0;
+    while (i < last && pos + Advance(static_cast<unsigned char>(text[i])) < clip.left()) {
+        pos += Advance(static_cast<unsigned char>(text[i]));
+        ++i;
+    }
+    first = i;
+    left = pos;
+    while (i < last && pos <= clip.right()) {
+        pos += Advance(static_cast<unsigned char>(text[i]));
+        ++i;
+    }
+    last = i;
+}
+
+t_qtcanvas::t_realised &t_qtcanvas::FontWithGlyphs()
+{
+    Realise();
     t_realised &font = m_fonts[m_current];
     if (!font.GlyphsKnown) {
         font.Raw = QRawFont::fromFont(font.QtFont);
@@ -202,8 +214,15 @@ void t_qtcanvas::DeviceText(
         }
         font.GlyphsKnown = true;
     }
-    // The glyphs the font has are drawn in one run at their positions; the
-    // others one by one, so that Qt finds a font that has them.
+    return font;
+}
+
+// The glyphs the font has are drawn in one run at their positions; the others
+// one by one, so that Qt finds a font that has them.
+double t_qtcanvas::DrawCharacters(
+    std::string_view text, int first, int last, double left, double baseline)
+{
+    const t_realised &font = FontWithGlyphs();
     QList<quint32> glyphs;
     QList<QPointF> positions;
     glyphs.reserve(last - first);
@@ -229,15 +248,21 @@ void t_qtcanvas::DeviceText(
         run.setPositions(positions);
         m_painter->drawGlyphRun(QPointF(0, 0), run);
     }
-    // Underline and strike-out span the whole string, as the font draws them.
+    return pos;
+}
+
+// Underline and strike-out span the whole string, as the font draws them.
+void t_qtcanvas::DrawFontLines(double left, double right, double baseline, t_color textRgb)
+{
+    const t_realised &font = m_fonts[m_current];
     const QFontMetricsF &m = font.Metrics;
     const double lineWidth = std::max(1.0, m.lineWidth());
     if (font.QtFont.underline())
         m_painter->fillRect(
-            QRectF(left, baseline + m.underlinePos(), pos - left, lineWidth), ToQColor(textRgb));
+            QRectF(left, baseline + m.underlinePos(), right - left, lineWidth), ToQColor(textRgb));
     if (font.QtFont.strikeOut())
         m_painter->fillRect(
-            QRectF(left, baseline - m.strikeOutPos(), pos - left, lineWidth), ToQColor(textRgb));
+            QRectF(left, baseline - m.strikeOutPos(), right - left, lineWidth), ToQColor(textRgb));
 }
 
 void t_qtcanvas::DeviceClip(const t_rect *r)
