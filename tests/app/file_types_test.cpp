@@ -2,8 +2,8 @@
 
 #include "app/error_box.h"
 #include "app/mail_request.h"
-#include "support/fake_desktop.h"
 #include "platform/message_error.h"
+#include "support/fake_desktop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "app/message_view.h"
 
 #include "app/startup_values.h"
-#include "support/fake_desktop.h"
 #include "platform/message_error.h"
 #include "platform/picture.h"
+#include "support/fake_desktop.h"
 #include "view/text_control.h"
 
 #include "support/corpus_files.h"
