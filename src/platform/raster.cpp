@@ -24,6 +24,71 @@ t_pixel BlendPixel(t_pixel dst, t_pixel src)
     return out;
 }
 
+t_raster ShrinkRaster(const t_raster &src, int width, int height, const std::uint8_t *mask)
+{
+    t_raster out;
+    if (src.IsEmpty() || width <= 0 || height <= 0)
+        return out;
+    const int w = std::min(width, src.Width);
+    const int h = std::min(height, src.Height);
+    if (w == src.Width && h == src.Height && mask == nullptr)
+        return src;
+    out.Width = w;
+    out.Height = h;
+    out.Pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    const auto srcW = static_cast<std::size_t>(src.Width);
+
+    // Column x of the result covers the source columns [first[x], first[x + 1]).
+    std::vector<std::size_t> first(static_cast<std::size_t>(w) + 1);
+    for (int x = 0; x <= w; ++x)
+        first[static_cast<std::size_t>(x)] =
+            static_cast<std::size_t>(static_cast<std::int64_t>(x) * src.Width / w);
+    // Sums of alpha and of each channel times alpha, per result column.
+    std::vector<std::uint64_t> sums(4 * static_cast<std::size_t>(w));
+    for (int y = 0; y < h; ++y) {
+        const auto y0 = static_cast<std::size_t>(static_cast<std::int64_t>(y) * src.Height / h);
+        const auto y1 = static_cast<std::size_t>(static_cast<std::int64_t>(y + 1) * src.Height / h);
+        std::fill(sums.begin(), sums.end(), 0);
+        for (std::size_t sy = y0; sy < y1; ++sy) {
+            const t_pixel *row = &src.Pixels[sy * srcW];
+            const std::uint8_t *maskRow = mask != nullptr ? mask + sy * srcW : nullptr;
+            for (std::size_t x = 0; x < static_cast<std::size_t>(w); ++x) {
+                std::uint64_t a = 0, r = 0, g = 0, b = 0;
+                for (std::size_t sx = first[x]; sx < first[x + 1]; ++sx) {
+                    if (maskRow != nullptr && maskRow[sx] != 0)
+                        continue;
+                    const t_pixel p = row[sx];
+                    const std::uint64_t pa = p >> 24;
+                    a += pa;
+                    r += ((p >> 16) & 0xFF) * pa;
+                    g += ((p >> 8) & 0xFF) * pa;
+                    b += (p & 0xFF) * pa;
+                }
+                std::uint64_t *s = &sums[4 * x];
+                s[0] += a;
+                s[1] += r;
+                s[2] += g;
+                s[3] += b;
+            }
+        }
+        t_pixel *target = &out.Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w)];
+        for (std::size_t x = 0; x < static_cast<std::size_t>(w); ++x) {
+            const std::uint64_t *s = &sums[4 * x];
+            const std::uint64_t count = (y1 - y0) * (first[x + 1] - first[x]);
+            if (s[0] == 0) {
+                target[x] = 0;
+                continue;
+            }
+            const auto channel = [&](std::uint64_t sum) {
+                return static_cast<t_pixel>((sum + s[0] / 2) / s[0]);
+            };
+            const auto alpha = static_cast<t_pixel>((s[0] + count / 2) / count);
+            target[x] = alpha << 24 | channel(s[1]) << 16 | channel(s[2]) << 8 | channel(s[3]);
+        }
+    }
+    return out;
+}
+
 void StretchRaster(const t_raster &src, t_raster &dst, const t_rect &dest)
 {
     if (src.IsEmpty() || dst.IsEmpty() || dest.IsEmpty())
