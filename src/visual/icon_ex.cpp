@@ -126,12 +126,12 @@ namespace {
         const int w = image.Raster.Width;
         const int h = image.Raster.Height;
         // The mask: 1 bit a pixel, rows padded to 32 bits, in the colour rows' order.
-        // An image cut short before its mask is drawn whole.
-        std::vector<std::uint8_t> mask(
-            static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+        // An image cut short before its mask is drawn whole (an empty mask).
+        std::vector<std::uint8_t> mask;
         const std::uint64_t stride = (static_cast<std::uint64_t>(w) + 31) / 32 * 4;
         if (image.BitsEnd <= dib.size()
             && stride * static_cast<std::uint64_t>(h) <= dib.size() - image.BitsEnd) {
+            mask.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
             for (int row = 0; row < h; ++row) {
                 const int y = image.TopDown ? row : h - 1 - row;
                 const std::size_t line = image.BitsEnd + static_cast<std::size_t>(row * stride);
