@@ -37,10 +37,8 @@ public:
     // A copy for showing at width x height pixels: a picture of the same class
     // whose raster is shrunk to at most that size (never enlarged), so that
     // the full raster need not stay alive. This plain form copies the picture.
-    [[nodiscard]] virtual std::unique_ptr<t_picture> ScaledCopy(int width, int height) const
+    [[nodiscard]] virtual std::unique_ptr<t_picture> ScaledCopy(int /*width*/, int /*height*/) const
     {
-        (void)width;
-        (void)height;
         return Clone();
     }
 
