@@ -24,6 +24,34 @@ t_pixel BlendPixel(t_pixel dst, t_pixel src)
     return out;
 }
 
+namespace {
+
+    // At most this many source rows and columns are read for one result pixel:
+    // the work stays bounded by the result's size, however large the source.
+    constexpr std::int64_t kSamplesPerSide = 4;
+
+    // For each of the count result positions, the source positions (out of
+    // size) it averages: all of its span when short, else kSamplesPerSide
+    // spread evenly over it. Position i's samples are at [first[i], first[i + 1]).
+    void SamplePositions(
+        int size, int count, std::vector<std::size_t> &positions, std::vector<std::size_t> &first)
+    {
+        positions.clear();
+        first.assign(static_cast<std::size_t>(count) + 1, 0);
+        for (int i = 0; i < count; ++i) {
+            first[static_cast<std::size_t>(i)] = positions.size();
+            const std::int64_t begin = static_cast<std::int64_t>(i) * size / count;
+            const std::int64_t span = static_cast<std::int64_t>(i + 1) * size / count - begin;
+            const std::int64_t taken = std::min(span, kSamplesPerSide);
+            for (std::int64_t k = 0; k < taken; ++k)
+                positions.push_back(
+                    static_cast<std::size_t>(begin + (2 * k + 1) * span / (2 * taken)));
+        }
+        first[static_cast<std::size_t>(count)] = positions.size();
+    }
+
+} // namespace
+
 t_raster ShrinkRaster(const t_raster &src, int width, int height, const std::uint8_t *mask)
 {
     t_raster out;
@@ -38,52 +66,37 @@ t_raster ShrinkRaster(const t_raster &src, int width, int height, const std::uin
     out.Pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     const auto srcW = static_cast<std::size_t>(src.Width);
 
-    // Column x of the result covers the source columns [first[x], first[x + 1]).
-    std::vector<std::size_t> first(static_cast<std::size_t>(w) + 1);
-    for (int x = 0; x <= w; ++x)
-        first[static_cast<std::size_t>(x)] =
-            static_cast<std::size_t>(static_cast<std::int64_t>(x) * src.Width / w);
-    // Sums of alpha and of each channel times alpha, per result column.
-    std::vector<std::uint64_t> sums(4 * static_cast<std::size_t>(w));
-    for (int y = 0; y < h; ++y) {
-        const auto y0 = static_cast<std::size_t>(static_cast<std::int64_t>(y) * src.Height / h);
-        const auto y1 = static_cast<std::size_t>(static_cast<std::int64_t>(y + 1) * src.Height / h);
-        std::fill(sums.begin(), sums.end(), 0);
-        for (std::size_t sy = y0; sy < y1; ++sy) {
-            const t_pixel *row = &src.Pixels[sy * srcW];
-            const std::uint8_t *maskRow = mask != nullptr ? mask + sy * srcW : nullptr;
-            for (std::size_t x = 0; x < static_cast<std::size_t>(w); ++x) {
-                std::uint64_t a = 0, r = 0, g = 0, b = 0;
-                for (std::size_t sx = first[x]; sx < first[x + 1]; ++sx) {
-                    if (maskRow != nullptr && maskRow[sx] != 0)
+    std::vector<std::size_t> columns, firstColumn, rows, firstRow;
+    SamplePositions(src.Width, w, columns, firstColumn);
+    SamplePositions(src.Height, h, rows, firstRow);
+    for (std::size_t y = 0; y < static_cast<std::size_t>(h); ++y) {
+        t_pixel *target = &out.Pixels[y * static_cast<std::size_t>(w)];
+        for (std::size_t x = 0; x < static_cast<std::size_t>(w); ++x) {
+            // Sums of alpha and of each channel times alpha.
+            std::uint64_t a = 0, r = 0, g = 0, b = 0, count = 0;
+            for (std::size_t i = firstRow[y]; i < firstRow[y + 1]; ++i) {
+                const std::size_t at = rows[i] * srcW;
+                for (std::size_t j = firstColumn[x]; j < firstColumn[x + 1]; ++j) {
+                    ++count;
+                    if (mask != nullptr && mask[at + columns[j]] != 0)
                         continue;
-                    const t_pixel p = row[sx];
+                    const t_pixel p = src.Pixels[at + columns[j]];
                     const std::uint64_t pa = p >> 24;
                     a += pa;
                     r += ((p >> 16) & 0xFF) * pa;
                     g += ((p >> 8) & 0xFF) * pa;
                     b += (p & 0xFF) * pa;
                 }
-                std::uint64_t *s = &sums[4 * x];
-                s[0] += a;
-                s[1] += r;
-                s[2] += g;
-                s[3] += b;
             }
-        }
-        t_pixel *target = &out.Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w)];
-        for (std::size_t x = 0; x < static_cast<std::size_t>(w); ++x) {
-            const std::uint64_t *s = &sums[4 * x];
-            const std::uint64_t count = (y1 - y0) * (first[x + 1] - first[x]);
-            if (s[0] == 0) {
+            if (a == 0) {
                 target[x] = 0;
                 continue;
             }
-            const auto channel = [&](std::uint64_t sum) {
-                return static_cast<t_pixel>((sum + s[0] / 2) / s[0]);
+            const auto channel = [a](std::uint64_t sum) {
+                return static_cast<t_pixel>((sum + a / 2) / a);
             };
-            const auto alpha = static_cast<t_pixel>((s[0] + count / 2) / count);
-            target[x] = alpha << 24 | channel(s[1]) << 16 | channel(s[2]) << 8 | channel(s[3]);
+            const auto alpha = static_cast<t_pixel>((a + count / 2) / count);
+            target[x] = alpha << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
         }
     }
     return out;
