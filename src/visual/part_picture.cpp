@@ -8,7 +8,7 @@
 
 namespace quillet {
 
-std::unique_ptr<t_picture> CreatePicture(const t_mimepart &part)
+std::unique_ptr<t_picture> CreatePicture(const t_mimepart &part, int maxShownHeight)
 {
     const std::string type = GetContentType(part);
     std::unique_ptr<t_picture> picture;
@@ -22,6 +22,7 @@ std::unique_ptr<t_picture> CreatePicture(const t_mimepart &part)
         picture = std::make_unique<t_bitmappicture>();
     else
         return nullptr;
+    picture->MaxShownHeight = maxShownHeight;
     std::string stream;
     DecodeBody(part, stream);
     picture->LoadFromBytes(stream);
