@@ -264,7 +264,7 @@ namespace {
 
     // One pixel of an uncompressed row.
     struct t_pixelformat {
-        unsigned Bpp;
+        unsigned Bpp = 0;
         const std::vector<t_pixel> &Palette;
         t_channel Red;
         t_channel Green;

@@ -18,8 +18,8 @@ namespace {
     class t_pngimage {
     public:
         t_pngimage()
+            : Image {}
         {
-            std::memset(&Image, 0, sizeof Image);
             Image.version = PNG_IMAGE_VERSION;
         }
         ~t_pngimage() { png_image_free(&Image); }
