@@ -2,8 +2,8 @@
 // pixels high, 6 pixels or 90 logical units per character).
 
 #include "platform/cp1251.h"
-#include "view/text_control.h"
 #include "support/view_fakes.h"
+#include "view/text_control.h"
 
 #include <gtest/gtest.h>
 
