@@ -1,6 +1,7 @@
 #include "app/file_types.h"
 
 #include "app/desktop.h"
+#include "app/mailto_uri.h"
 #include "app/shell_x.h"
 #include "app/types_x.h"
 #include "platform/icon_handle.h"
@@ -139,7 +140,7 @@ std::string FileTypeDescription(std::string_view name)
 
 bool ComposeMail(std::string_view address, std::string_view subject)
 {
-    if (Desktop().OpenRequest(MailRequestText(address, subject)))
+    if (Desktop().OpenRequest(MailtoUri(address, subject)))
         return true;
     ShowLastOSError();
     return false;

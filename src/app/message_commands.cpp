@@ -1,0 +1,197 @@
+#include "app/message_commands.h"
+
+#include "app/desktop.h"
+#include "app/file_types.h"
+#include "app/message_view.h"
+#include "app/shell_x.h"
+#include "app/temp_copy.h"
+#include "app/types_x.h"
+#include "dialogs/dialogs_ex.h"
+#include "mime/part_content.h"
+#include "platform/cp1251.h"
+#include "text/text_helpers.h"
+#include "view/text_control.h"
+
+#include <array>
+#include <unistd.h>
+
+namespace quillet {
+
+namespace {
+
+    // The prefixes of web addresses that link detection finds; a "www." link
+    // has no scheme and opens as http.
+    constexpr std::array<std::string_view, 4> kWebSchemes = { "http://", "https://", "ftp://",
+        "ftps://" };
+
+    bool StartsWithFolded(std::string_view text, std::string_view prefix)
+    {
+        if (text.size() < prefix.size())
+            return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            if (LowerChar1251(text[i]) != prefix[i])
+                return false;
+        }
+        return true;
+    }
+
+    // Long names are cut to leave room for "[n]" and a temporary suffix
+    // within the file system's 255 bytes; the extension is kept.
+    constexpr std::size_t kMaxOfferedName = 200;
+
+} // namespace
+
+void OpenLink(std::string_view text)
+{
+    std::string request;
+    if (StartsWithFolded(text, "www."))
+        request = "http://" + std::string(text);
+    for (std::string_view scheme : kWebSchemes) {
+        if (StartsWithFolded(text, scheme))
+            request = text;
+    }
+    if (request.empty())
+        return;
+    if (!Desktop().OpenRequest(request))
+        ShowLastOSError();
+}
+
+std::string OfferedFileName(std::string_view name)
+{
+    std::string safe =
+        Cp1251ToUtf8(ReplaceCharSet(SafeFileName(name), t_byteset::Range(0, 31), '_'));
+    if (safe.empty() || safe == "." || safe == "..")
+        safe = "attachment" + Cp1251ToUtf8(FileExtension(name));
+    if (safe.size() > kMaxOfferedName) {
+        std::string ext = FileExtension(safe);
+        if (ext.size() > 32)
+            ext.clear();
+        std::size_t keep = kMaxOfferedName - ext.size();
+        while (keep > 0 && (static_cast<unsigned char>(safe[keep]) & 0xC0) == 0x80)
+            --keep; // a UTF-8 sequence stays whole
+        safe = safe.substr(0, keep) + ext;
+    }
+    return safe;
+}
+
+std::string FilterForExtension(std::string_view extension)
+{
+    const std::string pattern = "*" + std::string(extension);
+    return FileTypeDescription(pattern) + "|" + pattern + "|*.*|*.*";
+}
+
+void SetupSaveDialog(TSaveInfoDialog &dialog, std::string_view name)
+{
+    dialog.DefaultExt = FileExtension(name);
+    dialog.SetFileName(OfferedFileName(name));
+    dialog.Options = { TOpenOption::ofOverwritePrompt, TOpenOption::ofPathMustExist };
+    dialog.Filter = FilterForExtension(dialog.DefaultExt);
+    dialog.SetFilterIndex(1);
+}
+
+t_messagecommands::t_messagecommands(const t_messageview &message, t_commandhost &host)
+    : m_message(message)
+    , m_host(host)
+{
+}
+
+void t_messagecommands::DblClick(const t_block *item)
+{
+    if (item == nullptr || item->ItemKind == ikPlain) {
+        OpenHtmlInBrowser();
+        return;
+    }
+    std::string name;
+    const t_mimepart *part = nullptr;
+    switch (item->ItemKind) {
+    case ikUrl:
+        OpenLink(item->Text);
+        return;
+    case ikMail:
+        ComposeMail(item->Text, kReplyPrefix);
+        return;
+    case ikAttachment:
+        if (m_message.MimeParts != nullptr)
+            part = m_message.MimeParts->Items(item->ItemIndex);
+        if (part != nullptr) {
+            name = item->Text;
+            if (GetContentType(*part) == "message/rfc822")
+                name += ".eml";
+        }
+        break;
+    case ikPicture:
+        if (m_message.MimeParts != nullptr)
+            part = m_message.MimeParts->Items(item->ItemIndex);
+        if (part != nullptr)
+            name = GetPartName(*part);
+        break;
+    default:
+        break;
+    }
+    if (part != nullptr && !name.empty())
+        SaveAttachment(*part, name);
+}
+
+void t_messagecommands::SaveAttachment(const t_mimepart &part, std::string_view name)
+{
+    TSaveInfoDialog dialog;
+    SetupSaveDialog(dialog, name);
+    if (dialog.Execute())
+        SaveBody(part, dialog.FileName());
+}
+
+void t_messagecommands::AddMenu(int i, t_menuitem &m)
+{
+    const int slot = m_message.BrowserKnown ? i : i + 1;
+    switch (slot) {
+    case 0:
+        m.Caption = std::string(kOpenInCaption) + GetDefaultBrowserName();
+        m.OnClick = [this] { OpenHtmlInBrowser(); };
+        m.Enabled = m_message.MimeParts != nullptr;
+        break;
+    case 1:
+        m.Caption = kReplyCaption;
+        m.OnClick = [this] { ReplyToSender(); };
+        m.Enabled = m_message.MimeParts != nullptr && !m_message.SenderText.empty();
+        break;
+    case 2:
+        m.Caption = kDeleteCaption;
+        m.OnClick = [this] { DeleteMessageFile(); };
+        m.Enabled = FileExists(m_host.StatusPath());
+        break;
+    case 3:
+        m.Caption = "-";
+        m.Enabled = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void t_messagecommands::OpenHtmlInBrowser()
+{
+    if (m_message.MimeParts == nullptr)
+        return;
+    const t_mimepart *html = m_message.MimeParts->FindHtmlPart();
+    if (html == nullptr)
+        return;
+    WriteAndOpenTempFile(GetBodyText(*html), kHtmlCopyName);
+}
+
+void t_messagecommands::ReplyToSender()
+{
+    ComposeMail(m_message.SenderText, std::string(kReplyPrefix) + m_message.SubjectText);
+}
+
+void t_messagecommands::DeleteMessageFile()
+{
+    const std::string path = m_host.StatusPath();
+    if (path.empty())
+        return;
+    // A mail file deleted from a viewer should be recoverable, as from a file
+    // manager; only a volume without a trash loses it.
+    if (Desktop().MoveToTrash(path) || ::unlink(path.c_str()) == 0)
+        m_host.CloseMainWindow();
+}
+
+} // namespace quillet

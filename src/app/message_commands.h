@@ -1,0 +1,79 @@
+#pragma once
+
+// What the user does with the shown message: the double-click on an item of
+// the view, and the main window's commands in the view's popup menu (open the
+// HTML part in the browser, reply to the sender, delete the message file).
+// The main window owns one t_messagecommands and lets it do the work.
+
+#include <string>
+#include <string_view>
+
+namespace quillet {
+
+class t_messageview;
+class TSaveInfoDialog;
+class TOpenInfoDialog;
+struct t_block;
+struct t_menuitem;
+struct t_mimepart;
+
+// What the commands ask of the main window.
+class t_commandhost {
+public:
+    virtual ~t_commandhost() = default;
+    // The message file's path as the status bar shows it (file-system bytes).
+    [[nodiscard]] virtual std::string StatusPath() = 0;
+    // Closes the main window, which ends the program.
+    virtual void CloseMainWindow() = 0;
+};
+
+// The popup captions, Windows-1251; Russian whatever the user's language.
+inline constexpr std::string_view kOpenInCaption =
+    "\xCE\xF2\xEA\xF0\xFB\xF2\xFC \xE2 "; // "Открыть в "
+inline constexpr std::string_view kReplyCaption = "\xCE\xF2\xE2\xE5\xF2\xE8\xF2\xFC"; // "Ответить"
+inline constexpr std::string_view kDeleteCaption = "\xD3\xE4\xE0\xEB\xE8\xF2\xFC"; // "Удалить"
+inline constexpr std::string_view kReplyPrefix = "Re: ";
+inline constexpr std::string_view kHtmlCopyName = "html_message.html";
+
+class t_messagecommands {
+public:
+    t_messagecommands(const t_messageview &message, t_commandhost &host);
+
+    // The double-click on item (nullptr: none): the HTML part for plain text
+    // and nothing, the link for a web address, a reply for a mail address,
+    // the save dialog for an attachment line or a picture.
+    void DblClick(const t_block *item);
+    // Fills m for popup index i: slot i when a browser is known, else i + 1.
+    void AddMenu(int i, t_menuitem &m);
+
+    void OpenHtmlInBrowser();
+    void ReplyToSender();
+    // Moves the message file to the trash (deletes it where its volume has
+    // none) and closes the window; a failure leaves the window silently.
+    void DeleteMessageFile();
+    // The save dialog for a part offered under name; the confirmed path gets
+    // the decoded body.
+    void SaveAttachment(const t_mimepart &part, std::string_view name);
+
+private:
+    const t_messageview &m_message;
+    t_commandhost &m_host;
+};
+
+// Has the desktop open a web address found by link detection; a "www." link
+// opens as http. Other texts are not opened. A failure shows its reason.
+void OpenLink(std::string_view text);
+
+// The name a part is offered under in the save dialog, as a plain file name
+// (UTF-8, no "/", never "." or ".." or empty, no control bytes).
+[[nodiscard]] std::string OfferedFileName(std::string_view name);
+
+// Sets up the save dialog for an attachment called name (Windows-1251): the
+// name's extension as the default one, the name made safe, overwrite prompt
+// and existing path, the type's filter first and "*.*" second.
+void SetupSaveDialog(TSaveInfoDialog &dialog, std::string_view name);
+
+// The "description|*.ext|*.*|*.*" filter of the dialogs for an extension.
+[[nodiscard]] std::string FilterForExtension(std::string_view extension);
+
+} // namespace quillet
