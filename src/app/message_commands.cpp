@@ -61,7 +61,7 @@ std::string OfferedFileName(std::string_view name)
     std::string safe =
         Cp1251ToUtf8(ReplaceCharSet(SafeFileName(name), t_byteset::Range(0, 31), '_'));
     if (safe.empty() || safe == "." || safe == "..")
-        safe = "attachment" + Cp1251ToUtf8(FileExtension(name));
+        safe = "attachment";
     if (safe.size() > kMaxOfferedName) {
         std::string ext = FileExtension(safe);
         if (ext.size() > 32)
