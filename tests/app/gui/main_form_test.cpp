@@ -4,6 +4,7 @@
 
 #include "app/desktop.h"
 #include "app/fake_desktop.h"
+#include "app/gui/application.h"
 #include "app/gui/main_form.h"
 #include "app/silent_abort.h"
 #include "app/types_x.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
@@ -323,6 +325,34 @@ TEST(MainForm, DroppedFilesOpenInProcessesOfTheirOwn)
     EXPECT_EQ(opened, (QStringList { "/mail/a.eml", "/mail/-platform" }));
     // The shown message stays.
     EXPECT_EQ(form->StatusPath(), Fixture("gui/window.eml"));
+}
+
+TEST(Entry, TheOpenDialogAsksForAnExistingMessageFileAndCancelGivesNothing)
+{
+    QStringList filters;
+    QString suffix;
+    bool mustExist = false;
+    bool native = true;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        filters = dialog->nameFilters();
+        suffix = dialog->defaultSuffix();
+        mustExist = dialog->fileMode() == QFileDialog::ExistingFile;
+        native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
+        EXPECT_EQ(dialog->selectedNameFilter(), filters.value(0));
+        dialog->reject();
+    });
+    timer.start(5);
+    EXPECT_EQ(ChooseMessageFile(), "");
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_TRUE(filters[0].endsWith(QStringLiteral("(*.eml)"))) << filters[0].toStdString();
+    EXPECT_EQ(filters[1], QStringLiteral("*.* (*)"));
+    EXPECT_EQ(suffix, QStringLiteral("eml"));
+    EXPECT_TRUE(mustExist);
+    EXPECT_FALSE(native);
 }
 
 // Error boxes --------------------------------------------------------------------
