@@ -92,9 +92,9 @@ namespace {
 
 QIcon QuilletIcon()
 {
-    const QIcon themed = QIcon::fromTheme(QStringLiteral("quillet"));
-    if (!themed.isNull() && !themed.pixmap(32, 32).isNull())
-        return themed;
+    // Drawn rather than looked up: a theme lookup scans the icon folders at
+    // every start, and the installed SVG needs a renderer Qt may not have.
+    // Desktops take the installed icon from the desktop entry.
     QIcon icon;
     for (int s : { 16, 24, 32, 48, 64, 128, 256 })
         icon.addPixmap(DrawIcon(s));

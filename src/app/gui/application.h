@@ -26,8 +26,7 @@ private:
     std::unique_ptr<t_services> m_services;
 };
 
-// The program's icon: the installed "quillet" icon of the icon theme where it
-// can be drawn, else the same picture drawn here.
+// The program's window icon: the picture of the installed quillet.svg, drawn.
 [[nodiscard]] QIcon QuilletIcon();
 
 // The open dialog of the entry: a message file that must exist, default

@@ -42,7 +42,7 @@ namespace {
 TTextEdit::TTextEdit(QWidget *parent)
     : QAbstractScrollArea(parent)
 {
-    m_measure = std::make_unique<t_qtcanvas>(*viewport());
+    UpdateMeasuringResolution();
     SetWindow(this);
     Clipboard = &m_clipboard;
     // The view paints every pixel of what it is asked to repaint, so Qt does
@@ -58,6 +58,37 @@ TTextEdit::TTextEdit(QWidget *parent)
 TTextEdit::~TTextEdit()
 {
     SetWindow(nullptr);
+}
+
+void TTextEdit::UpdateMeasuringResolution()
+{
+    const int x = viewport()->logicalDpiX();
+    const int y = viewport()->logicalDpiY();
+    if (m_measure && m_measureImage.logicalDpiX() == x && m_measureImage.logicalDpiY() == y)
+        return;
+    // The view's own canvas keeps no state across calls but its font, which
+    // every caller sets before measuring.
+    m_measure.reset();
+    m_measureImage = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+    // Dots per meter from dots per inch, rounded so that the image reports
+    // the same resolution back.
+    m_measureImage.setDotsPerMeterX(qRound(x / 0.0254));
+    m_measureImage.setDotsPerMeterY(qRound(y / 0.0254));
+    m_measure = std::make_unique<t_qtcanvas>(m_measureImage);
+}
+
+void TTextEdit::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    // Shown on a screen of another resolution than the one measured for:
+    // the document is measured again.
+    const int before = m_measureImage.logicalDpiY();
+    UpdateMeasuringResolution();
+    if (m_measureImage.logicalDpiY() != before)
+        Guarded([this] {
+            Blocks().Relayout();
+            SyncScrollBars();
+        });
 }
 
 void TTextEdit::UpdateWindowStyle()

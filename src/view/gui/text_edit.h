@@ -11,6 +11,7 @@
 #include "view/text_control.h"
 
 #include <QAbstractScrollArea>
+#include <QImage>
 #include <memory>
 
 class QMenu;
@@ -68,10 +69,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void Press(QMouseEvent *event, bool second);
 
+    // Measuring goes through a one-pixel image with the screen's resolution:
+    // asking the widget itself for its resolution costs a screen lookup each
+    // time, and the view measures every run it adds.
+    void UpdateMeasuringResolution();
+
+    QImage m_measureImage;
     t_qtclipboard m_clipboard;
     t_qtclipboard m_primarySelection { true };
     // A selection is being made with the left button.
