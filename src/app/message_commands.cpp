@@ -2,11 +2,11 @@
 
 #include "app/desktop.h"
 #include "app/file_types.h"
-#include "app/message_view.h"
 #include "app/shell_x.h"
 #include "app/temp_copy.h"
 #include "app/types_x.h"
 #include "dialogs/dialogs_ex.h"
+#include "mime/mime_parts.h"
 #include "mime/part_content.h"
 #include "platform/cp1251.h"
 #include "text/text_helpers.h"
@@ -89,9 +89,8 @@ void SetupSaveDialog(TSaveInfoDialog &dialog, std::string_view name)
     dialog.SetFilterIndex(1);
 }
 
-t_messagecommands::t_messagecommands(const t_messageview &message, t_commandhost &host)
-    : m_message(message)
-    , m_host(host)
+t_messagecommands::t_messagecommands(t_commandhost &host)
+    : m_host(host)
 {
 }
 
@@ -101,18 +100,18 @@ void t_messagecommands::DblClick(const t_block *item)
         OpenHtmlInBrowser();
         return;
     }
-    std::string name;
+    const t_mimeparts *parts = m_host.MimeParts();
     const t_mimepart *part = nullptr;
+    std::string name;
     switch (item->ItemKind) {
     case ikUrl:
-        OpenLink(item->Text);
+        OpenWebAddress(item->Text);
         return;
     case ikMail:
-        ComposeMail(item->Text, kReplyPrefix);
+        WriteToAddress(item->Text);
         return;
     case ikAttachment:
-        if (m_message.MimeParts != nullptr)
-            part = m_message.MimeParts->Items(item->ItemIndex);
+        part = parts != nullptr ? parts->Items(item->ItemIndex) : nullptr;
         if (part != nullptr) {
             name = item->Text;
             if (GetContentType(*part) == "message/rfc822")
@@ -120,8 +119,7 @@ void t_messagecommands::DblClick(const t_block *item)
         }
         break;
     case ikPicture:
-        if (m_message.MimeParts != nullptr)
-            part = m_message.MimeParts->Items(item->ItemIndex);
+        part = parts != nullptr ? parts->Items(item->ItemIndex) : nullptr;
         if (part != nullptr)
             name = GetPartName(*part);
         break;
@@ -129,30 +127,22 @@ void t_messagecommands::DblClick(const t_block *item)
         break;
     }
     if (part != nullptr && !name.empty())
-        SaveAttachment(*part, name);
-}
-
-void t_messagecommands::SaveAttachment(const t_mimepart &part, std::string_view name)
-{
-    TSaveInfoDialog dialog;
-    SetupSaveDialog(dialog, name);
-    if (dialog.Execute())
-        SaveBody(part, dialog.FileName());
+        SaveAttachment(item->ItemIndex, name);
 }
 
 void t_messagecommands::AddMenu(int i, t_menuitem &m)
 {
-    const int slot = m_message.BrowserKnown ? i : i + 1;
+    const int slot = m_host.BrowserKnown() ? i : i + 1;
     switch (slot) {
     case 0:
         m.Caption = std::string(kOpenInCaption) + GetDefaultBrowserName();
         m.OnClick = [this] { OpenHtmlInBrowser(); };
-        m.Enabled = m_message.MimeParts != nullptr;
+        m.Enabled = m_host.MimeParts() != nullptr;
         break;
     case 1:
         m.Caption = kReplyCaption;
         m.OnClick = [this] { ReplyToSender(); };
-        m.Enabled = m_message.MimeParts != nullptr && !m_message.SenderText.empty();
+        m.Enabled = m_host.MimeParts() != nullptr && !m_host.SenderText().empty();
         break;
     case 2:
         m.Caption = kDeleteCaption;
@@ -170,17 +160,15 @@ void t_messagecommands::AddMenu(int i, t_menuitem &m)
 
 void t_messagecommands::OpenHtmlInBrowser()
 {
-    if (m_message.MimeParts == nullptr)
-        return;
-    const t_mimepart *html = m_message.MimeParts->FindHtmlPart();
-    if (html == nullptr)
-        return;
-    WriteAndOpenTempFile(GetBodyText(*html), kHtmlCopyName);
+    const t_mimeparts *parts = m_host.MimeParts();
+    const t_mimepart *html = parts != nullptr ? parts->FindHtmlPart() : nullptr;
+    if (html != nullptr)
+        WriteAndOpenTempFile(GetBodyText(*html), kHtmlCopyName);
 }
 
 void t_messagecommands::ReplyToSender()
 {
-    ComposeMail(m_message.SenderText, std::string(kReplyPrefix) + m_message.SubjectText);
+    ComposeMail(m_host.SenderText(), std::string(kReplyPrefix) + m_host.SubjectText());
 }
 
 void t_messagecommands::DeleteMessageFile()
@@ -192,6 +180,28 @@ void t_messagecommands::DeleteMessageFile()
     // manager; only a volume without a trash loses it.
     if (Desktop().MoveToTrash(path) || ::unlink(path.c_str()) == 0)
         m_host.CloseMainWindow();
+}
+
+void t_messagecommands::OpenWebAddress(std::string_view address)
+{
+    OpenLink(address);
+}
+
+void t_messagecommands::WriteToAddress(std::string_view address)
+{
+    ComposeMail(address, kReplyPrefix);
+}
+
+void t_messagecommands::SaveAttachment(int partIndex, std::string_view name)
+{
+    const t_mimeparts *parts = m_host.MimeParts();
+    const t_mimepart *part = parts != nullptr ? parts->Items(partIndex) : nullptr;
+    if (part == nullptr)
+        return;
+    TSaveInfoDialog dialog;
+    SetupSaveDialog(dialog, name);
+    if (dialog.Execute())
+        SaveBody(*part, dialog.FileName());
 }
 
 } // namespace quillet

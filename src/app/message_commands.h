@@ -10,19 +10,25 @@
 
 namespace quillet {
 
-class t_messageview;
+class t_mimeparts;
 class TSaveInfoDialog;
 class TOpenInfoDialog;
 struct t_block;
 struct t_menuitem;
 struct t_mimepart;
 
-// What the commands ask of the main window.
+// What the commands ask of the main window: the fields of the shown message
+// and the window itself.
 class t_commandhost {
 public:
     virtual ~t_commandhost() = default;
+    [[nodiscard]] virtual const t_mimeparts *MimeParts() const = 0;
+    // An HTML part exists and a default web browser is known.
+    [[nodiscard]] virtual bool BrowserKnown() const = 0;
+    [[nodiscard]] virtual const std::string &SenderText() const = 0; // Windows-1251
+    [[nodiscard]] virtual const std::string &SubjectText() const = 0; // Windows-1251
     // The message file's path as the status bar shows it (file-system bytes).
-    [[nodiscard]] virtual std::string StatusPath() = 0;
+    [[nodiscard]] virtual std::string StatusPath() const = 0;
     // Closes the main window, which ends the program.
     virtual void CloseMainWindow() = 0;
 };
@@ -35,9 +41,14 @@ inline constexpr std::string_view kDeleteCaption = "\xD3\xE4\xE0\xEB\xE8\xF2\xFC
 inline constexpr std::string_view kReplyPrefix = "Re: ";
 inline constexpr std::string_view kHtmlCopyName = "html_message.html";
 
+// The double-click and the popup decide which command runs; the commands are
+// virtual so that a window can put its own in between (and tests record them).
 class t_messagecommands {
 public:
-    t_messagecommands(const t_messageview &message, t_commandhost &host);
+    explicit t_messagecommands(t_commandhost &host);
+    virtual ~t_messagecommands() = default;
+    t_messagecommands(const t_messagecommands &) = delete;
+    t_messagecommands &operator=(const t_messagecommands &) = delete;
 
     // The double-click on item (nullptr: none): the HTML part for plain text
     // and nothing, the link for a web address, a reply for a mail address,
@@ -46,17 +57,22 @@ public:
     // Fills m for popup index i: slot i when a browser is known, else i + 1.
     void AddMenu(int i, t_menuitem &m);
 
-    void OpenHtmlInBrowser();
-    void ReplyToSender();
+    // The HTML part's temporary copy, opened by the desktop.
+    virtual void OpenHtmlInBrowser();
+    // "Re: " and the subject to the sender.
+    virtual void ReplyToSender();
     // Moves the message file to the trash (deletes it where its volume has
     // none) and closes the window; a failure leaves the window silently.
-    void DeleteMessageFile();
-    // The save dialog for a part offered under name; the confirmed path gets
-    // the decoded body.
-    void SaveAttachment(const t_mimepart &part, std::string_view name);
+    virtual void DeleteMessageFile();
+    // A web address found by link detection (Windows-1251).
+    virtual void OpenWebAddress(std::string_view address);
+    // A mail request with the subject "Re: " to an address found in the text.
+    virtual void WriteToAddress(std::string_view address);
+    // The save dialog for part partIndex offered under name (Windows-1251);
+    // the confirmed path gets the decoded body.
+    virtual void SaveAttachment(int partIndex, std::string_view name);
 
-private:
-    const t_messageview &m_message;
+protected:
     t_commandhost &m_host;
 };
 

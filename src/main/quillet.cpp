@@ -3,6 +3,7 @@
 // program with no window. Only the first argument counts (after Qt has taken
 // its own, such as -platform or -style); an empty one is no argument.
 
+#include "app/choose_message_file.h"
 #include "app/gui/application.h"
 #include "app/gui/main_form.h"
 #include "app/types_x.h"

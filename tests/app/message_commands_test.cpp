@@ -45,10 +45,16 @@ public:
     std::vector<std::string> Messages;
 };
 
+// The main window as the commands see it: the fields of a composed message.
 class t_fakehost final : public t_commandhost {
 public:
-    std::string StatusPath() override { return Path; }
+    const t_mimeparts *MimeParts() const override { return Message->MimeParts.get(); }
+    bool BrowserKnown() const override { return Message->BrowserKnown; }
+    const std::string &SenderText() const override { return Message->SenderText; }
+    const std::string &SubjectText() const override { return Message->SubjectText; }
+    std::string StatusPath() const override { return Path; }
     void CloseMainWindow() override { ++Closed; }
+    t_messageview *Message = nullptr;
     std::string Path;
     int Closed = 0;
 };
@@ -92,7 +98,8 @@ protected:
         m_message = std::make_unique<t_messageview>();
         m_view = std::make_unique<t_textcontrol>();
         m_message->LoadMessage(*m_view, m_host.Path);
-        m_commands = std::make_unique<t_messagecommands>(*m_message, m_host);
+        m_host.Message = m_message.get();
+        m_commands = std::make_unique<t_messagecommands>(m_host);
     }
     // The first item of a kind whose text contains text.
     const t_block *Find(unsigned char kind, std::string_view text = {})

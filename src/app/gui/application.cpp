@@ -3,13 +3,13 @@
 #include "app/desktop.h"
 #include "app/file_types.h"
 #include "app/qt/desktop_freedesktop.h"
+#include "dialogs/gui/file_dialog_qt.h"
 #include "platform/date_text.h"
 #include "platform/gui/error_boxes.h"
 #include "platform/qt/date_text_qt.h"
 #include "visual/gui/form_font.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -19,6 +19,7 @@ namespace quillet {
 struct t_application::t_services {
     t_freedesktop Desktop;
     t_messageboxsink Sink;
+    t_qtfiledialogservice Dialogs;
 };
 
 t_application::t_application(int &argc, char **argv)
@@ -28,6 +29,7 @@ t_application::t_application(int &argc, char **argv)
     setDesktopFileName(QStringLiteral("quillet"));
     m_services = std::make_unique<t_services>();
     SetDesktop(&m_services->Desktop);
+    SetFileDialogService(&m_services->Dialogs);
     SetErrorSink(&m_services->Sink);
     InstallLocaleDateTimeText();
     LoadDesktopFonts();
@@ -38,6 +40,7 @@ t_application::t_application(int &argc, char **argv)
 t_application::~t_application()
 {
     SetErrorSink(nullptr);
+    SetFileDialogService(nullptr);
     SetDesktop(nullptr);
     SetDateTimeTextFunction(nullptr);
 }
@@ -99,21 +102,6 @@ QIcon QuilletIcon()
     for (int s : { 16, 24, 32, 48, 64, 128, 256 })
         icon.addPixmap(DrawIcon(s));
     return icon;
-}
-
-std::string ChooseMessageFile()
-{
-    QFileDialog dialog;
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("eml"));
-    const QString description = ToQString(FileTypeDescription("*.eml"));
-    dialog.setNameFilters({ description + QStringLiteral(" (*.eml)"), QStringLiteral("*.* (*)") });
-    dialog.selectNameFilter(dialog.nameFilters().first());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
 }
 
 } // namespace quillet

@@ -1,7 +1,7 @@
 #pragma once
 
 // The viewer's application object and start-up: the default handler around
-// every event, the desktop services, the fonts, the title and the icon.
+// every event, the desktop services and the file dialogs, the fonts, the title and the icon.
 
 #include <QApplication>
 #include <QIcon>
@@ -28,10 +28,5 @@ private:
 
 // The program's window icon: the picture of the installed quillet.svg, drawn.
 [[nodiscard]] QIcon QuilletIcon();
-
-// The open dialog of the entry: a message file that must exist, default
-// extension ".eml", the ".eml" type and "*.*"; empty when cancelled. UTF-8
-// path bytes.
-[[nodiscard]] std::string ChooseMessageFile();
 
 } // namespace quillet

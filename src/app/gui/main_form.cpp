@@ -2,6 +2,7 @@
 
 #include "app/desktop.h"
 #include "app/file_types.h"
+#include "app/message_commands.h"
 #include "app/types_x.h"
 #include "mime/part_content.h"
 #include "platform/cp1251.h"
@@ -37,6 +38,38 @@ namespace {
 
 } // namespace
 
+// The message commands over the window's fields; each command goes through
+// the window's own (virtual) method, which by default runs the command's
+// implementation.
+class TForm1::t_commands final : public t_commandhost, public t_messagecommands {
+public:
+    explicit t_commands(TForm1 &form)
+        : t_messagecommands(static_cast<t_commandhost &>(*this))
+        , m_form(form)
+    {
+    }
+
+    const t_mimeparts *MimeParts() const override { return m_form.MimeParts(); }
+    bool BrowserKnown() const override { return m_form.BrowserKnown; }
+    const std::string &SenderText() const override { return m_form.SenderText; }
+    const std::string &SubjectText() const override { return m_form.SubjectText; }
+    std::string StatusPath() const override { return m_form.StatusPath(); }
+    void CloseMainWindow() override { m_form.close(); }
+
+    void OpenHtmlInBrowser() override { m_form.OpenHtmlInBrowser(); }
+    void ReplyToSender() override { m_form.ReplyToSender(); }
+    void DeleteMessageFile() override { m_form.DeleteMessageFile(); }
+    void OpenWebAddress(std::string_view a) override { m_form.OpenWebAddress(std::string(a)); }
+    void WriteToAddress(std::string_view a) override { m_form.WriteToAddress(std::string(a)); }
+    void SaveAttachment(int partIndex, std::string_view name) override
+    {
+        m_form.SaveAttachment(partIndex, std::string(name));
+    }
+
+private:
+    TForm1 &m_form;
+};
+
 QStringList DroppedFiles(const QMimeData &data)
 {
     QStringList files;
@@ -53,6 +86,7 @@ QStringList DroppedFiles(const QMimeData &data)
 
 TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent)
+    , m_commands(std::make_unique<t_commands>(*this))
 {
     setFont(DesignedFormFont());
     resize(kWidth, kHeight);
@@ -127,96 +161,42 @@ std::string TForm1::StatusPath() const
 
 void TForm1::TextEdit1DblClick(t_textcontrol &sender)
 {
-    const t_block *item = sender.ClickedItem();
-    if (item == nullptr || item->ItemKind == ikPlain) {
-        OpenHtmlInBrowser();
-        return;
-    }
-    std::string name;
-    const t_mimepart *part = nullptr;
-    switch (item->ItemKind) {
-    case ikUrl:
-        OpenWebAddress(item->Text);
-        return;
-    case ikMail:
-        WriteToAddress(item->Text);
-        return;
-    case ikAttachment:
-        part = MimeParts() ? MimeParts()->Items(item->ItemIndex) : nullptr;
-        if (part == nullptr)
-            return;
-        name = item->Text;
-        if (GetContentType(*part) == "message/rfc822")
-            name += ".eml";
-        break;
-    case ikPicture:
-        part = MimeParts() ? MimeParts()->Items(item->ItemIndex) : nullptr;
-        if (part == nullptr)
-            return;
-        name = GetPartName(*part);
-        break;
-    default:
-        break;
-    }
-    if (!name.empty())
-        SaveAttachment(item->ItemIndex, name);
+    m_commands->DblClick(sender.ClickedItem());
 }
 
 void TForm1::TextEdit1AddMenu(t_textcontrol & /*sender*/, int i, t_menuitem &m)
 {
-    const int slot = BrowserKnown ? i : i + 1;
-    switch (slot) {
-    case 0:
-        m.Caption = Utf8ToCp1251("Открыть в ") + GetDefaultBrowserName();
-        m.OnClick = [this] { OpenHtmlInBrowser(); };
-        m.Enabled = MimeParts() != nullptr;
-        break;
-    case 1:
-        m.Caption = Utf8ToCp1251("Ответить");
-        m.OnClick = [this] { ReplyToSender(); };
-        m.Enabled = MimeParts() != nullptr && !SenderText.empty();
-        break;
-    case 2:
-        m.Caption = Utf8ToCp1251("Удалить");
-        m.OnClick = [this] { DeleteMessageFile(); };
-        m.Enabled = QFileInfo(InfoX1->SimpleText()).isFile();
-        break;
-    default:
-        m.Caption = "-";
-        m.Enabled = true;
-        break;
-    }
+    m_commands->AddMenu(i, m);
 }
 
 void TForm1::OpenHtmlInBrowser()
 {
-    // The temporary copy of the HTML part comes with the message commands.
+    m_commands->t_messagecommands::OpenHtmlInBrowser();
 }
 
 void TForm1::ReplyToSender()
 {
-    ComposeMail(SenderText, "Re: " + SubjectText);
+    m_commands->t_messagecommands::ReplyToSender();
 }
 
 void TForm1::DeleteMessageFile()
 {
-    // Moving the file to the trash comes with the message commands.
+    m_commands->t_messagecommands::DeleteMessageFile();
 }
 
 void TForm1::OpenWebAddress(const std::string &address)
 {
-    if (!Desktop().OpenRequest(address))
-        ShowLastOSError();
+    m_commands->t_messagecommands::OpenWebAddress(address);
 }
 
 void TForm1::WriteToAddress(const std::string &address)
 {
-    ComposeMail(address, "Re: ");
+    m_commands->t_messagecommands::WriteToAddress(address);
 }
 
-void TForm1::SaveAttachment(int /*partIndex*/, const std::string & /*name*/)
+void TForm1::SaveAttachment(int partIndex, const std::string &name)
 {
-    // The save dialog comes with the message commands.
+    m_commands->t_messagecommands::SaveAttachment(partIndex, name);
 }
 
 // Window -----------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QMimeData;
@@ -88,6 +89,8 @@ private:
     void PlaceOnScreen();
 
     bool m_placed = false;
+    class t_commands;
+    std::unique_ptr<t_commands> m_commands;
 };
 
 // The local files among dropped URLs, as absolute paths.

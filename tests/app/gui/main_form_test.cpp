@@ -2,6 +2,7 @@
 // bar and composed view; the popup items and the double-click commands; the
 // error boxes and the default handler.
 
+#include "app/choose_message_file.h"
 #include "app/desktop.h"
 #include "app/fake_desktop.h"
 #include "app/gui/application.h"

@@ -41,10 +41,21 @@ std::string ReadAll(const std::string &path)
     return s.str();
 }
 
-class t_nohost final : public t_commandhost {
+class t_viewhost final : public t_commandhost {
 public:
-    std::string StatusPath() override { return {}; }
+    explicit t_viewhost(const t_messageview &message)
+        : m_message(message)
+    {
+    }
+    const t_mimeparts *MimeParts() const override { return m_message.MimeParts.get(); }
+    bool BrowserKnown() const override { return m_message.BrowserKnown; }
+    const std::string &SenderText() const override { return m_message.SenderText; }
+    const std::string &SubjectText() const override { return m_message.SubjectText; }
+    std::string StatusPath() const override { return {}; }
     void CloseMainWindow() override { }
+
+private:
+    const t_messageview &m_message;
 };
 
 // The real dialogs over the freedesktop answers, in a folder of the test's own.
@@ -227,8 +238,8 @@ TEST_F(QtFileDialog, ConfirmedSaveWritesTheDecodedAttachmentInTheChosenFolder)
         t_textcontrol view;
         t_messageview message;
         message.LoadMessage(view, std::string(QUILLET_SOURCE_DIR) + "/" + fixture);
-        t_nohost host;
-        t_messagecommands commands(message, host);
+        t_viewhost host(message);
+        t_messagecommands commands(host);
         const std::string folder = m_temp + "/" + fs::path(fixture).stem().string();
         fs::create_directory(folder);
         WhenShown([&](QFileDialog &d) {
