@@ -113,7 +113,7 @@ void RunChild(const std::string &name, bool registered)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-        { QStringLiteral("--gtest_filter=GioEndToEnd.") + q(name) });
+        { QStringLiteral("--gtest_filter=GioEndToEndChild.") + q(name) });
     ASSERT_TRUE(child.waitForFinished(60000));
     const QByteArray output = child.readAll();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
@@ -175,19 +175,17 @@ std::unique_ptr<TForm1> ShowMessage(const std::string &root)
 
 TEST(GioEndToEnd, LinksMailAndTheHtmlCopyReachTheDefaultPrograms)
 {
-    RunChild("ChildWithHandlers", true);
+    RunChild("WithHandlers", true);
 }
 
 TEST(GioEndToEnd, WithoutAHandlerTheErrorBoxShowsGiosReason)
 {
-    RunChild("ChildWithoutHandlers", false);
+    RunChild("WithoutHandlers", false);
 }
 
-TEST(GioEndToEnd, ChildWithHandlers)
+void ChildWithHandlers()
 {
     const std::string root = ChildRoot();
-    if (root.empty())
-        GTEST_SKIP() << "runs as a child of LinksMailAndTheHtmlCopyReachTheDefaultPrograms";
     t_recordingsink sink;
     t_errorsink *previous = SetErrorSink(&sink);
     auto form = ShowMessage(root);
@@ -242,11 +240,9 @@ TEST(GioEndToEnd, ChildWithHandlers)
     SetErrorSink(previous);
 }
 
-TEST(GioEndToEnd, ChildWithoutHandlers)
+void ChildWithoutHandlers()
 {
     const std::string root = ChildRoot();
-    if (root.empty())
-        GTEST_SKIP() << "runs as a child of WithoutAHandlerTheErrorBoxShowsGiosReason";
     t_recordingsink sink;
     t_errorsink *previous = SetErrorSink(&sink);
     auto form = ShowMessage(root);
@@ -260,5 +256,30 @@ TEST(GioEndToEnd, ChildWithoutHandlers)
     EXPECT_FALSE(fs::exists(root + "/record.txt"));
     SetErrorSink(previous);
 }
+
+// The children's cases exist only in a child, so that the test list of the
+// program holds the two cases above alone.
+class t_childcase final : public ::testing::Test {
+public:
+    explicit t_childcase(void (*body)())
+        : m_body(body)
+    {
+    }
+    void TestBody() override { m_body(); }
+
+private:
+    void (*m_body)();
+};
+
+const bool g_childCases = [] {
+    if (ChildRoot().empty())
+        return false;
+    for (const auto &[name, body] : { std::pair { "WithHandlers", &ChildWithHandlers },
+             std::pair { "WithoutHandlers", &ChildWithoutHandlers } }) {
+        ::testing::RegisterTest("GioEndToEndChild", name, nullptr, nullptr, __FILE__, __LINE__,
+            [body = body]() -> ::testing::Test * { return new t_childcase(body); });
+    }
+    return true;
+}();
 
 } // namespace
