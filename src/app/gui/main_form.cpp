@@ -6,6 +6,7 @@
 #include "mime/part_content.h"
 #include "platform/cp1251.h"
 #include "platform/gui/error_boxes.h"
+#include "text/text_helpers.h"
 #include "view/gui/text_edit.h"
 #include "visual/gui/form_font.h"
 #include "visual/gui/info_x.h"
@@ -36,6 +37,24 @@ namespace {
     }
 
 } // namespace
+
+std::string WebAddressRequest(std::string_view address)
+{
+    const auto startsWith = [address](std::string_view prefix) {
+        if (address.size() < prefix.size())
+            return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i)
+            if (LowerChar1251(address[i]) != prefix[i])
+                return false;
+        return true;
+    };
+    for (std::string_view scheme : { "http://", "https://", "ftp://", "ftps://" })
+        if (startsWith(scheme))
+            return std::string(address);
+    if (startsWith("www."))
+        return "http://" + std::string(address);
+    return {};
+}
 
 QStringList DroppedFiles(const QMimeData &data)
 {
@@ -205,7 +224,9 @@ void TForm1::DeleteMessageFile()
 
 void TForm1::OpenWebAddress(const std::string &address)
 {
-    if (!Desktop().OpenRequest(address))
+    // Only the schemes link detection finds are handed to the desktop.
+    const std::string request = WebAddressRequest(address);
+    if (!request.empty() && !Desktop().OpenRequest(request))
         ShowLastOSError();
 }
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 #include <string>
+#include <string_view>
 
 class QMimeData;
 
@@ -89,6 +90,11 @@ private:
 
     bool m_placed = false;
 };
+
+// The request that opens a web address of the text: the address itself when
+// it starts with a scheme link detection knows (http, https, ftp, ftps, in
+// any case), "http://" before a "www." address, else empty (nothing opens).
+[[nodiscard]] std::string WebAddressRequest(std::string_view address);
 
 // The local files among dropped URLs, as absolute paths.
 [[nodiscard]] QStringList DroppedFiles(const QMimeData &data);

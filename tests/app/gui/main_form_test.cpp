@@ -106,6 +106,42 @@ std::optional<QPoint> ItemCentre(TTextEdit &view, unsigned char kind)
     return std::nullopt;
 }
 
+// What the next message box looked like; the box is closed as soon as seen.
+struct t_seenbox {
+    int Count = 0;
+    QString Title;
+    QString Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    Qt::WindowModality Modality = Qt::NonModal;
+    bool OnTop = false;
+    bool HasParent = true;
+};
+
+class BoxWatch {
+public:
+    BoxWatch()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            ++Seen.Count;
+            Seen.Title = box->windowTitle();
+            Seen.Text = box->text();
+            Seen.Icon = box->icon();
+            Seen.Modality = box->windowModality();
+            Seen.OnTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            Seen.HasParent = box->parentWidget() != nullptr;
+            box->done(QMessageBox::Ok);
+        });
+        m_timer.start(5);
+    }
+    t_seenbox Seen;
+
+private:
+    QTimer m_timer;
+};
+
 TEST(MainForm, OpensCentredWithItsSizeCaptionAndStatusText)
 {
     const std::string file = Fixture("gui/window.eml");
@@ -297,6 +333,54 @@ TEST(MainForm, ADoubleClickActsOnTheClickedItem)
     }
 }
 
+TEST(MainForm, WebAddressesOpenOnlyWithTheSchemesLinkDetectionKnows)
+{
+    struct {
+        const char *address;
+        const char *request;
+    } const rows[] = {
+        { "http://example.com/a", "http://example.com/a" },
+        { "HTTPS://example.com", "HTTPS://example.com" },
+        { "ftp://example.com", "ftp://example.com" },
+        { "ftps://example.com", "ftps://example.com" },
+        { "www.example.com", "http://www.example.com" },
+        { "WWW.example.com", "http://WWW.example.com" },
+        { "file:///etc/passwd", "" },
+        { "javascript:alert(1)", "" },
+        { "/usr/bin/xterm", "" },
+        { "", "" },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.address);
+        EXPECT_EQ(WebAddressRequest(row.address), row.request);
+    }
+}
+
+TEST(MainForm, CommandsGoToTheDesktopAndItsFailuresToABox)
+{
+    MessageFileName = Fixture("gui/window.eml");
+    TForm1 form;
+    t_fakedesktop desktop;
+    t_desktop *previous = SetDesktop(&desktop);
+    form.OpenWebAddress("www.example.com");
+    form.OpenWebAddress("file:///etc/passwd");
+    form.ReplyToSender();
+    form.WriteToAddress("info@example.com");
+    ASSERT_EQ(desktop.Opened.size(), 3u);
+    EXPECT_EQ(desktop.Opened[0], "http://www.example.com");
+    EXPECT_EQ(desktop.Opened[1].rfind("mailto:", 0), 0u) << desktop.Opened[1];
+    EXPECT_NE(desktop.Opened[1].find("anna@example.ru"), std::string::npos);
+    EXPECT_NE(desktop.Opened[2].find("info@example.com"), std::string::npos);
+    {
+        desktop.OpenFails = true;
+        BoxWatch watch;
+        form.OpenWebAddress("www.example.com");
+        EXPECT_EQ(watch.Seen.Count, 1);
+        EXPECT_EQ(watch.Seen.Text, QStringLiteral("No application is registered for this request"));
+    }
+    SetDesktop(previous);
+}
+
 TEST(MainForm, CtrlPPrintsTheView)
 {
     auto form = ShowForm(Fixture("gui/window.eml"));
@@ -356,42 +440,6 @@ TEST(Entry, TheOpenDialogAsksForAnExistingMessageFileAndCancelGivesNothing)
 }
 
 // Error boxes --------------------------------------------------------------------
-
-// What the next message box looked like; the box is closed as soon as seen.
-struct t_seenbox {
-    int Count = 0;
-    QString Title;
-    QString Text;
-    QMessageBox::Icon Icon = QMessageBox::NoIcon;
-    Qt::WindowModality Modality = Qt::NonModal;
-    bool OnTop = false;
-    bool HasParent = true;
-};
-
-class BoxWatch {
-public:
-    BoxWatch()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (box == nullptr)
-                return;
-            ++Seen.Count;
-            Seen.Title = box->windowTitle();
-            Seen.Text = box->text();
-            Seen.Icon = box->icon();
-            Seen.Modality = box->windowModality();
-            Seen.OnTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-            Seen.HasParent = box->parentWidget() != nullptr;
-            box->done(QMessageBox::Ok);
-        });
-        m_timer.start(5);
-    }
-    t_seenbox Seen;
-
-private:
-    QTimer m_timer;
-};
 
 // Sets the language variables for one test and restores them.
 class Language {
