@@ -78,7 +78,8 @@ TForm1::TForm1(QWidget *parent)
     setMinimumSize(kMinWidth, kMinHeight);
     setAcceptDrops(true);
     OpenInNewProcess = [](const QString &file) {
-        QProcess::startDetached(QCoreApplication::applicationFilePath(), { file });
+        if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), { file }))
+            RaiseMessageError("Cannot start a viewer for " + FromQString(file));
     };
 
     TextEdit1 = new TTextEdit(this);

@@ -52,6 +52,13 @@ bool t_fakedesktop::OpenRequest(std::string_view request)
 
 namespace {
 
+// "Quillet " and the major.minor of the version the build sets.
+QString ExpectedTitle()
+{
+    const QStringList v = QStringLiteral(QUILLET_VERSION_TEXT).split(QLatin1Char('.'));
+    return QStringLiteral("Quillet ") + v.value(0) + QLatin1Char('.') + v.value(1);
+}
+
 std::string Fixture(const char *name)
 {
     return std::string(QUILLET_TEST_DATA) + "/" + name;
@@ -146,7 +153,7 @@ TEST(MainForm, OpensCentredWithItsSizeCaptionAndStatusText)
 {
     const std::string file = Fixture("gui/window.eml");
     auto form = ShowForm(file);
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Quillet 0.1"));
+    EXPECT_EQ(form->windowTitle(), ExpectedTitle());
     EXPECT_EQ(form->frameGeometry().size(), QSize(704, 572));
     const QRect screen = form->screen()->geometry();
     EXPECT_EQ(
@@ -557,7 +564,7 @@ TEST(DefaultHandler, AnErrorLeavingASlotIsShownCaptionedWithTheTitleAndTheProgra
     QTest::qWait(50);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(watch.Seen.Count, 1);
-    EXPECT_EQ(watch.Seen.Title, QStringLiteral("Quillet 0.1"));
+    EXPECT_EQ(watch.Seen.Title, ExpectedTitle());
     EXPECT_EQ(watch.Seen.Text, QStringLiteral("Cannot create file /mail/x.txt."));
     EXPECT_EQ(watch.Seen.Icon, QMessageBox::Critical);
     // The event loop goes on.
