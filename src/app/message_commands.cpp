@@ -41,18 +41,21 @@ namespace {
 
 } // namespace
 
+std::string WebAddressRequest(std::string_view address)
+{
+    for (std::string_view scheme : kWebSchemes) {
+        if (StartsWithFolded(address, scheme))
+            return std::string(address);
+    }
+    if (StartsWithFolded(address, "www."))
+        return "http://" + std::string(address);
+    return {};
+}
+
 void OpenLink(std::string_view text)
 {
-    std::string request;
-    if (StartsWithFolded(text, "www."))
-        request = "http://" + std::string(text);
-    for (std::string_view scheme : kWebSchemes) {
-        if (StartsWithFolded(text, scheme))
-            request = text;
-    }
-    if (request.empty())
-        return;
-    if (!Desktop().OpenRequest(request))
+    const std::string request = WebAddressRequest(text);
+    if (!request.empty() && !Desktop().OpenRequest(request))
         ShowLastOSError();
 }
 

@@ -76,8 +76,12 @@ protected:
     t_commandhost &m_host;
 };
 
-// Has the desktop open a web address found by link detection; a "www." link
-// opens as http. Other texts are not opened. A failure shows its reason.
+// The request that opens a web address of the text: the address itself when
+// it starts with a scheme link detection knows (http, https, ftp, ftps, in
+// any case), "http://" before a "www." address, else empty (nothing opens).
+[[nodiscard]] std::string WebAddressRequest(std::string_view address);
+// Has the desktop open WebAddressRequest of text, when there is one; a
+// failure shows the desktop's reason.
 void OpenLink(std::string_view text);
 
 // The name a part is offered under in the save dialog, as a plain file name

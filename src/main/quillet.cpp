@@ -45,20 +45,27 @@ bool HavePlatform(int argc, char **argv)
     return false;
 }
 
+// --version and --help, when they are the first argument; true when handled.
+bool InfoOption(std::string_view first)
+{
+    if (first == "--version") {
+        std::printf("%s\n", ApplicationTitle().c_str());
+        return true;
+    }
+    if (first == "--help" || first == "-h") {
+        PrintUsage(stdout);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     InitStartupValues();
-    const std::string_view first = argc > 1 ? argv[1] : "";
-    if (first == "--version") {
-        std::printf("%s\n", ApplicationTitle().c_str());
+    if (argc > 1 && InfoOption(argv[1]))
         return 0;
-    }
-    if (first == "--help" || first == "-h") {
-        PrintUsage(stdout);
-        return 0;
-    }
     if (!HavePlatform(argc, argv)) {
         std::fputs("quillet: no display ($DISPLAY and $WAYLAND_DISPLAY are not set); "
                    "quillet-cat FILE.eml prints the view in a terminal\n",
@@ -68,6 +75,8 @@ int main(int argc, char **argv)
 
     t_application app(argc, argv);
     // Qt has removed its own arguments from argv; the path is taken as given.
+    if (argc > 1 && InfoOption(argv[1]))
+        return 0;
     MessageFileName = argc > 1 ? std::string(argv[1]) : std::string();
     if (MessageFileName.empty())
         MessageFileName = ChooseMessageFile();

@@ -7,6 +7,7 @@
 #include "mime/part_content.h"
 #include "platform/cp1251.h"
 #include "platform/gui/error_boxes.h"
+#include "text/text_helpers.h"
 #include "view/gui/text_edit.h"
 #include "visual/gui/form_font.h"
 #include "visual/gui/info_x.h"
@@ -93,7 +94,8 @@ TForm1::TForm1(QWidget *parent)
     setMinimumSize(kMinWidth, kMinHeight);
     setAcceptDrops(true);
     OpenInNewProcess = [](const QString &file) {
-        QProcess::startDetached(QCoreApplication::applicationFilePath(), { file });
+        if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), { file }))
+            RaiseMessageError("Cannot start a viewer for " + FromQString(file));
     };
 
     TextEdit1 = new TTextEdit(this);

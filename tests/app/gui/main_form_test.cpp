@@ -7,6 +7,7 @@
 #include "app/fake_desktop.h"
 #include "app/gui/application.h"
 #include "app/gui/main_form.h"
+#include "app/message_commands.h"
 #include "app/silent_abort.h"
 #include "app/types_x.h"
 #include "platform/cp1251.h"
@@ -52,6 +53,13 @@ bool t_fakedesktop::OpenRequest(std::string_view request)
 } // namespace quillet
 
 namespace {
+
+// "Quillet " and the major.minor of the version the build sets.
+QString ExpectedTitle()
+{
+    const QStringList v = QStringLiteral(QUILLET_VERSION_TEXT).split(QLatin1Char('.'));
+    return QStringLiteral("Quillet ") + v.value(0) + QLatin1Char('.') + v.value(1);
+}
 
 std::string Fixture(const char *name)
 {
@@ -107,11 +115,47 @@ std::optional<QPoint> ItemCentre(TTextEdit &view, unsigned char kind)
     return std::nullopt;
 }
 
+// What the next message box looked like; the box is closed as soon as seen.
+struct t_seenbox {
+    int Count = 0;
+    QString Title;
+    QString Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    Qt::WindowModality Modality = Qt::NonModal;
+    bool OnTop = false;
+    bool HasParent = true;
+};
+
+class BoxWatch {
+public:
+    BoxWatch()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            ++Seen.Count;
+            Seen.Title = box->windowTitle();
+            Seen.Text = box->text();
+            Seen.Icon = box->icon();
+            Seen.Modality = box->windowModality();
+            Seen.OnTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            Seen.HasParent = box->parentWidget() != nullptr;
+            box->done(QMessageBox::Ok);
+        });
+        m_timer.start(5);
+    }
+    t_seenbox Seen;
+
+private:
+    QTimer m_timer;
+};
+
 TEST(MainForm, OpensCentredWithItsSizeCaptionAndStatusText)
 {
     const std::string file = Fixture("gui/window.eml");
     auto form = ShowForm(file);
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Quillet 0.1"));
+    EXPECT_EQ(form->windowTitle(), ExpectedTitle());
     EXPECT_EQ(form->frameGeometry().size(), QSize(704, 572));
     const QRect screen = form->screen()->geometry();
     EXPECT_EQ(
@@ -298,6 +342,54 @@ TEST(MainForm, ADoubleClickActsOnTheClickedItem)
     }
 }
 
+TEST(MainForm, WebAddressesOpenOnlyWithTheSchemesLinkDetectionKnows)
+{
+    struct {
+        const char *address;
+        const char *request;
+    } const rows[] = {
+        { "http://example.com/a", "http://example.com/a" },
+        { "HTTPS://example.com", "HTTPS://example.com" },
+        { "ftp://example.com", "ftp://example.com" },
+        { "ftps://example.com", "ftps://example.com" },
+        { "www.example.com", "http://www.example.com" },
+        { "WWW.example.com", "http://WWW.example.com" },
+        { "file:///etc/passwd", "" },
+        { "javascript:alert(1)", "" },
+        { "/usr/bin/xterm", "" },
+        { "", "" },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.address);
+        EXPECT_EQ(WebAddressRequest(row.address), row.request);
+    }
+}
+
+TEST(MainForm, CommandsGoToTheDesktopAndItsFailuresToABox)
+{
+    MessageFileName = Fixture("gui/window.eml");
+    TForm1 form;
+    t_fakedesktop desktop;
+    t_desktop *previous = SetDesktop(&desktop);
+    form.OpenWebAddress("www.example.com");
+    form.OpenWebAddress("file:///etc/passwd");
+    form.ReplyToSender();
+    form.WriteToAddress("info@example.com");
+    ASSERT_EQ(desktop.Opened.size(), 3u);
+    EXPECT_EQ(desktop.Opened[0], "http://www.example.com");
+    EXPECT_EQ(desktop.Opened[1].rfind("mailto:", 0), 0u) << desktop.Opened[1];
+    EXPECT_NE(desktop.Opened[1].find("anna@example.ru"), std::string::npos);
+    EXPECT_NE(desktop.Opened[2].find("info@example.com"), std::string::npos);
+    {
+        desktop.OpenFails = true;
+        BoxWatch watch;
+        form.OpenWebAddress("www.example.com");
+        EXPECT_EQ(watch.Seen.Count, 1);
+        EXPECT_EQ(watch.Seen.Text, QStringLiteral("No application is registered for this request"));
+    }
+    SetDesktop(previous);
+}
+
 TEST(MainForm, CtrlPPrintsTheView)
 {
     auto form = ShowForm(Fixture("gui/window.eml"));
@@ -357,42 +449,6 @@ TEST(Entry, TheOpenDialogAsksForAnExistingMessageFileAndCancelGivesNothing)
 }
 
 // Error boxes --------------------------------------------------------------------
-
-// What the next message box looked like; the box is closed as soon as seen.
-struct t_seenbox {
-    int Count = 0;
-    QString Title;
-    QString Text;
-    QMessageBox::Icon Icon = QMessageBox::NoIcon;
-    Qt::WindowModality Modality = Qt::NonModal;
-    bool OnTop = false;
-    bool HasParent = true;
-};
-
-class BoxWatch {
-public:
-    BoxWatch()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (box == nullptr)
-                return;
-            ++Seen.Count;
-            Seen.Title = box->windowTitle();
-            Seen.Text = box->text();
-            Seen.Icon = box->icon();
-            Seen.Modality = box->windowModality();
-            Seen.OnTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-            Seen.HasParent = box->parentWidget() != nullptr;
-            box->done(QMessageBox::Ok);
-        });
-        m_timer.start(5);
-    }
-    t_seenbox Seen;
-
-private:
-    QTimer m_timer;
-};
 
 // Sets the language variables for one test and restores them.
 class Language {
@@ -510,7 +566,7 @@ TEST(DefaultHandler, AnErrorLeavingASlotIsShownCaptionedWithTheTitleAndTheProgra
     QTest::qWait(50);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(watch.Seen.Count, 1);
-    EXPECT_EQ(watch.Seen.Title, QStringLiteral("Quillet 0.1"));
+    EXPECT_EQ(watch.Seen.Title, ExpectedTitle());
     EXPECT_EQ(watch.Seen.Text, QStringLiteral("Cannot create file /mail/x.txt."));
     EXPECT_EQ(watch.Seen.Icon, QMessageBox::Critical);
     // The event loop goes on.

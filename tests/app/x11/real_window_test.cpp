@@ -135,7 +135,7 @@ TEST(RealWindow, ShowsTheMessageAndItsPathAndClosesLikeAnyWindow)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 30000 && viewer.state() == QProcess::Running) {
-        window = x.FindWindow("Quillet 0.1");
+        window = x.FindWindow(QUILLET_VERSION_TITLE);
         if (window) {
             screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
             if (CountPixels(screen, window->second, subjectColour) > 20)
@@ -143,7 +143,7 @@ TEST(RealWindow, ShowsTheMessageAndItsPathAndClosesLikeAnyWindow)
         }
         QThread::msleep(100);
     }
-    ASSERT_TRUE(window.has_value()) << "no window titled Quillet 0.1";
+    ASSERT_TRUE(window.has_value()) << "no window titled " QUILLET_VERSION_TITLE;
     const QRect r = window->second;
     EXPECT_EQ(r.size(), QSize(704, 572)); // no window manager: no frame
     const QRect desk = QGuiApplication::primaryScreen()->geometry();
