@@ -3,7 +3,7 @@
 // the environment names another.
 
 #include "app/gui/application.h"
-#include "app/types_x.h"
+#include "app/startup_values.h"
 
 #include <gtest/gtest.h>
 

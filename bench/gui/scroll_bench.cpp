@@ -32,9 +32,9 @@ namespace {
     {
         const auto start = std::chrono::steady_clock::now();
         const int before = view.ScrollY();
-        view.KeyDown(vkNext, 0);
+        view.KeyDown(vkNext, ssNone);
         if (view.ScrollY() == before)
-            view.KeyDown(vkHome, 0);
+            view.KeyDown(vkHome, ssNone);
         QCoreApplication::processEvents();
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }

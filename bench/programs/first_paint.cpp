@@ -4,7 +4,7 @@
 
 #include "app/gui/application.h"
 #include "app/gui/main_form.h"
-#include "app/types_x.h"
+#include "app/startup_values.h"
 #include "view/gui/text_edit.h"
 
 #include <QEvent>

@@ -1,14 +1,13 @@
 #include "app/message_commands.h"
 
 #include "app/desktop.h"
+#include "app/error_box.h"
+#include "app/file_names.h"
 #include "app/file_types.h"
-#include "app/shell_x.h"
 #include "app/temp_copy.h"
-#include "app/types_x.h"
 #include "dialogs/dialogs_ex.h"
 #include "mime/mime_parts.h"
 #include "mime/part_content.h"
-#include "platform/cp1251.h"
 #include "text/text_helpers.h"
 #include "view/text_control.h"
 
@@ -35,10 +34,6 @@ namespace {
         return true;
     }
 
-    // Long names are cut to leave room for "[n]" and a temporary suffix
-    // within the file system's 255 bytes; the extension is kept.
-    constexpr std::size_t kMaxOfferedName = 200;
-
 } // namespace
 
 std::string WebAddressRequest(std::string_view address)
@@ -59,24 +54,6 @@ void OpenLink(std::string_view text)
         ShowLastOSError();
 }
 
-std::string OfferedFileName(std::string_view name)
-{
-    std::string safe =
-        Cp1251ToUtf8(ReplaceCharSet(SafeFileName(name), t_byteset::Range(0, 31), '_'));
-    if (safe.empty() || safe == "." || safe == "..")
-        safe = "attachment";
-    if (safe.size() > kMaxOfferedName) {
-        std::string ext = FileExtension(safe);
-        if (ext.size() > 32)
-            ext.clear();
-        std::size_t keep = kMaxOfferedName - ext.size();
-        while (keep > 0 && (static_cast<unsigned char>(safe[keep]) & 0xC0) == 0x80)
-            --keep; // a UTF-8 sequence stays whole
-        safe = safe.substr(0, keep) + ext;
-    }
-    return safe;
-}
-
 std::string FilterForExtension(std::string_view extension)
 {
     const std::string pattern = "*" + std::string(extension);
@@ -86,7 +63,7 @@ std::string FilterForExtension(std::string_view extension)
 void SetupSaveDialog(TSaveInfoDialog &dialog, std::string_view name)
 {
     dialog.DefaultExt = FileExtension(name);
-    dialog.SetFileName(OfferedFileName(name));
+    dialog.SetFileName(PlainFileName(name));
     dialog.Options = { TOpenOption::ofOverwritePrompt, TOpenOption::ofPathMustExist };
     dialog.Filter = FilterForExtension(dialog.DefaultExt);
     dialog.SetFilterIndex(1);
@@ -115,11 +92,8 @@ void t_messagecommands::DblClick(const t_block *item)
         return;
     case ikAttachment:
         part = parts != nullptr ? parts->Items(item->ItemIndex) : nullptr;
-        if (part != nullptr) {
-            name = item->Text;
-            if (GetContentType(*part) == "message/rfc822")
-                name += ".eml";
-        }
+        if (part != nullptr)
+            name = AttachmentFileName(item->Text, GetContentType(*part));
         break;
     case ikPicture:
         part = parts != nullptr ? parts->Items(item->ItemIndex) : nullptr;
@@ -180,7 +154,8 @@ void t_messagecommands::DeleteMessageFile()
     if (path.empty())
         return;
     // A mail file deleted from a viewer should be recoverable, as from a file
-    // manager; only a volume without a trash loses it.
+    // manager; only a volume without a trash loses it. A file gone already
+    // is no deletion: the window stays.
     if (Desktop().MoveToTrash(path) || ::unlink(path.c_str()) == 0)
         m_host.CloseMainWindow();
 }

@@ -84,12 +84,8 @@ protected:
 // failure shows the desktop's reason.
 void OpenLink(std::string_view text);
 
-// The name a part is offered under in the save dialog, as a plain file name
-// (UTF-8, no "/", never "." or ".." or empty, no control bytes).
-[[nodiscard]] std::string OfferedFileName(std::string_view name);
-
 // Sets up the save dialog for an attachment called name (Windows-1251): the
-// name's extension as the default one, the name made safe, overwrite prompt
+// name's extension as the default one, the name made plain, overwrite prompt
 // and existing path, the type's filter first and "*.*" second.
 void SetupSaveDialog(TSaveInfoDialog &dialog, std::string_view name);
 

@@ -3,7 +3,7 @@
 // The silent-abort error: it ends a command like any other error, but the
 // application's default handler shows nothing for it.
 
-#include "app/types_x.h"
+#include "platform/message_error.h"
 
 namespace quillet {
 

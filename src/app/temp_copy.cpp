@@ -1,9 +1,11 @@
 #include "app/temp_copy.h"
 
 #include "app/desktop.h"
-#include "app/shell_x.h"
-#include "app/types_x.h"
+#include "app/error_box.h"
+#include "app/file_names.h"
 #include "platform/cp1251.h"
+#include "platform/files.h"
+#include "platform/message_error.h"
 #include "text/text_helpers.h"
 
 #include <cerrno>
@@ -78,22 +80,20 @@ std::string TempCopyPath(const std::string &folder, std::string name)
 
 void WriteNewFile(const std::string &path, std::string_view bytes)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const t_filedescriptor folder =
+        OpenFolder(slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1));
+    if (!folder.Valid())
         RaiseFileError("Cannot create file", path, errno);
-    int error = 0;
-    std::size_t done = 0;
-    while (done < bytes.size() && error == 0) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno != EINTR)
-            error = errno;
-        else if (n > 0)
-            done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
+    t_filedescriptor file = CreateFileExclusive(folder, name);
+    if (!file.Valid())
+        RaiseFileError("Cannot create file", path, errno);
+    int error = WriteAll(file, bytes) ? 0 : errno;
+    if (const int closed = file.Close(); error == 0)
+        error = closed;
     if (error != 0) {
-        ::unlink(path.c_str());
+        RemoveFileAt(folder, name);
         RaiseFileError("Cannot write file", path, error);
     }
 }

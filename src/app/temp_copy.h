@@ -22,7 +22,7 @@ namespace quillet {
 [[nodiscard]] std::string TempCopyPath(const std::string &folder, std::string name);
 
 // Creates the file at path (it must not exist; a link there is not followed)
-// with mode 0600 and writes bytes. Raises "Cannot create file" or "Cannot
+// and writes bytes. Raises "Cannot create file" or "Cannot
 // write file" with the path and the system's reason; a file that could not be
 // written whole is removed.
 void WriteNewFile(const std::string &path, std::string_view bytes);

@@ -6,7 +6,8 @@
 #include "app/choose_message_file.h"
 #include "app/gui/application.h"
 #include "app/gui/main_form.h"
-#include "app/types_x.h"
+#include "app/startup_values.h"
+#include "app/version_text.h"
 
 #include <cstdio>
 #include <cstdlib>

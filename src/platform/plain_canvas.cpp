@@ -1,6 +1,7 @@
 #include "platform/plain_canvas.h"
 
-#include "app/types_x.h"
+#include "platform/font_record.h"
+#include "platform/message_error.h"
 
 #include <algorithm>
 #include <cmath>

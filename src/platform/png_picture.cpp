@@ -1,6 +1,6 @@
 #include "platform/png_picture.h"
 
-#include "app/types_x.h"
+#include "platform/message_error.h"
 #include "platform/picture.h"
 
 #include <bit>

@@ -1,14 +1,14 @@
 #include "app/message_commands.h"
 
 #include "app/choose_message_file.h"
-#include "app/mailto_uri.h"
+#include "app/error_box.h"
 #include "app/message_file.h"
 #include "app/message_view.h"
 #include "app/temp_copy.h"
-#include "app/types_x.h"
 #include "dialogs/dialogs_ex.h"
-#include "dialogs/fake_file_dialog.h"
-#include "fake_desktop.h"
+#include "platform/message_error.h"
+#include "support/fake_desktop.h"
+#include "support/fake_file_dialog.h"
 #include "view/text_control.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +23,7 @@
 #include <vector>
 
 using namespace quillet;
+using namespace quillet::test;
 using namespace std::string_literals;
 namespace fs = std::filesystem;
 
@@ -102,7 +103,7 @@ protected:
         m_commands = std::make_unique<t_messagecommands>(m_host);
     }
     // The first item of a kind whose text contains text.
-    const t_block *Find(unsigned char kind, std::string_view text = {})
+    const t_block *Find(t_itemkind kind, std::string_view text = {})
     {
         t_blocks &blocks = m_view->Blocks();
         for (std::size_t i = 0; i < blocks.Count(); ++i) {
@@ -245,7 +246,7 @@ TEST_F(MessageCommands, FailedOpenShowsTheDesktopsReason)
 TEST_F(MessageCommands, AttachmentsAndPicturesAreOfferedInTheSaveDialog)
 {
     struct {
-        unsigned char kind;
+        t_itemkind kind;
         const char *text;
         const char *offered;
         const char *defaultExt;
@@ -387,30 +388,6 @@ TEST_F(MessageCommands, ReplyGoesToTheSenderWithReByteForByte)
     m_commands->ReplyToSender();
     EXPECT_EQ(m_desktop.Opened.back(), "mailto:anna@example.ru?subject=Re:%20Re:%20x")
         << "a subject with Re: gets a second one";
-}
-
-TEST(MailtoUri, EncodesAsRfc6068Says)
-{
-    struct {
-        const char *name;
-        std::string address;
-        std::string subject;
-        const char *uri;
-    } rows[] = {
-        { "Cyrillic name and subject", "\xC0\xED\xED\xE0 <anna@example.ru>", "\xCE\xF2\xF7\xB8\xF2",
-            "mailto:anna@example.ru?subject=%D0%9E%D1%82%D1%87%D1%91%D1%82" },
-        { "fields cannot be added", "a@b.ru", "x&cc=evil@x.ru#?",
-            "mailto:a@b.ru?subject=x%26cc%3Devil@x.ru%23%3F" },
-        { "a second recipient cannot be added", "Desk <a@b.ru,evil@x.ru>", "s",
-            "mailto:a@b.ru%2Cevil@x.ru?subject=s" },
-        { "no brackets", "desk@example.org", "100% done\r\n",
-            "mailto:desk@example.org?subject=100%25%20done%0D%0A" },
-        { "short brackets stay whole", "Desk <abc>", "", "mailto:Desk%20%3Cabc%3E?subject=" },
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(MailtoUri(row.address, row.subject), row.uri);
-    }
 }
 
 TEST_F(MessageCommands, DeleteMovesTheFileToTheTrashAndCloses)

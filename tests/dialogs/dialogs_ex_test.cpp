@@ -1,6 +1,6 @@
 #include "dialogs/dialogs_ex.h"
 
-#include "fake_file_dialog.h"
+#include "support/fake_file_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 using namespace quillet;
+using namespace quillet::test;
 using namespace std::string_literals;
 using enum TOpenOption;
 

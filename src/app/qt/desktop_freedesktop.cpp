@@ -4,9 +4,11 @@
 
 #include "app/qt/desktop_freedesktop.h"
 
-#include "app/types_x.h"
+#include "app/error_box.h"
 #include "platform/cp1251.h"
 #include "platform/icon_handle.h"
+#include "platform/qt/qt_text.h"
+#include "text/text_helpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,16 +23,6 @@
 namespace quillet {
 
 namespace {
-
-    QString FromCp1251(std::string_view s)
-    {
-        return QString::fromStdString(Cp1251ToUtf8(s));
-    }
-
-    std::string ToCp1251(const QString &s)
-    {
-        return Utf8ToCp1251(s.toStdString());
-    }
 
     // The URI scheme whose default handler is the client of a kind.
     const char *SchemeOfKind(std::string_view kind)
@@ -95,25 +87,25 @@ std::optional<std::string> t_freedesktop::ClientDisplayName(std::string_view, st
 std::optional<std::string> t_freedesktop::ExtensionClass(std::string_view extension)
 {
     const QList<QMimeType> types =
-        QMimeDatabase().mimeTypesForFileName("x" + FromCp1251(extension));
+        QMimeDatabase().mimeTypesForFileName("x" + Cp1251ToQString(extension));
     if (types.isEmpty())
         return std::nullopt;
-    return ToCp1251(types.first().name());
+    return QStringToCp1251(types.first().name());
 }
 
 std::optional<std::string> t_freedesktop::ClassDefaultIcon(std::string_view className)
 {
-    const QMimeType type = QMimeDatabase().mimeTypeForName(FromCp1251(className));
+    const QMimeType type = QMimeDatabase().mimeTypeForName(Cp1251ToQString(className));
     if (!type.isValid())
         return std::nullopt;
     if (QIcon::hasThemeIcon(type.iconName()))
-        return ToCp1251(type.iconName());
-    return ToCp1251(type.genericIconName());
+        return QStringToCp1251(type.iconName());
+    return QStringToCp1251(type.genericIconName());
 }
 
 std::unique_ptr<t_iconhandle> ThemeIcon(std::string_view name, int size)
 {
-    const QIcon icon = QIcon::fromTheme(FromCp1251(name));
+    const QIcon icon = QIcon::fromTheme(Cp1251ToQString(name));
     if (icon.isNull())
         return nullptr;
     const QImage image = icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
@@ -147,7 +139,7 @@ std::unique_ptr<t_iconhandle> t_freedesktop::ItemIcon(const std::string &path, i
                      : "text-x-generic") }) {
         if (name.isEmpty() || !QIcon::hasThemeIcon(name))
             continue;
-        if (auto icon = ThemeIcon(ToCp1251(name), size))
+        if (auto icon = ThemeIcon(QStringToCp1251(name), size))
             return icon;
     }
     return nullptr;
@@ -156,7 +148,7 @@ std::unique_ptr<t_iconhandle> t_freedesktop::ItemIcon(const std::string &path, i
 std::string t_freedesktop::ItemTypeName(const std::string &path)
 {
     const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(path));
-    return type.isValid() ? ToCp1251(type.comment()) : std::string();
+    return type.isValid() ? QStringToCp1251(type.comment()) : std::string();
 }
 
 bool t_freedesktop::MoveToTrash(const std::string &path)
@@ -166,27 +158,15 @@ bool t_freedesktop::MoveToTrash(const std::string &path)
 
 std::string t_freedesktop::TypeDescription(std::string_view name)
 {
-    const QList<QMimeType> types = QMimeDatabase().mimeTypesForFileName(FromCp1251(name));
-    return types.isEmpty() ? std::string() : ToCp1251(types.first().comment());
+    const QList<QMimeType> types = QMimeDatabase().mimeTypesForFileName(Cp1251ToQString(name));
+    return types.isEmpty() ? std::string() : QStringToCp1251(types.first().comment());
 }
 
 std::string RequestToUri(std::string_view request)
 {
     const std::string utf8 = Cp1251ToUtf8(request);
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string uri;
-    uri.reserve(utf8.size());
-    for (char c : utf8) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b <= 32 || b >= 127 || c == '<' || c == '>' || c == '"') {
-            uri.push_back('%');
-            uri.push_back(kHex[b >> 4]);
-            uri.push_back(kHex[b & 15]);
-        } else {
-            uri.push_back(c);
-        }
-    }
-    return uri;
+    return PercentEncode(utf8,
+        [](unsigned char b) { return b <= 32 || b >= 127 || b == '<' || b == '>' || b == '"'; });
 }
 
 bool t_freedesktop::OpenRequest(std::string_view request)

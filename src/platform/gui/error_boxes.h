@@ -4,7 +4,8 @@
 // slot and event handler of ours that calls the core runs under Guarded, so no
 // exception reaches Qt's event loop.
 
-#include "app/types_x.h"
+#include "app/error_box.h"
+#include "app/version_text.h"
 
 #include <QString>
 #include <string>

@@ -264,7 +264,7 @@ void TTextEdit::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
-int TTextEdit::VirtualKey(int qtKey, Qt::KeyboardModifiers modifiers)
+t_virtualkey TTextEdit::VirtualKey(int qtKey, Qt::KeyboardModifiers modifiers)
 {
     const bool keypad = modifiers.testFlag(Qt::KeypadModifier);
     switch (qtKey) {
@@ -298,44 +298,44 @@ int TTextEdit::VirtualKey(int qtKey, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Underscore:
         return vkOemMinus;
     case Qt::Key_Asterisk:
-        return keypad ? vkMultiply : 0;
+        return keypad ? vkMultiply : t_virtualkey {};
     default:
-        return 0;
+        return t_virtualkey {};
     }
 }
 
-unsigned TTextEdit::ShiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
+t_shiftstate TTextEdit::ShiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
 {
-    unsigned shift = 0;
+    t_shiftstate shift = ssNone;
     if (modifiers.testFlag(Qt::ShiftModifier))
-        shift |= ssShift;
+        shift = shift | ssShift;
     if (modifiers.testFlag(Qt::ControlModifier))
-        shift |= ssCtrl;
+        shift = shift | ssCtrl;
     if (modifiers.testFlag(Qt::AltModifier))
-        shift |= ssAlt;
+        shift = shift | ssAlt;
     if (buttons.testFlag(Qt::LeftButton))
-        shift |= ssLeft;
+        shift = shift | ssLeft;
     if (buttons.testFlag(Qt::RightButton))
-        shift |= ssRight;
+        shift = shift | ssRight;
     if (buttons.testFlag(Qt::MiddleButton))
-        shift |= ssMiddle;
+        shift = shift | ssMiddle;
     return shift;
 }
 
 void TTextEdit::keyPressEvent(QKeyEvent *event)
 {
-    int key = VirtualKey(event->key(), event->modifiers());
-    if (key == 0 && event->modifiers().testFlag(Qt::ControlModifier)) {
+    t_virtualkey key = VirtualKey(event->key(), event->modifiers());
+    if (key == t_virtualkey {} && event->modifiers().testFlag(Qt::ControlModifier)) {
         if (event->nativeScanCode() == kScanCodeA)
             key = vkA;
         else if (event->nativeScanCode() == kScanCodeC)
             key = vkC;
     }
-    if (key == 0) {
+    if (key == t_virtualkey {}) {
         event->ignore();
         return;
     }
-    const unsigned shift = ShiftState(event->modifiers(), QGuiApplication::mouseButtons());
+    const t_shiftstate shift = ShiftState(event->modifiers(), QGuiApplication::mouseButtons());
     Guarded([this, key, shift] { KeyDown(key, shift); });
     event->accept();
 }
@@ -357,8 +357,8 @@ void TTextEdit::Press(QMouseEvent *event, bool second)
         event->ignore();
         return;
     }
-    const unsigned shift =
-        ShiftState(event->modifiers(), event->buttons()) | (second ? ssDouble : 0u);
+    const t_shiftstate shift =
+        ShiftState(event->modifiers(), event->buttons()) | (second ? ssDouble : ssNone);
     const QPoint p = event->position().toPoint();
     m_selecting = shift == ssLeft;
     Guarded([&] {
@@ -383,7 +383,7 @@ void TTextEdit::mouseMoveEvent(QMouseEvent *event)
 {
     // While a button is down Qt keeps sending the moves here, also outside
     // the view, which is what scrolls the view during a drag.
-    const unsigned shift = ShiftState(event->modifiers(), event->buttons());
+    const t_shiftstate shift = ShiftState(event->modifiers(), event->buttons());
     const QPoint p = event->position().toPoint();
     Guarded([&] { MouseMove(shift, p.x(), p.y()); });
     event->accept();
@@ -400,7 +400,7 @@ void TTextEdit::mouseReleaseEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
-    const unsigned shift = ShiftState(event->modifiers(), event->buttons());
+    const t_shiftstate shift = ShiftState(event->modifiers(), event->buttons());
     const QPoint p = event->position().toPoint();
     const bool finished = m_selecting && button == t_mousebutton::Left;
     if (finished)

@@ -36,8 +36,8 @@ public:
     void UpdateWindowStyle();
 
     // The Qt virtual key of the table for a Qt key, or 0.
-    [[nodiscard]] static int VirtualKey(int qtKey, Qt::KeyboardModifiers modifiers);
-    [[nodiscard]] static unsigned ShiftState(
+    [[nodiscard]] static t_virtualkey VirtualKey(int qtKey, Qt::KeyboardModifiers modifiers);
+    [[nodiscard]] static t_shiftstate ShiftState(
         Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
 
     // The wheel angle not yet made into a line (less than a notch).

@@ -1,7 +1,8 @@
 #include "visual/gui/form_font.h"
 
-#include "app/types_x.h"
 #include "platform/cp1251.h"
+#include "platform/desktop_values.h"
+#include "platform/font_record.h"
 
 #include <QFont>
 #include <QFontDatabase>

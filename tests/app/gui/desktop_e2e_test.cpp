@@ -4,10 +4,11 @@
 // reads those folders once a process, so each case runs in a child process of
 // this program with its own environment.
 
+#include "app/error_box.h"
 #include "app/gui/main_form.h"
 #include "app/message_commands.h"
+#include "app/startup_values.h"
 #include "app/temp_copy.h"
-#include "app/types_x.h"
 #include "platform/cp1251.h"
 #include "view/gui/text_edit.h"
 
@@ -123,7 +124,7 @@ void RunChild(const std::string &name, bool registered)
 
 // The centre of the first item of a kind whose text contains text, in the
 // view's client pixels.
-std::optional<QPoint> ItemCentre(TTextEdit &view, unsigned char kind, std::string_view text = {})
+std::optional<QPoint> ItemCentre(TTextEdit &view, t_itemkind kind, std::string_view text = {})
 {
     for (std::size_t i = 0; i < view.Blocks().Count(); ++i) {
         const t_block &item = view.Blocks().Item(i);
@@ -136,7 +137,7 @@ std::optional<QPoint> ItemCentre(TTextEdit &view, unsigned char kind, std::strin
     return std::nullopt;
 }
 
-void DoubleClick(TTextEdit &view, unsigned char kind, std::string_view text = {})
+void DoubleClick(TTextEdit &view, t_itemkind kind, std::string_view text = {})
 {
     const std::optional<QPoint> at = ItemCentre(view, kind, text);
     ASSERT_TRUE(at.has_value()) << "no item of kind " << int(kind);

@@ -4,14 +4,17 @@
 
 #include "app/choose_message_file.h"
 #include "app/desktop.h"
-#include "app/fake_desktop.h"
+#include "app/error_box.h"
 #include "app/gui/application.h"
 #include "app/gui/main_form.h"
 #include "app/message_commands.h"
 #include "app/silent_abort.h"
-#include "app/types_x.h"
+#include "app/startup_values.h"
 #include "platform/cp1251.h"
+#include "platform/desktop_values.h"
 #include "platform/gui/error_boxes.h"
+#include "platform/message_error.h"
+#include "support/fake_desktop.h"
 #include "view/gui/text_edit.h"
 #include "visual/gui/info_x.h"
 
@@ -40,17 +43,7 @@
 
 using namespace quillet;
 
-namespace quillet {
-
-bool t_fakedesktop::OpenRequest(std::string_view request)
-{
-    Opened.emplace_back(request);
-    if (OpenFails)
-        SetLastOSErrorText("No application is registered for this request.");
-    return !OpenFails;
-}
-
-} // namespace quillet
+using quillet::test::t_fakedesktop;
 
 namespace {
 
@@ -102,7 +95,7 @@ std::unique_ptr<t_recordingform> ShowForm(const std::string &file)
 }
 
 // The centre of the first item of a kind, in the view's client pixels.
-std::optional<QPoint> ItemCentre(TTextEdit &view, unsigned char kind)
+std::optional<QPoint> ItemCentre(TTextEdit &view, t_itemkind kind)
 {
     for (std::size_t i = 0; i < view.Blocks().Count(); ++i) {
         const t_block &item = view.Blocks().Item(i);
@@ -322,7 +315,7 @@ TEST(MainForm, ADoubleClickActsOnTheClickedItem)
     TTextEdit &view = *form->TextEdit1;
     struct {
         const char *name;
-        unsigned char kind;
+        t_itemkind kind;
         const char *call;
     } const rows[] = {
         { "attachment line", ikAttachment, "save 2 note.txt" },
@@ -385,7 +378,7 @@ TEST(MainForm, CommandsGoToTheDesktopAndItsFailuresToABox)
         BoxWatch watch;
         form.OpenWebAddress("www.example.com");
         EXPECT_EQ(watch.Seen.Count, 1);
-        EXPECT_EQ(watch.Seen.Text, QStringLiteral("No application is registered for this request"));
+        EXPECT_EQ(watch.Seen.Text, QStringLiteral("No application is registered for mailto"));
     }
     SetDesktop(previous);
 }

@@ -3,8 +3,9 @@
 // clipboard and grabbed pictures.
 
 #include "app/message_view.h"
-#include "app/types_x.h"
 #include "platform/cp1251.h"
+#include "platform/desktop_values.h"
+#include "platform/font_record.h"
 #include "platform/gui/error_boxes.h"
 #include "view/gui/text_edit.h"
 #include "visual/gui/form_font.h"
