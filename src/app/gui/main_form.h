@@ -89,6 +89,7 @@ private:
     void PlaceOnScreen();
 
     bool m_placed = false;
+    bool m_frameKnown = false;
 };
 
 // The request that opens a web address of the text: the address itself when
