@@ -209,7 +209,18 @@ bool TForm1::event(QEvent *event)
     // Status tips of menu items would replace the path in the status bar.
     if (event->type() == QEvent::StatusTip)
         return true;
-    return QMainWindow::event(event);
+    const bool handled = QMainWindow::event(event);
+    // A window manager adds its frame after the window is shown: the outer
+    // size and the centring are made again once the frame is known.
+    if (m_placed && !m_frameKnown
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        const QSize frame = frameGeometry().size() - geometry().size();
+        if (frame.width() > 0 || frame.height() > 0) {
+            m_frameKnown = true;
+            PlaceOnScreen();
+        }
+    }
+    return handled;
 }
 
 void TForm1::showEvent(QShowEvent *event)
@@ -217,6 +228,8 @@ void TForm1::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!m_placed) {
         m_placed = true;
+        const QSize frame = frameGeometry().size() - geometry().size();
+        m_frameKnown = frame.width() > 0 || frame.height() > 0;
         PlaceOnScreen();
     }
 }

@@ -90,6 +90,7 @@ private:
     void PlaceOnScreen();
 
     bool m_placed = false;
+    bool m_frameKnown = false;
     class t_commands;
     std::unique_ptr<t_commands> m_commands;
 };

@@ -219,6 +219,8 @@ TEST_F(QtFileDialog, SaveDialogTypeChangeGivesTheTypedNameTheExtension)
         names << box->text();
         QTest::keyClick(combo, Qt::Key_Up); // back to pair 1, "*.pdf"
         names << box->text();
+        if (const char *out = std::getenv("QUILLET_GRAB_DIR"))
+            d.grab().save(QString::fromUtf8(out) + QStringLiteral("/save_dialog.png"));
         box->setText(QStringLiteral("letter.PDF"));
         QTest::keyClick(combo, Qt::Key_Down);
         QTest::keyClick(combo, Qt::Key_Up);

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
@@ -310,6 +311,48 @@ TEST_F(TextEditTest, ThePaintedViewShowsItsTextOnTheBackground)
     EXPECT_EQ(image.pixel(image.width() - 20, image.height() - 5) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+TEST_F(TextEditTest, ResizingKeepsThePositionWithinTheDocument)
+{
+    AddLines(40);
+    Key(Qt::Key_End);
+    const int bottom = m_edit->ScrollY();
+    ASSERT_GT(bottom, 0);
+    m_edit->resize(400, 500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_edit->ScrollY(), std::max(0, bottom - 200));
+    EXPECT_EQ(m_edit->verticalScrollBar()->value(), m_edit->ScrollY());
+}
+
+TEST_F(TextEditTest, BorderStyleAndCtl3DChooseTheFrame)
+{
+    struct {
+        const char *name;
+        int borderStyle;
+        bool ctl3D;
+        int frameWidth;
+        int shadow;
+    } const rows[] = {
+        { "no border", 0, true, 0, QFrame::Plain },
+        { "plain line", 1, false, 1, QFrame::Plain },
+        { "sunken edge", 1, true, 2, QFrame::Sunken },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        m_edit->BorderStyle = row.borderStyle;
+        m_edit->Ctl3D = row.ctl3D;
+        m_edit->UpdateWindowStyle();
+        EXPECT_EQ(m_edit->frameWidth(), row.frameWidth);
+        if (row.frameWidth > 0) {
+            EXPECT_EQ(m_edit->frameShadow(), row.shadow);
+        }
+        EXPECT_EQ(Viewport()->width() + 2 * row.frameWidth
+                + (m_edit->verticalScrollBar()->isVisible() ? m_edit->verticalScrollBar()->width()
+                                                            : 0),
+            400);
+        m_edit->grab(); // paints the frame, themed or not
+    }
+}
+
 // Themes, status bar and form fonts ----------------------------------------------
 
 TEST(Themes, VisualStylesFollowTheApplicationsStyle)
@@ -333,6 +376,36 @@ TEST(Themes, VisualStylesFollowTheApplicationsStyle)
     EXPECT_TRUE(VisualStylesOn(themes));
     themes.OnThemeChange = nullptr;
     QApplication::setStyle(QStyleFactory::create(before));
+}
+
+// Records the regions the widget is asked to paint.
+class t_paintlog : public QObject {
+public:
+    std::vector<QRect> Regions;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            Regions.push_back(static_cast<QPaintEvent *>(event)->region().boundingRect());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST(StatusBar, IsRepaintedWholeOnEveryResize)
+{
+    TInfoX bar;
+    bar.SetSimpleText(QStringLiteral("/mail/a.eml"));
+    bar.resize(300, 19);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    QCoreApplication::processEvents();
+    t_paintlog log;
+    bar.installEventFilter(&log);
+    bar.resize(360, 19);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(log.Regions.empty());
+    EXPECT_EQ(log.Regions.back(), bar.rect());
 }
 
 TEST(StatusBar, ShowsItsSimpleTextInItsOwnFont)
