@@ -35,13 +35,11 @@ public:
     // edge drawn as the style's edit frame.
     void UpdateWindowStyle();
 
-    // The Qt virtual key of the table for a Qt key, or 0.
+    // The virtual key of the control's key table for a Qt key, or 0; the
+    // modifiers tell the keypad's keys from the others.
     [[nodiscard]] static t_virtualkey VirtualKey(int qtKey, Qt::KeyboardModifiers modifiers);
     [[nodiscard]] static t_shiftstate ShiftState(
         Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
-
-    // The wheel angle not yet made into a line (less than a notch).
-    [[nodiscard]] int PendingWheelAngle() const { return m_wheelRest; }
 
     // t_textwindow: the client area is the viewport.
     [[nodiscard]] t_point ClientSize() const override;
@@ -88,6 +86,7 @@ private:
     bool m_paintErrorTold = false;
     std::unique_ptr<t_qtcanvas> m_measure;
     QMenu *m_menu = nullptr;
+    // The wheel angle not yet made into a line (less than a notch).
     int m_wheelRest = 0;
     // Set while the control itself changes the scroll bars.
     bool m_syncing = false;

@@ -3,7 +3,7 @@
 // and nothing is left under the chosen name.
 
 #include "app/gui/main_form.h"
-#include "app/types_x.h"
+#include "app/startup_values.h"
 #include "view/gui/text_edit.h"
 
 #include <QApplication>
