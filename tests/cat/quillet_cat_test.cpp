@@ -3,6 +3,7 @@
 
 #include "platform/message_error.h"
 #include "platform/png_picture.h"
+#include "support/file_text.h"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +18,13 @@
 #include <string>
 #include <unistd.h>
 
+using quillet::test::ReadAll;
 namespace fs = std::filesystem;
 
 namespace {
 
 const fs::path kData = fs::path(QUILLET_TEST_DATA) / "cat";
 const fs::path kTool = fs::path(QUILLET_BINARY_DIR) / "quillet-cat";
-
-std::string ReadAll(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct t_run {
     int Status = -1;
