@@ -39,6 +39,11 @@ namespace {
         RaiseMessageError("Cannot open file " + Utf8ToCp1251(path));
     }
 
+    [[noreturn]] void TooLarge(const std::string &path)
+    {
+        RaiseMessageError("File too large to load: " + Utf8ToCp1251(path));
+    }
+
 } // namespace
 
 std::string CanonicalLineEnds(std::string block)
@@ -60,49 +65,74 @@ std::string CanonicalLineEnds(std::string block)
     return out;
 }
 
+namespace {
+
+    // The block that fd gives from where it stands to its end, the line-end
+    // rule applied; name is the path the errors show.
+    std::string ReadWhole(int fd, const std::string &name)
+    {
+        struct stat st { };
+        if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+            CannotOpen(name);
+        // A regular file announces what is left of it, read straight into
+        // the block; whatever else arrives (a file that grew, a pipe) is
+        // appended.
+        std::size_t announced = 0;
+        if (S_ISREG(st.st_mode) && st.st_size > 0) {
+            const off_t at = ::lseek(fd, 0, SEEK_CUR);
+            if (at >= 0 && at < st.st_size)
+                announced = static_cast<std::size_t>(st.st_size - at);
+        }
+        try {
+            if (announced > kMaxMessageBytes)
+                TooLarge(name);
+            std::string block;
+            std::size_t filled = 0;
+            block.resize(announced);
+            char chunk[1 << 14];
+            for (;;) {
+                const bool intoBlock = filled < block.size();
+                char *to = intoBlock ? block.data() + filled : chunk;
+                const std::size_t room = intoBlock ? block.size() - filled : sizeof chunk;
+                const ssize_t got = ::read(fd, to, room);
+                if (got < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    CannotOpen(name);
+                }
+                if (got == 0)
+                    break;
+                if (intoBlock) {
+                    filled += static_cast<std::size_t>(got);
+                } else {
+                    if (block.size() + static_cast<std::size_t>(got) > kMaxMessageBytes)
+                        TooLarge(name);
+                    block.append(chunk, static_cast<std::size_t>(got));
+                    filled = block.size();
+                }
+            }
+            block.resize(filled); // the file may have shrunk meanwhile
+            return CanonicalLineEnds(std::move(block));
+        } catch (const std::bad_alloc &) {
+            TooLarge(name);
+        } catch (const std::length_error &) {
+            TooLarge(name);
+        }
+    }
+
+} // namespace
+
 std::string ReadMessageFile(const std::string &path)
 {
     t_fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0)
         CannotOpen(path);
-    struct stat st { };
-    if (::fstat(fd.Get(), &st) != 0 || S_ISDIR(st.st_mode))
-        CannotOpen(path);
+    return ReadWhole(fd.Get(), path);
+}
 
-    std::string block;
-    try {
-        // Regular files announce their size and are read straight into the
-        // block; whatever else arrives (a file that grew, a pipe) is appended.
-        std::size_t filled = 0;
-        if (S_ISREG(st.st_mode) && st.st_size > 0)
-            block.resize(static_cast<std::size_t>(st.st_size));
-        char chunk[1 << 14];
-        for (;;) {
-            const bool intoBlock = filled < block.size();
-            char *to = intoBlock ? block.data() + filled : chunk;
-            const std::size_t room = intoBlock ? block.size() - filled : sizeof chunk;
-            const ssize_t got = ::read(fd.Get(), to, room);
-            if (got < 0) {
-                if (errno == EINTR)
-                    continue;
-                CannotOpen(path);
-            }
-            if (got == 0)
-                break;
-            if (intoBlock) {
-                filled += static_cast<std::size_t>(got);
-            } else {
-                block.append(chunk, static_cast<std::size_t>(got));
-                filled = block.size();
-            }
-        }
-        block.resize(filled); // the file may have shrunk meanwhile
-        return CanonicalLineEnds(std::move(block));
-    } catch (const std::bad_alloc &) {
-        RaiseMessageError("File too large to load: " + Utf8ToCp1251(path));
-    } catch (const std::length_error &) {
-        RaiseMessageError("File too large to load: " + Utf8ToCp1251(path));
-    }
+std::string ReadMessageInput(int fd, const std::string &name)
+{
+    return ReadWhole(fd, name);
 }
 
 } // namespace quillet

@@ -66,15 +66,21 @@ std::string AttachmentLineName(const t_mimepart &part, std::string *extension)
 
 void t_messageview::LoadMessage(t_textcontrol &view, const std::string &fileName)
 {
-    Compose(view, &fileName, nullptr);
+    Compose(view, fileName, [&] { return ReadMessageFile(fileName); });
 }
 
 void t_messageview::LoadMessageFromBytes(t_textcontrol &view, std::string bytes)
 {
-    Compose(view, nullptr, &bytes);
+    Compose(view, std::string(), [&] { return CanonicalLineEnds(std::move(bytes)); });
 }
 
-void t_messageview::Compose(t_textcontrol &view, const std::string *fileName, std::string *bytes)
+void t_messageview::LoadMessageFromInput(t_textcontrol &view, int fd, const std::string &name)
+{
+    Compose(view, name, [&] { return ReadMessageInput(fd, name); });
+}
+
+void t_messageview::Compose(
+    t_textcontrol &view, const std::string &name, const std::function<std::string()> &read)
 {
     MimeParts.reset();
     MessageStream.reset();
@@ -86,13 +92,11 @@ void t_messageview::Compose(t_textcontrol &view, const std::string *fileName, st
     ErrorText.clear();
     BrowserKnown = false;
     try {
-        *MessageStream =
-            fileName != nullptr ? ReadMessageFile(*fileName) : CanonicalLineEnds(std::move(*bytes));
+        *MessageStream = read();
         MimeParts = std::make_unique<t_mimeparts>(MessageStream->data(), MessageStream->size());
         const t_mimepart *message = MimeParts->Items(0);
         if (message == nullptr)
-            RaiseMessageError("Not found mime parts in file "
-                + Utf8ToCp1251(fileName != nullptr ? *fileName : std::string()));
+            RaiseMessageError("Not found mime parts in file " + Utf8ToCp1251(name));
 
         SenderText = DecodedHeader(*message, "from");
         SubjectText = DecodedHeader(*message, "subject");

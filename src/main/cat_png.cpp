@@ -1,6 +1,7 @@
 #include "cat_png.h"
 
 #include "app/desktop.h"
+#include "app/message_view.h"
 #include "app/qt/desktop_freedesktop.h"
 #include "app/qt/view_image.h"
 #include "platform/cp1251.h"
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace quillet {
 
@@ -52,7 +54,14 @@ t_qtservices::~t_qtservices()
 
 int RenderPng(const std::string &file, const std::string &out, int width)
 {
-    const t_viewimage view = RenderMessageImage(file, width);
+    const t_viewimage view = RenderMessageImage(
+        [&](t_messageview &message, t_textcontrol &into) {
+            if (file == "-")
+                message.LoadMessageFromInput(into, STDIN_FILENO, file);
+            else
+                message.LoadMessage(into, file);
+        },
+        width);
     if (!view.Image.save(QString::fromStdString(out), "PNG")) {
         std::fprintf(stderr, "quillet-cat: cannot write %s\n", out.c_str());
         return 3;

@@ -24,8 +24,9 @@ private:
     std::unique_ptr<t_impl> m_impl;
 };
 
-// Composes the message file with real fonts and paints the whole view into the
-// PNG file out, width pixels wide (0: as wide as the view). Returns the exit
+// Composes the message file ("-": standard input) with real fonts and paints
+// the whole view into the PNG file out, width pixels wide (0: as wide as the
+// view). Returns the exit
 // status: 0, 1 when the composition ended in an error line (the picture is
 // still written), 3 when the image cannot be written.
 int RenderPng(const std::string &file, const std::string &out, int width);

@@ -28,7 +28,8 @@ namespace {
 
 constexpr const char *kUsage =
     "Usage: quillet-cat [OPTION] FILE.eml\n"
-    "Prints the message as the Quillet viewer shows it.\n"
+    "Prints the message as the Quillet viewer shows it; FILE \"-\" reads it from\n"
+    "standard input (./- names a file called \"-\").\n"
     "  --parts                 list the parts: index, type, attachment name, body bytes\n"
     "  --save-attachments DIR  save every attachment into DIR (existing files are kept)\n"
     "  --png OUT [--width PX]  paint the view into the PNG file OUT\n"
@@ -261,7 +262,10 @@ int main(int argc, char **argv)
     t_textcontrol view;
     ConfigureMessageView(view);
     t_messageview message;
-    message.LoadMessage(view, file);
+    if (file == "-")
+        message.LoadMessageFromInput(view, STDIN_FILENO, file);
+    else
+        message.LoadMessage(view, file);
     if (parts)
         return std::max(PrintParts(message), ReportError(message));
     if (save)
