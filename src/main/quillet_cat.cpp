@@ -52,10 +52,16 @@ std::string TerminalText(const std::string &cp1251)
 {
     std::string text;
     text.reserve(cp1251.size());
-    for (std::size_t i = 0; i < cp1251.size(); ++i) {
-        if (cp1251[i] == '\r' && i + 1 < cp1251.size() && cp1251[i + 1] == '\n')
-            continue;
-        text.push_back(cp1251[i]);
+    const char *const end = cp1251.data() + cp1251.size();
+    for (const char *at = cp1251.data(); at < end;) {
+        const auto *cr = static_cast<const char *>(std::memchr(at, '\r', std::size_t(end - at)));
+        const char *stop = cr != nullptr ? cr : end;
+        text.append(at, stop);
+        if (cr == nullptr)
+            break;
+        if (cr + 1 == end || cr[1] != '\n')
+            text.push_back('\r');
+        at = cr + 1;
     }
     text = Cp1251ToUtf8(text);
     if (text.empty() || text.back() != '\n')

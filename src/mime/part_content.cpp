@@ -274,7 +274,7 @@ std::string GetEmbeddedSubject(const t_mimepart &part)
     return DecodeHeaderWords(TrimCharSet(GetHeaderValue(*embedded.Items(0), "Subject"), kTrimmed));
 }
 
-std::string WrapText(std::string_view text, int width)
+std::string WrapTextPlain(std::string_view text, int width)
 {
     std::string result;
     result.reserve(text.size() + text.size() / 32);
