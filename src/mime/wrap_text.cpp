@@ -7,55 +7,12 @@
 // inputs and the corpus.
 
 #include "mime/part_content.h"
+#include "text/byte_scan.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <emmintrin.h>
 
 namespace quillet {
-
-namespace {
-
-    // The first CR or LF in [p, end), or end.
-    const char *FindLineEnd(const char *p, const char *end)
-    {
-        const __m128i cr = _mm_set1_epi8('\r');
-        const __m128i lf = _mm_set1_epi8('\n');
-        for (; end - p >= 16; p += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-            const auto hits = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
-            if (hits != 0)
-                return p + __builtin_ctz(hits);
-        }
-        for (; p < end; ++p)
-            if (*p == '\r' || *p == '\n')
-                return p;
-        return end;
-    }
-
-    // The first CR, LF, space or comma in [p, end), or end.
-    const char *FindBreakOrLineEnd(const char *p, const char *end)
-    {
-        const __m128i cr = _mm_set1_epi8('\r');
-        const __m128i lf = _mm_set1_epi8('\n');
-        const __m128i space = _mm_set1_epi8(' ');
-        const __m128i comma = _mm_set1_epi8(',');
-        for (; end - p >= 16; p += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-            const __m128i a = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
-            const __m128i b = _mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, comma));
-            const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(a, b)));
-            if (hits != 0)
-                return p + __builtin_ctz(hits);
-        }
-        for (; p < end; ++p)
-            if (*p == '\r' || *p == '\n' || *p == ' ' || *p == ',')
-                return p;
-        return end;
-    }
-
-} // namespace
 
 std::string WrapText(std::string_view text, int width)
 {
@@ -81,7 +38,7 @@ std::string WrapText(std::string_view text, int width)
         if (p == end)
             break;
         // Past width: up to the next place where a break is decided.
-        const char *stop = FindBreakOrLineEnd(p, end);
+        const char *stop = FindFirstOf<'\r', '\n', ' ', ','>(p, end);
         if (stop == end) {
             result.append(p, end);
             break;
