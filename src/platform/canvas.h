@@ -126,6 +126,11 @@ private:
     int m_devY = 1;
     int m_originX = 0;
     int m_originY = 0;
+    // The extents last passed to SetMapping, before reduction.
+    int m_askedLogX = 1;
+    int m_askedDevX = 1;
+    int m_askedLogY = 1;
+    int m_askedDevY = 1;
     t_canvasfont m_font;
 };
 
