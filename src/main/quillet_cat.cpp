@@ -48,22 +48,27 @@ void Write(std::FILE *to, const std::string &text)
 }
 
 // The selected text for a terminal: CR LF as LF, UTF-8, one final line end.
+// CR and LF are the same bytes in UTF-8, so the line ends are made in place
+// after the conversion.
 std::string TerminalText(const std::string &cp1251)
 {
-    std::string text;
-    text.reserve(cp1251.size());
-    const char *const end = cp1251.data() + cp1251.size();
-    for (const char *at = cp1251.data(); at < end;) {
-        const auto *cr = static_cast<const char *>(std::memchr(at, '\r', std::size_t(end - at)));
-        const char *stop = cr != nullptr ? cr : end;
-        text.append(at, stop);
+    std::string text = Cp1251ToUtf8(cp1251);
+    char *const begin = text.data();
+    char *const end = begin + text.size();
+    char *to = begin;
+    for (char *at = begin; at < end;) {
+        auto *cr = static_cast<char *>(std::memchr(at, '\r', std::size_t(end - at)));
+        char *stop = cr != nullptr ? cr : end;
+        if (to != at)
+            std::memmove(to, at, std::size_t(stop - at));
+        to += stop - at;
         if (cr == nullptr)
             break;
         if (cr + 1 == end || cr[1] != '\n')
-            text.push_back('\r');
+            *to++ = '\r';
         at = cr + 1;
     }
-    text = Cp1251ToUtf8(text);
+    text.resize(std::size_t(to - begin));
     if (text.empty() || text.back() != '\n')
         text.push_back('\n');
     return text;

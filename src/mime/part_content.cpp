@@ -159,23 +159,25 @@ std::string DecodeText(const t_mimepart &part, std::string_view text, bool trans
     const std::string encoding = TransferEncoding(part);
     std::string charset =
         AsciiLower(TrimCharSet(GetHeaderParameter(part, "Content-Type", "charset"), kTrimmed));
+    // One copy of the text, decoded and converted in place.
     std::string result(text);
     if (transferDecode && encoding == "quoted-printable")
-        result = QuotedPrintableDecode(result);
+        result.resize(QuotedPrintableDecodeBuffer(result.data(), result.size()));
     else if (transferDecode && encoding == "base64")
-        result = Base64Decode(result);
+        result.resize(Base64DecodeBuffer(result.data(), result.size()));
     if (charset.empty() && LooksLikeKoi8r(result))
         charset = "koi8-r";
+    // The byte-for-byte conversions keep the length.
     if (charset == "koi8-r")
-        return ConvertKoi8r(result);
-    if (charset == "iso-8859-5")
-        return ConvertIso88595(result);
-    if (charset == "utf-8")
-        return ConvertCodePage(kCodePageUtf8, result);
-    if (charset == "utf-7")
-        return ConvertCodePage(kCodePageUtf7, result);
-    if (charset == "iso-2022-jp")
-        return ConvertIso2022jp(result);
+        ConvertKoi8r(result.data(), result.size());
+    else if (charset == "iso-8859-5")
+        ConvertIso88595(result.data(), result.size());
+    else if (charset == "utf-8")
+        result.resize(ConvertCodePage(kCodePageUtf8, result.data(), result.size()));
+    else if (charset == "utf-7")
+        result.resize(ConvertCodePage(kCodePageUtf7, result.data(), result.size()));
+    else if (charset == "iso-2022-jp")
+        result.resize(ConvertIso2022jp(result.data(), result.size()));
     return result;
 }
 
