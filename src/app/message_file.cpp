@@ -2,6 +2,7 @@
 
 #include "app/types_x.h"
 #include "platform/cp1251.h"
+#include "platform/large_block.h"
 
 #include <cerrno>
 #include <cstring>
@@ -88,6 +89,7 @@ namespace {
                 TooLarge(name);
             std::string block;
             std::size_t filled = 0;
+            ReserveLargeBlock(block, announced);
             block.resize(announced);
             char chunk[1 << 14];
             for (;;) {

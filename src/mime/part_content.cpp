@@ -8,6 +8,7 @@
 #include "platform/cp1251.h"
 #include "platform/gif_picture.h"
 #include "platform/jpeg_picture.h"
+#include "platform/large_block.h"
 #include "text/text_helpers.h"
 #include "visual/icon_ex.h"
 
@@ -160,7 +161,9 @@ std::string DecodeText(const t_mimepart &part, std::string_view text, bool trans
     std::string charset =
         AsciiLower(TrimCharSet(GetHeaderParameter(part, "Content-Type", "charset"), kTrimmed));
     // One copy of the text, decoded and converted in place.
-    std::string result(text);
+    std::string result;
+    ReserveLargeBlock(result, text.size());
+    result.assign(text);
     if (transferDecode && encoding == "quoted-printable")
         result.resize(QuotedPrintableDecodeBuffer(result.data(), result.size()));
     else if (transferDecode && encoding == "base64")
@@ -193,6 +196,7 @@ void DecodeBody(const t_mimepart &part, std::string &stream)
         return;
     const std::string encoding = TransferEncoding(part);
     const std::string_view body = part.Body();
+    ReserveLargeBlock(stream, body.size());
     if (encoding == "quoted-printable") {
         stream.assign(body);
         stream.resize(QuotedPrintableDecodeBuffer(stream.data(), stream.size()));

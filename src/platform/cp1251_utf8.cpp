@@ -7,6 +7,7 @@
 
 #include "platform/cp1251_utf8.h"
 #include "platform/cp1251.h"
+#include "platform/large_block.h"
 
 #include <array>
 #include <cstdint>
@@ -217,7 +218,9 @@ namespace cp1251_internal {
         const auto *s = reinterpret_cast<const unsigned char *>(text.data());
         const std::size_t length = Utf8Length(s, text.size(), table);
         // Room for the vector steps' full 16-byte stores past the last sequence.
-        std::string out(length + 32, '\0');
+        std::string out;
+        ReserveLargeBlock(out, length + 32);
+        out.resize(length + 32);
         const std::size_t written = steps == t_utf8steps::Ssse3
             ? ConvertSsse3(s, text.size(), out.data(), table)
             : ConvertSse2(s, text.size(), out.data(), table);
