@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -207,6 +208,11 @@ int SaveAttachments(const t_messageview &message, const std::string &dir)
 
 int main(int argc, char **argv)
 {
+    // The composition makes and drops blocks of many megabytes (the decoded
+    // body, the wrapped text, the selected text): kept in the heap once
+    // freed, they are filled again without fresh pages to fault in and clear.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     InitStartupValues();
     const t_qtservices qt(argc, argv);
     std::string file;
