@@ -12,6 +12,7 @@
 #include "view/text_control.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -289,6 +290,8 @@ int main(int argc, char **argv)
         return std::max(SaveAttachments(message, saveDir), ReportError(message));
     view.SelectAll();
     Write(stdout, TerminalText(view.GetSelectedText()));
-    std::fflush(stdout);
-    return ReportError(message);
+    // The process ends here: the view's items (one or more per line of the
+    // message) are not freed one by one first. exit still flushes and closes
+    // the streams.
+    std::exit(ReportError(message));
 }
