@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <new>
 
 namespace quillet {
@@ -141,12 +142,19 @@ void t_messageview::Compose(
 void t_messageview::AddAttachmentLines(t_textcontrol &view)
 {
     TIconEx icon;
+    // The desktop is asked once for each extension: a message of thousands
+    // of attachments has only a few kinds.
+    std::map<std::string, std::unique_ptr<t_iconhandle>, std::less<>> icons;
     for (int i = 0; i < MimeParts->Count(); ++i) {
         std::string extension;
         const std::string name = AttachmentLineName(*MimeParts->Items(i), &extension);
         if (name.empty())
             continue;
-        icon.SetIconHandle(FileTypeIcon(extension));
+        auto known = icons.find(extension);
+        if (known == icons.end())
+            known = icons.emplace(extension, FileTypeIcon(extension)).first;
+        icon.SetIconHandle(
+            known->second ? std::make_unique<t_iconhandle>(*known->second) : nullptr);
         view.AddPicture(0, 10, icon, kSmallIconHeight);
         view.AddLine(-5, name);
         t_block *item = view.LastItem();
