@@ -12,9 +12,9 @@
 #include "view/text_control.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <malloc.h>
@@ -49,31 +49,46 @@ void Write(std::FILE *to, const std::string &text)
     std::fwrite(text.data(), 1, text.size(), to);
 }
 
-// The selected text for a terminal: CR LF as LF, UTF-8, one final line end.
+// Writes the selected text for a terminal: CR LF as LF, UTF-8, one final
+// line end. The text goes out in pieces that end after an LF, so that a CR LF
+// pair never straddles two and each piece's UTF-8 form stays in the cache;
 // CR and LF are the same bytes in UTF-8, so the line ends are made in place
 // after the conversion.
-std::string TerminalText(const std::string &cp1251)
+void WriteTerminalText(std::FILE *to, const std::string &cp1251)
 {
-    std::string text = Cp1251ToUtf8(cp1251);
-    char *const begin = text.data();
-    char *const end = begin + text.size();
-    char *to = begin;
-    for (char *at = begin; at < end;) {
-        auto *cr = static_cast<char *>(std::memchr(at, '\r', std::size_t(end - at)));
-        char *stop = cr != nullptr ? cr : end;
-        if (to != at)
-            std::memmove(to, at, std::size_t(stop - at));
-        to += stop - at;
-        if (cr == nullptr)
-            break;
-        if (cr + 1 == end || cr[1] != '\n')
-            *to++ = '\r';
-        at = cr + 1;
+    constexpr std::size_t kPiece = 1 << 16;
+    const char *const end = cp1251.data() + cp1251.size();
+    for (const char *from = cp1251.data(); from < end;) {
+        const char *stop = end;
+        if (std::size_t(end - from) > kPiece) {
+            const char *lf = static_cast<const char *>(memrchr(from, '\n', kPiece));
+            stop = lf != nullptr ? lf + 1 : from + kPiece;
+            // A piece cut without an LF must not end between CR and LF.
+            if (lf == nullptr && stop[-1] == '\r')
+                ++stop;
+        }
+        std::string text = Cp1251ToUtf8(std::string_view(from, std::size_t(stop - from)));
+        char *const begin = text.data();
+        char *const last = begin + text.size();
+        char *out = begin;
+        for (char *at = begin; at < last;) {
+            auto *cr = static_cast<char *>(std::memchr(at, '\r', std::size_t(last - at)));
+            char *upTo = cr != nullptr ? cr : last;
+            if (out != at)
+                std::memmove(out, at, std::size_t(upTo - at));
+            out += upTo - at;
+            if (cr == nullptr)
+                break;
+            const bool pair = cr + 1 < last ? cr[1] == '\n' : (stop < end && *stop == '\n');
+            if (!pair)
+                *out++ = '\r';
+            at = cr + 1;
+        }
+        std::fwrite(begin, 1, std::size_t(out - begin), to);
+        from = stop;
     }
-    text.resize(std::size_t(to - begin));
-    if (text.empty() || text.back() != '\n')
-        text.push_back('\n');
-    return text;
+    if (cp1251.empty() || cp1251.back() != '\n')
+        std::fputc('\n', to);
 }
 
 int ReportError(const t_messageview &message)
@@ -289,7 +304,7 @@ int main(int argc, char **argv)
     if (save)
         return std::max(SaveAttachments(message, saveDir), ReportError(message));
     view.SelectAll();
-    Write(stdout, TerminalText(view.GetSelectedText()));
+    WriteTerminalText(stdout, view.GetSelectedText());
     // The process ends here: the view's items (one or more per line of the
     // message) are not freed one by one first. exit still flushes and closes
     // the streams.

@@ -334,3 +334,26 @@ TEST_F(QuilletCatFiles, PaintsThePicturesAfterDamagedIcons)
         red += ((p >> 16) & 0xFF) > 240 && ((p >> 8) & 0xFF) < 16 && (p & 0xFF) < 16;
     EXPECT_EQ(red, 24 * 16);
 }
+
+// A long text goes to the terminal in pieces: the output is the same as the
+// whole text converted at once, whether the lines are short (pieces end after
+// a line end) or one line is longer than a piece.
+TEST_F(QuilletCatFiles, PrintsLongBodiesWhole)
+{
+    std::string body;
+    std::string expected;
+    for (int i = 0; i < 12000; ++i) {
+        body += "\xF1\xF2\xF0\xEE\xEA\xE0-" + std::to_string(i) + "\r\n"; // "строка-N"
+        expected += "строка-" + std::to_string(i) + "\n";
+    }
+    body += std::string(150000, '\xE6') + "\r\nend\r\n";
+    for (int i = 0; i < 150000; ++i)
+        expected += "ж";
+    expected += "\nend\n";
+    const fs::path message = m_root / "long.eml";
+    std::ofstream(message, std::ios::binary)
+        << "Content-Type: text/plain; charset=windows-1251\r\n\r\n" + body;
+    const t_run run = RunCat("'" + message.string() + "'");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_TRUE(run.Out == expected) << run.Out.size() << " bytes, expected " << expected.size();
+}
