@@ -163,6 +163,12 @@ t_point t_qtcanvas::DeviceTextExtent(std::string_view text)
     return { width, r.Ascent + r.Descent };
 }
 
+int t_qtcanvas::DeviceLineHeight()
+{
+    const t_realised &r = Realise();
+    return r.Ascent + r.Descent;
+}
+
 void t_qtcanvas::DeviceFill(const t_rect &r, t_color rgb)
 {
     if (!m_painter || r.IsEmpty())
