@@ -1,6 +1,6 @@
 #include "text/text_helpers.h"
 
-#include "text/find_exact.h"
+#include "text/find_exact_vector.h"
 
 #include <algorithm>
 #include <cstring>
@@ -371,6 +371,24 @@ std::string AddTrailingChar(std::string_view s, char c)
     if (r.empty() || r.back() != c)
         r.push_back(c);
     return r;
+}
+
+std::string LowerText1251(std::string_view s)
+{
+    std::string out(s);
+    for (char &c : out)
+        c = LowerChar1251(c);
+    return out;
+}
+
+std::string AsciiLower(std::string_view s)
+{
+    std::string out(s);
+    for (char &c : out) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
 }
 
 std::string AddBackslash(std::string_view s)

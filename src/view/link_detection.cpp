@@ -1,9 +1,11 @@
 // Multi-line text and link detection: lines split from one text, blank lines
 // turned into space, and web and mail addresses cut out as runs of their own.
 
-#include "text/byte_scan.h"
+#include "view/link_detection.h"
+
+#include "text/byte_scan_vector.h"
 #include "text/text_helpers.h"
-#include "view/link_scan.h"
+#include "view/link_scan_vector.h"
 #include "view/text_control.h"
 
 #include <array>
@@ -98,9 +100,7 @@ void t_textcontrol::AddLinkedText(int indent, int spacing, std::string_view text
         return;
     }
 
-    std::string lower(text);
-    for (char &c : lower)
-        c = LowerChar1251(c);
+    const std::string lower = LowerText1251(text);
     const int length = static_cast<int>(lower.size());
     bool first = true;
     // Adds text[from, to) (1-based) as one segment of the kind.
@@ -115,7 +115,7 @@ void t_textcontrol::AddLinkedText(int indent, int spacing, std::string_view text
             AddLine(0, segment);
         first = false;
         if (t_block *last = LastItem())
-            last->ItemKind = static_cast<unsigned char>(kind);
+            last->ItemKind = t_itemkind { static_cast<unsigned char>(kind) };
         SetTextStyle(color, style);
     };
     // Neighbouring segments in the same look would merge into one run, which

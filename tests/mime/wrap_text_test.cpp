@@ -2,8 +2,8 @@
 // of the bytes that matter to it (letters, spaces, commas, CR, LF) at widths
 // around the stretch lengths, and on every corpus message taken whole.
 
-#include "corpus_files.h"
 #include "mime/part_content.h"
+#include "support/corpus_files.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ namespace {
 
     TEST(WrapTextStretches, GiveThePlainRuleOnTheCorpus)
     {
-        const auto files = quillet::testing::CorpusMessages();
+        const auto files = quillet::test::CorpusMessages();
         if (files.empty())
             GTEST_SKIP() << "no corpus";
         for (const auto &file : files) {

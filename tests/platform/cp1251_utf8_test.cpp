@@ -1,10 +1,10 @@
-// The vector steps of Windows-1251 to UTF-8 against the byte-by-byte rule, on
+// The vector paths of Windows-1251 to UTF-8 against the byte-by-byte rule, on
 // random texts shaped like mail (ASCII runs, Cyrillic letters, the other high
 // bytes) at every alignment, and on every corpus message taken as bytes.
 
-#include "corpus_files.h"
 #include "platform/cp1251.h"
-#include "platform/cp1251_utf8.h"
+#include "platform/cp1251_vector.h"
+#include "support/corpus_files.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ using namespace quillet::cp1251_internal;
 
 namespace {
 
-constexpr t_utf8steps kSteps[] = { t_utf8steps::Sse2, t_utf8steps::Ssse3 };
+constexpr t_simdlevel kLevels[] = { t_simdlevel::Sse2, t_simdlevel::Ssse3, t_simdlevel::Avx2 };
 
 // Bytes drawn from a mix: ASCII, letters 0xC0-0xFF, any byte.
 std::string RandomText(std::mt19937 &rng, std::size_t size, int asciiPercent, int letterPercent)
@@ -38,7 +38,7 @@ std::string RandomText(std::mt19937 &rng, std::size_t size, int asciiPercent, in
 
 } // namespace
 
-TEST(Cp1251ToUtf8Steps, EveryStepGivesThePlainRuleOnRandomTexts)
+TEST(Cp1251ToUtf8Paths, EveryPathGivesThePlainRuleOnRandomTexts)
 {
     std::mt19937 rng(1251);
     struct Mix {
@@ -46,21 +46,21 @@ TEST(Cp1251ToUtf8Steps, EveryStepGivesThePlainRuleOnRandomTexts)
         int letters;
     };
     const Mix mixes[] = { { 100, 0 }, { 0, 100 }, { 50, 50 }, { 40, 55 }, { 0, 0 }, { 97, 0 } };
-    for (t_utf8steps steps : kSteps) {
-        if (!HaveUtf8Steps(steps))
+    for (t_simdlevel level : kLevels) {
+        if (!SimdLevelAvailable(level))
             continue;
-        SCOPED_TRACE(static_cast<int>(steps));
+        SCOPED_TRACE(static_cast<int>(level));
         // Every byte value alone and in a block.
         for (int b = 0; b < 256; ++b) {
             const std::string one(1, static_cast<char>(b));
-            ASSERT_EQ(Cp1251ToUtf8With(one, steps), Cp1251ToUtf8Plain(one)) << b;
+            ASSERT_EQ(Cp1251ToUtf8With(level, one), Cp1251ToUtf8Plain(one)) << b;
             const std::string block(40, static_cast<char>(b));
-            ASSERT_EQ(Cp1251ToUtf8With(block, steps), Cp1251ToUtf8Plain(block)) << b;
+            ASSERT_EQ(Cp1251ToUtf8With(level, block), Cp1251ToUtf8Plain(block)) << b;
         }
         for (const Mix &mix : mixes) {
             for (int round = 0; round < 300; ++round) {
                 const std::string text = RandomText(rng, rng() % 200, mix.ascii, mix.letters);
-                ASSERT_EQ(Cp1251ToUtf8With(text, steps), Cp1251ToUtf8Plain(text))
+                ASSERT_EQ(Cp1251ToUtf8With(level, text), Cp1251ToUtf8Plain(text))
                     << mix.ascii << " " << mix.letters << " " << text.size();
             }
         }
@@ -69,9 +69,9 @@ TEST(Cp1251ToUtf8Steps, EveryStepGivesThePlainRuleOnRandomTexts)
     EXPECT_EQ(Cp1251ToUtf8("\xCF\xF0\xE8\xE2\xE5\xF2, \xB8\xEB\xEA\xE0 \xB9"), "Привет, ёлка №");
 }
 
-TEST(Cp1251ToUtf8Steps, EveryStepGivesThePlainRuleOnTheCorpus)
+TEST(Cp1251ToUtf8Paths, EveryPathGivesThePlainRuleOnTheCorpus)
 {
-    const auto files = quillet::testing::CorpusMessages();
+    const auto files = quillet::test::CorpusMessages();
     if (files.empty())
         GTEST_SKIP() << "no corpus";
     for (const auto &file : files) {
@@ -79,9 +79,9 @@ TEST(Cp1251ToUtf8Steps, EveryStepGivesThePlainRuleOnTheCorpus)
         std::ostringstream bytes;
         bytes << in.rdbuf();
         const std::string expected = Cp1251ToUtf8Plain(bytes.str());
-        for (t_utf8steps steps : kSteps) {
-            if (HaveUtf8Steps(steps)) {
-                ASSERT_EQ(Cp1251ToUtf8With(bytes.str(), steps), expected) << file;
+        for (t_simdlevel level : kLevels) {
+            if (SimdLevelAvailable(level)) {
+                ASSERT_EQ(Cp1251ToUtf8With(level, bytes.str()), expected) << file;
             }
         }
     }

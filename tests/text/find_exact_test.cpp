@@ -3,8 +3,8 @@
 // pattern length and place near the ends, and on the corpus messages with
 // their own MIME delimiters.
 
-#include "corpus_files.h"
-#include "text/find_exact.h"
+#include "support/corpus_files.h"
+#include "text/find_exact_vector.h"
 #include "text/text_helpers.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +53,7 @@ namespace {
 
     TEST(FindExactVector, FindsDelimitersInTheCorpusAsStdSearchDoes)
     {
-        const auto files = quillet::testing::CorpusMessages();
+        const auto files = quillet::test::CorpusMessages();
         if (files.empty())
             GTEST_SKIP() << "no corpus";
         for (const auto &file : files) {

@@ -3,9 +3,10 @@
 // lets pass whole is one plain segment for ScanLink, and every line in which
 // ScanLink finds a link is one it looks at.
 
-#include "corpus_files.h"
+#include "support/corpus_files.h"
 #include "text/text_helpers.h"
-#include "view/link_scan.h"
+#include "view/link_detection.h"
+#include "view/link_scan_vector.h"
 #include "view/text_control.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +23,7 @@ namespace {
     // anything but one plain segment from the first byte to the end.
     bool ScanFindsMoreThanOnePlainSegment(std::string_view line)
     {
-        std::string lower(line);
-        for (char &c : lower)
-            c = LowerChar1251(c);
+        const std::string lower = LowerText1251(line);
         int position = 1;
         const int kind = ScanLink(lower, 1, position);
         return kind != 0 || position != static_cast<int>(lower.size()) + 1;
@@ -65,7 +64,7 @@ namespace {
 
     TEST(LinkScan, PassesOnlyLinesThatScanLinkFindsPlainOnTheCorpus)
     {
-        const auto files = quillet::testing::CorpusMessages();
+        const auto files = quillet::test::CorpusMessages();
         if (files.empty())
             GTEST_SKIP() << "no corpus";
         for (const auto &file : files) {
