@@ -13,11 +13,13 @@ void ReserveLargeBlock(std::string &block, std::size_t size)
     // Only a fresh block is untouched; smaller ones are not worth the call.
     if (!fresh || size < 4 * kHuge)
         return;
-    const auto start = reinterpret_cast<std::uintptr_t>(block.data());
-    const std::uintptr_t from = (start + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t to = (start + size) & ~(kHuge - 1);
+    // The whole huge pages inside the block, as offsets from its start.
+    char *const data = block.data();
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t from = ((start + kHuge - 1) & ~(kHuge - 1)) - start;
+    const std::uintptr_t to = ((start + size) & ~(kHuge - 1)) - start;
     if (to > from)
-        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+        ::madvise(data + from, to - from, MADV_HUGEPAGE);
 }
 
 } // namespace quillet
