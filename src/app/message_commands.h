@@ -15,7 +15,7 @@ class TSaveInfoDialog;
 class TOpenInfoDialog;
 struct t_block;
 struct t_menuitem;
-struct t_mimepart;
+class t_mimepart;
 
 // What the commands ask of the main window: the fields of the shown message
 // and the window itself.
