@@ -619,7 +619,7 @@ namespace {
     constexpr std::size_t kRoomStep = 1 << 14;
 
     // A pointer to at least need + kSlack free bytes at the end of out.
-    [[gnu::always_inline]] inline char *OutRoom(t_htmlstruct &s, std::size_t need)
+    [[gnu::always_inline]] inline char *OutRoom(t_htmlstate &s, std::size_t need)
     {
         if (s.out.size() - s.outSize < need + kSlack) [[unlikely]]
             s.out.resize(s.outSize + need + kSlack + kRoomStep);
@@ -627,7 +627,7 @@ namespace {
     }
 
     [[gnu::always_inline]] inline void OutAppend(
-        t_htmlstruct &s, const char *text, std::size_t size)
+        t_htmlstate &s, const char *text, std::size_t size)
     {
         std::memcpy(OutRoom(s, size), text, size);
         s.outSize += size;
@@ -635,7 +635,7 @@ namespace {
 
     // Text for pending: at the end of out or in pending itself.
     [[gnu::always_inline]] inline void AppendPending(
-        t_htmlstruct &s, const char *text, std::size_t size)
+        t_htmlstate &s, const char *text, std::size_t size)
     {
         if (s.pendingInOut)
             OutAppend(s, text, size);
@@ -644,7 +644,7 @@ namespace {
     }
 
     // Appends to out what a tag adds; pending text stays behind it.
-    inline void Emit(t_htmlstruct &s, std::string_view text)
+    inline void Emit(t_htmlstate &s, std::string_view text)
     {
         if (s.pendingInOut && s.outSize > s.pendingStart) {
             s.pending.assign(s.out.data() + s.pendingStart, s.outSize - s.pendingStart);
@@ -657,7 +657,7 @@ namespace {
     }
 
     // At "<" and at the end: pending text goes to out.
-    [[gnu::always_inline]] inline void FlushPending(t_htmlstruct &s)
+    [[gnu::always_inline]] inline void FlushPending(t_htmlstate &s)
     {
         if (!s.pendingInOut) [[unlikely]] {
             OutAppend(s, s.pending.data(), s.pending.size());
@@ -672,7 +672,7 @@ namespace {
     // The kind of a tag from its text (without "<" and ">"): the name is the
     // text before the first blank, lower-cased. An anchor with attributes
     // sets the link target. The text is read in place, never copied.
-    t_tagkind KindOfTagText(t_htmlstruct &s, std::string_view text)
+    t_tagkind KindOfTagText(t_htmlstate &s, std::string_view text)
     {
         const char *p = text.data();
         const std::size_t size = text.size();
@@ -695,7 +695,7 @@ namespace {
     // is followed by one, with eight bytes readable at p: the name is found
     // and lower-cased eight bytes at once when it is ASCII.
     [[gnu::always_inline]] inline t_tagkind KindOfTagAt(
-        t_htmlstruct &s, const char *p, const char *end)
+        t_htmlstate &s, const char *p, const char *end)
     {
         constexpr std::uint64_t kOnes = 0x0101010101010101u;
         constexpr std::uint64_t kHigh = 0x8080808080808080u;
@@ -739,7 +739,7 @@ namespace {
     // of a stray ">", which repeats the last tag). Returns the position to go
     // on with: i + 1, the start of the closing tag of a raw "text" block, or
     // npos to stop reading.
-    std::size_t ApplyTag(t_htmlstruct &s, t_tagkind kind, std::string_view html, std::size_t i)
+    std::size_t ApplyTag(t_htmlstate &s, t_tagkind kind, std::string_view html, std::size_t i)
     {
         std::size_t next = i + 1;
         switch (kind) {
@@ -813,7 +813,7 @@ namespace {
     // The ">" at position i ends a tag, or, when none is open, repeats the
     // last one. Only the kind of the last tag is kept: its name has no other
     // use after its ">".
-    std::size_t EndOfTag(t_htmlstruct &s, t_tagkind &kind, std::string_view html, std::size_t i)
+    std::size_t EndOfTag(t_htmlstate &s, t_tagkind &kind, std::string_view html, std::size_t i)
     {
         if (s.inTag) {
             s.inTag = false;
@@ -914,7 +914,7 @@ namespace {
     // inlined into it (see ConvertAvx2).
     template <t_htmlscan Scan> std::string Convert(std::string_view html)
     {
-        t_htmlstruct s;
+        t_htmlstate s;
         t_tagkind kind = t_tagkind::Other; // the kind of the last tag
         s.repeatBudget = html.size();
         s.out.reserve(html.size() + kSlack + kRoomStep);

@@ -18,7 +18,7 @@
 namespace quillet {
 
 // State of one conversion.
-struct t_htmlstruct {
+struct t_htmlstate {
     // The result so far is the first outSize bytes of out; the bytes after
     // them are room for the next writes.
     std::string out;
