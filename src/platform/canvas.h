@@ -52,6 +52,8 @@ public:
     // Device pixels where the logical (0, 0) lies.
     void SetOrigin(int devX, int devY);
     [[nodiscard]] t_point Origin() const { return { m_originX, m_originY }; }
+    // True when the horizontal mapping is not one to one.
+    [[nodiscard]] bool ScaledX() const { return m_logX != m_devX; }
 
     // Points, with the origin.
     [[nodiscard]] t_point LogicalToDevice(t_point p) const;
