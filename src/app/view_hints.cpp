@@ -1,0 +1,134 @@
+#include "app/view_hints.h"
+
+#include "app/file_types.h"
+#include "app/message_view.h"
+#include "app/shell_x.h"
+#include "app/types_x.h"
+#include "mime/mime_parts.h"
+#include "mime/part_content.h"
+#include "text/text_helpers.h"
+#include "view/blocks.h"
+#include "view/text_control.h"
+#include "visual/hints_x.h"
+
+#include <exception>
+
+namespace quillet {
+
+namespace {
+
+    // "Двойной щелчок — сохранить"
+    constexpr std::string_view kSaveActionRu =
+        "\xC4\xE2\xEE\xE9\xED\xEE\xE9 \xF9\xE5\xEB\xF7\xEE\xEA \x97 "
+        "\xF1\xEE\xF5\xF0\xE0\xED\xE8\xF2\xFC";
+    constexpr std::string_view kSaveActionEn = "Double-click to save";
+    // "байт", "байта"
+    constexpr std::string_view kBytesRu = "\xE1\xE0\xE9\xF2";
+    constexpr std::string_view kBytesRuFew = "\xE1\xE0\xE9\xF2\xE0";
+
+    // The action line is grey, below the facts.
+    constexpr std::string_view kActionColor = "<c=clGray>";
+
+    std::string Grouped(std::uint64_t n, char separator)
+    {
+        std::string digits = std::to_string(n);
+        std::string out;
+        for (std::size_t i = 0; i < digits.size(); ++i) {
+            if (i != 0 && (digits.size() - i) % 3 == 0)
+                out.push_back(separator);
+            out.push_back(digits[i]);
+        }
+        return out;
+    }
+
+} // namespace
+
+std::string LinkTarget(std::string_view text, unsigned char itemKind)
+{
+    if (itemKind == ikMail)
+        return "mailto:" + std::string(text);
+    if (MatchNoCase(text.data(), "www.", 4, text.data() + text.size()))
+        return "http://" + std::string(text);
+    return std::string(text);
+}
+
+std::string ByteCountText(std::uint64_t count)
+{
+    if (!RussianUI)
+        return Grouped(count, ',') + (count == 1 ? " byte" : " bytes");
+    // 1 байт, 2-4 байта, 5-20 байт; by the last two digits.
+    const std::uint64_t tens = count % 100;
+    const std::uint64_t ones = count % 10;
+    const bool few = ones >= 2 && ones <= 4 && !(tens >= 12 && tens <= 14);
+    return Grouped(count, '\xA0') + " " + std::string(few ? kBytesRuFew : kBytesRu);
+}
+
+std::string PartHint(const t_mimepart &part, unsigned char itemKind)
+{
+    std::string extension;
+    std::string name;
+    if (itemKind == ikPicture) {
+        name = GetPartName(part);
+        extension = FileExtension(name);
+    } else {
+        name = AttachmentLineName(part, &extension);
+    }
+    std::string hint = "<b>" + MarkupLiteral(name) + "</b>";
+    if (!extension.empty()) {
+        const std::string description = FileTypeDescription("*" + extension);
+        if (!description.empty())
+            hint += "\r\n" + MarkupLiteral(description);
+    }
+    try {
+        std::string bytes;
+        DecodeBody(part, bytes);
+        hint += "\r\n" + ByteCountText(bytes.size());
+    } catch (const std::exception &) {
+        // An undecodable body has no size to tell.
+    }
+    hint +=
+        "\r\n" + std::string(kActionColor) + std::string(RussianUI ? kSaveActionRu : kSaveActionEn);
+    return hint;
+}
+
+std::string ItemHint(const t_block &item, const t_mimeparts *parts)
+{
+    switch (item.ItemKind) {
+    case ikUrl:
+    case ikMail:
+        return MarkupLiteral(LinkTarget(item.Text, item.ItemKind));
+    case ikAttachment:
+    case ikPicture: {
+        const t_mimepart *part = parts != nullptr ? parts->Items(item.ItemIndex) : nullptr;
+        return part != nullptr ? PartHint(*part, item.ItemKind) : std::string();
+    }
+    default:
+        return {};
+    }
+}
+
+std::string ViewHintAt(t_textcontrol &view, const t_mimeparts *parts, int x, int y, t_rect *area)
+{
+    Canvas &c = view.ViewCanvas();
+    const t_point p = c.DeviceToLogical(t_point { x + view.ScrollX(), y + view.ScrollY() });
+    const t_block *item = view.Blocks().ItemAt(p);
+    if (item == nullptr)
+        return {};
+    std::string hint = ItemHint(*item, parts);
+    if (area != nullptr && !hint.empty()) {
+        t_rect r = c.LogicalToDevice(item->ItemRect);
+        r.Left -= view.ScrollX();
+        r.Right -= view.ScrollX();
+        r.Top -= view.ScrollY();
+        r.Bottom -= view.ScrollY();
+        *area = r;
+    }
+    return hint;
+}
+
+std::string StatusPathHint(std::string_view path, int textWidth, int room)
+{
+    return textWidth > room ? MarkupLiteral(path) : std::string();
+}
+
+} // namespace quillet
