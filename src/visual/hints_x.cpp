@@ -103,13 +103,13 @@ namespace {
     struct t_walk {
         Canvas &C;
         const t_htmlstruct &Style;
-        bool MeasureOnly;
-        int Scale; // X
-        int StartX;
-        int X;
-        int Top;
-        int LineGap;
-        int Indent;
+        bool MeasureOnly = false;
+        int Scale = 1; // X
+        int StartX = 0;
+        int X = 0;
+        int Top = 0;
+        int LineGap = 0;
+        int Indent = 0;
         t_canvasfont Font;
     };
 

@@ -82,7 +82,7 @@ namespace {
         std::ifstream in(path, std::ios::binary);
         if (!in)
             return {};
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
     }
 
 } // namespace
