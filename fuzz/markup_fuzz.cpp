@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     target.Pixels.assign(64 * 32, 0xFFFFFFFF);
     t_plaincanvas canvas;
     canvas.SetTarget(&target);
-    const t_canvasfont before = canvas.Font();
+    const t_fontrecord before = canvas.Font();
     t_rect drawn { 3, 2, 0, 0 };
     DrawMarkup(canvas, drawn, text, &HintMarkupStyle, false);
     t_rect measured { 3, 2, 0, 0 };

@@ -1,11 +1,11 @@
 #include "app/view_hints.h"
 
+#include "app/file_names.h"
 #include "app/file_types.h"
 #include "app/message_view.h"
-#include "app/shell_x.h"
-#include "app/types_x.h"
 #include "mime/mime_parts.h"
 #include "mime/part_content.h"
+#include "platform/desktop_values.h"
 #include "text/text_helpers.h"
 #include "view/blocks.h"
 #include "view/text_control.h"
@@ -43,7 +43,7 @@ namespace {
 
 } // namespace
 
-std::string LinkTarget(std::string_view text, unsigned char itemKind)
+std::string LinkTarget(std::string_view text, t_itemkind itemKind)
 {
     if (itemKind == ikMail)
         return "mailto:" + std::string(text);
@@ -63,7 +63,7 @@ std::string ByteCountText(std::uint64_t count)
     return Grouped(count, '\xA0') + " " + std::string(few ? kBytesRuFew : kBytesRu);
 }
 
-std::string PartHint(const t_mimepart &part, unsigned char itemKind)
+std::string PartHint(const t_mimepart &part, t_itemkind itemKind)
 {
     std::string extension;
     std::string name;

@@ -6,6 +6,7 @@
 // whatever comes from the message goes through MarkupLiteral.
 
 #include "platform/geometry.h"
+#include "view/blocks.h"
 
 #include <cstdint>
 #include <string>
@@ -16,11 +17,10 @@ namespace quillet {
 class t_mimepart;
 class t_mimeparts;
 class t_textcontrol;
-struct t_block;
 
 // The address a link item opens: a web address as it is ("www." ones as
 // http), a mail address as a "mailto:" address.
-[[nodiscard]] std::string LinkTarget(std::string_view text, unsigned char itemKind);
+[[nodiscard]] std::string LinkTarget(std::string_view text, t_itemkind itemKind);
 
 // A byte count with thousands grouped and the unit: "1 234 567 байт" (a
 // no-break space between the groups) or "1,234,567 bytes", by RussianUI.
@@ -29,7 +29,7 @@ struct t_block;
 // The hint of a part shown as an attachment line (ikAttachment) or a picture
 // (ikPicture): the name in bold, the file-type description, the decoded size
 // and the double-click action. Lines without a value are left out.
-[[nodiscard]] std::string PartHint(const t_mimepart &part, unsigned char itemKind);
+[[nodiscard]] std::string PartHint(const t_mimepart &part, t_itemkind itemKind);
 
 // The hint of an item of the view; empty for items without one. parts is the
 // part list the item indexes (nullptr: none).

@@ -1,6 +1,6 @@
 #include "visual/hints_x.h"
 
-#include "app/types_x.h"
+#include "platform/desktop_values.h"
 #include "text/text_helpers.h"
 
 #include <algorithm>
@@ -110,7 +110,7 @@ namespace {
         int Top = 0;
         int LineGap = 0;
         int Indent = 0;
-        t_canvasfont Font;
+        t_fontrecord Font;
     };
 
     enum class t_tag {
@@ -376,7 +376,7 @@ void DrawMarkup(
     Canvas &canvas, t_rect &r, std::string_view text, const t_htmlstruct *style, bool measureOnly)
 {
     const t_htmlstruct &s = style != nullptr ? *style : DefaultMarkupStyle;
-    const t_canvasfont saved = canvas.Font();
+    const t_fontrecord saved = canvas.Font();
     try {
         int scale = 1;
         if (canvas.ScaledX()) {
@@ -385,7 +385,7 @@ void DrawMarkup(
         }
         t_walk w { canvas, s, measureOnly, scale, r.Left, r.Left, r.Top, Scaled(s.LineGap, scale),
             Scaled(s.Indent, scale),
-            t_canvasfont { s.FontName, Scaled(s.FontSize, scale), s.FontColor, 0 } };
+            t_fontrecord { s.FontName, Scaled(s.FontSize, scale), s.FontColor, 0 } };
         const int startTop = r.Top;
         int bottom = r.Top;
         int widest = 0;

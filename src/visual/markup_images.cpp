@@ -6,14 +6,11 @@
 #include "platform/bmp_picture.h"
 #include "platform/byte_order.h"
 #include "platform/cp1251.h"
+#include "platform/files.h"
 #include "text/text_helpers.h"
 
 #include <array>
 #include <exception>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 
 namespace quillet {
 
@@ -41,7 +38,7 @@ namespace {
     };
 
     // Bitmap files larger than this are not read.
-    constexpr std::uintmax_t kMaxImageFile = 16u << 20;
+    constexpr std::size_t kMaxImageFile = 16u << 20;
 
     std::string &FolderSetting()
     {
@@ -71,18 +68,10 @@ namespace {
         const std::string folder = MarkupImageFolder();
         if (folder.empty())
             return {};
-        const std::filesystem::path path =
-            std::filesystem::path(folder) / std::filesystem::path(Cp1251ToUtf8(name));
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec))
+        std::string bytes;
+        if (ReadRegularFile(folder + "/" + Cp1251ToUtf8(name), kMaxImageFile, bytes) != 0)
             return {};
-        const std::uintmax_t size = std::filesystem::file_size(path, ec);
-        if (ec || size > kMaxImageFile)
-            return {};
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return {};
-        return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+        return bytes;
     }
 
 } // namespace
@@ -183,9 +172,7 @@ std::string MarkupImageFolder()
 {
     if (!FolderSetting().empty())
         return FolderSetting();
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : self.parent_path().string();
+    return ProgramFolder();
 }
 
 t_raster LoadMarkupImage(std::string_view name)

@@ -1,8 +1,8 @@
 #include "app/view_hints.h"
 
 #include "app/message_view.h"
-#include "app/types_x.h"
-#include "fake_desktop.h"
+#include "platform/desktop_values.h"
+#include "support/fake_desktop.h"
 #include "view/text_control.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <string>
 
 using namespace quillet;
+using quillet::test::t_fakedesktop;
 
 namespace {
 
@@ -33,7 +34,7 @@ protected:
     }
 
     // The first item of the kind, or nullptr.
-    const t_block *Find(unsigned char kind)
+    const t_block *Find(t_itemkind kind)
     {
         for (std::size_t i = 0; i < m_view.Blocks().Count(); ++i)
             if (m_view.Blocks().Item(i).ItemKind == kind)
@@ -117,7 +118,7 @@ TEST(ViewHintTexts, LinkTargets)
 {
     struct t_row {
         std::string_view Text;
-        unsigned char Kind;
+        t_itemkind Kind;
         std::string_view Target;
     };
     const t_row rows[] = {

@@ -2,7 +2,7 @@
 // of 8 points is 11 pixels high with an advance of 6, one of 20 points 27
 // high with an advance of 14.
 
-#include "app/types_x.h"
+#include "platform/desktop_values.h"
 #include "platform/plain_canvas.h"
 #include "visual/hints_x.h"
 
@@ -312,7 +312,7 @@ TEST(DrawMarkup, EmptyTextAndMeasuring)
 TEST(DrawMarkup, GivesTheCanvasItsFontBack)
 {
     t_recordingcanvas canvas;
-    const t_canvasfont before { "Serif", 12, 0x0000FF, fsItalic };
+    const t_fontrecord before { "Serif", 12, 0x0000FF, fsItalic };
     canvas.SetFont(before);
     t_rect r {};
     DrawMarkup(canvas, r, "<b><s=20><n=Arial><c=clRed>x", nullptr, false);

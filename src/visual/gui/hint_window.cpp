@@ -1,7 +1,7 @@
 #include "visual/gui/hint_window.h"
 
-#include "app/types_x.h"
 #include "platform/cp1251.h"
+#include "platform/desktop_values.h"
 #include "platform/qt/qt_canvas.h"
 #include "visual/hints_x.h"
 

@@ -3,7 +3,7 @@
 
 #include "visual/gui/hint_window.h"
 
-#include "app/types_x.h"
+#include "platform/desktop_values.h"
 #include "platform/qt/qt_canvas.h"
 #include "visual/hints_x.h"
 
