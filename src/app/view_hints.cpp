@@ -2,6 +2,7 @@
 
 #include "app/file_names.h"
 #include "app/file_types.h"
+#include "app/message_commands.h"
 #include "app/message_view.h"
 #include "mime/mime_parts.h"
 #include "mime/part_content.h"
@@ -12,6 +13,7 @@
 #include "visual/hints_x.h"
 
 #include <exception>
+#include <vector>
 
 namespace quillet {
 
@@ -47,9 +49,10 @@ std::string LinkTarget(std::string_view text, t_itemkind itemKind)
 {
     if (itemKind == ikMail)
         return "mailto:" + std::string(text);
-    if (MatchNoCase(text.data(), "www.", 4, text.data() + text.size()))
-        return "http://" + std::string(text);
-    return std::string(text);
+    // What a double-click opens; a text the desktop is not asked to open is
+    // shown as it is.
+    std::string request = WebAddressRequest(text);
+    return request.empty() ? std::string(text) : request;
 }
 
 std::string ByteCountText(std::uint64_t count)
@@ -73,21 +76,30 @@ std::string PartHint(const t_mimepart &part, t_itemkind itemKind)
     } else {
         name = AttachmentLineName(part, &extension);
     }
-    std::string hint = "<b>" + MarkupLiteral(name) + "</b>";
+    std::vector<std::string> lines;
+    if (!name.empty())
+        lines.push_back("<b>" + MarkupLiteral(name) + "</b>");
     if (!extension.empty()) {
         const std::string description = FileTypeDescription("*" + extension);
         if (!description.empty())
-            hint += "\r\n" + MarkupLiteral(description);
+            lines.push_back(MarkupLiteral(description));
     }
     try {
         std::string bytes;
         DecodeBody(part, bytes);
-        hint += "\r\n" + ByteCountText(bytes.size());
+        lines.push_back(ByteCountText(bytes.size()));
     } catch (const std::exception &) {
         // An undecodable body has no size to tell.
     }
-    hint +=
-        "\r\n" + std::string(kActionColor) + std::string(RussianUI ? kSaveActionRu : kSaveActionEn);
+    // A double-click saves the part under its name; a part without one is
+    // not saved, and no action is offered.
+    if (!name.empty()) {
+        lines.push_back(
+            std::string(kActionColor) + std::string(RussianUI ? kSaveActionRu : kSaveActionEn));
+    }
+    std::string hint;
+    for (const std::string &line : lines)
+        hint += (hint.empty() ? "" : "\r\n") + line;
     return hint;
 }
 
@@ -109,14 +121,13 @@ std::string ItemHint(const t_block &item, const t_mimeparts *parts)
 
 std::string ViewHintAt(t_textcontrol &view, const t_mimeparts *parts, int x, int y, t_rect *area)
 {
-    Canvas &c = view.ViewCanvas();
-    const t_point p = c.DeviceToLogical(t_point { x + view.ScrollX(), y + view.ScrollY() });
-    const t_block *item = view.Blocks().ItemAt(p);
+    // The item a click at (x, y) would take.
+    const t_block *item = view.Blocks().ItemAt(view.ToLogical(x, y));
     if (item == nullptr)
         return {};
     std::string hint = ItemHint(*item, parts);
     if (area != nullptr && !hint.empty()) {
-        t_rect r = c.LogicalToDevice(item->ItemRect);
+        t_rect r = view.ViewCanvas().LogicalToDevice(item->ItemRect);
         r.Left -= view.ScrollX();
         r.Right -= view.ScrollX();
         r.Top -= view.ScrollY();

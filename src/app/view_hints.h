@@ -18,8 +18,8 @@ class t_mimepart;
 class t_mimeparts;
 class t_textcontrol;
 
-// The address a link item opens: a web address as it is ("www." ones as
-// http), a mail address as a "mailto:" address.
+// The address a link item opens: a web address as WebAddressRequest makes it
+// ("www." ones as http), a mail address as a "mailto:" address.
 [[nodiscard]] std::string LinkTarget(std::string_view text, t_itemkind itemKind);
 
 // A byte count with thousands grouped and the unit: "1 234 567 байт" (a
@@ -28,7 +28,8 @@ class t_textcontrol;
 
 // The hint of a part shown as an attachment line (ikAttachment) or a picture
 // (ikPicture): the name in bold, the file-type description, the decoded size
-// and the double-click action. Lines without a value are left out.
+// and the double-click action (saving, offered for a part with a name). Lines
+// without a value are left out.
 [[nodiscard]] std::string PartHint(const t_mimepart &part, t_itemkind itemKind);
 
 // The hint of an item of the view; empty for items without one. parts is the

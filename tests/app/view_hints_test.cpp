@@ -127,6 +127,8 @@ TEST(ViewHintTexts, LinkTargets)
         { "https://example.org/a?b", ikUrl, "https://example.org/a?b" },
         { "ftp://example.org", ikUrl, "ftp://example.org" },
         { "ann@example.org", ikMail, "mailto:ann@example.org" },
+        // Not a web address a double-click opens: shown as it is.
+        { "news:example.org", ikUrl, "news:example.org" },
     };
     for (const t_row &row : rows) {
         SCOPED_TRACE(row.Text);
