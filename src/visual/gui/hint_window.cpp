@@ -1,8 +1,9 @@
 #include "visual/gui/hint_window.h"
 
-#include "platform/cp1251.h"
 #include "platform/desktop_values.h"
 #include "platform/qt/qt_canvas.h"
+#include "platform/qt/qt_text.h"
+#include "visual/gui/themes_x.h"
 #include "visual/hints_x.h"
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
-#include <QStyleOption>
 #include <QTimer>
 #include <QToolTip>
 #include <exception>
@@ -21,23 +21,6 @@
 namespace quillet {
 
 namespace {
-
-    QString ToQt(std::string_view cp1251)
-    {
-        return QString::fromStdU16String(Cp1251ToUtf16(cp1251));
-    }
-
-    std::string FromQt(const QString &s)
-    {
-        return Utf8ToCp1251(s.toStdString());
-    }
-
-    // The themed tool-tip background is the style's tool-tip panel; the
-    // classic Windows style has none of its own.
-    bool ThemedHints(const QStyle *style)
-    {
-        return style != nullptr && style->name().compare("windows", Qt::CaseInsensitive) != 0;
-    }
 
     // A widget's hint provider lives in a child object, so it goes with the
     // widget.
@@ -195,7 +178,7 @@ namespace {
                     return true;
                 }
             } else if (!w->toolTip().isEmpty()) {
-                text = FromQt(w->toolTip());
+                text = QStringToCp1251(w->toolTip());
             } else {
                 return false; // the widget's own handling, then its parent's
             }
@@ -233,7 +216,7 @@ t_hint2::t_hint2(QWidget *parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setPalette(QToolTip::palette());
-    QFont font(ToQt(StatusFont.Name));
+    QFont font(Cp1251ToQString(StatusFont.Name));
     font.setPointSize(std::max(1, StatusFont.Size));
     setFont(font);
     AdoptStatusFont();
@@ -256,12 +239,13 @@ void t_hint2::SetHintText(std::string text)
 
 void t_hint2::Render(QPainter &painter)
 {
+    // The themed tool-tip background (the standard tip, normal) over the
+    // client rectangle grown by a pixel on every side, else the hint colour.
     const QRect client = rect();
-    if (ThemedHints(style())) {
-        QStyleOption option;
-        option.initFrom(this);
-        option.rect = client.adjusted(-1, -1, 1, 1);
-        style()->drawPrimitive(QStyle::PE_PanelTipLabel, &option, &painter, this);
+    TThemeServices &themes = SharedThemeServices();
+    if (VisualStylesOn(themes)) {
+        const QRect grown = client.adjusted(-1, -1, 1, 1);
+        themes.DrawThemedPart(painter, this, t_themeelement::Tooltip, 1, 1, grown, &client);
     } else {
         painter.fillRect(client, palette().color(QPalette::ToolTipBase));
     }
