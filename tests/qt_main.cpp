@@ -2,7 +2,13 @@
 // stack, so it is destroyed before Qt's own static data (a static application
 // object would be destroyed after it and crash at exit).
 
+#ifdef QUILLET_TEST_WIDGETS
+#include <QApplication>
+using t_testapplication = QApplication;
+#else
 #include <QGuiApplication>
+using t_testapplication = QGuiApplication;
+#endif
 
 #include <gtest/gtest.h>
 
@@ -10,7 +16,7 @@ int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    t_testapplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

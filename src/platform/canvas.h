@@ -40,6 +40,8 @@ public:
     void SetMapping(int logExtX, int devExtX, int logExtY, int devExtY);
     // Device pixels where the logical (0, 0) lies.
     void SetOrigin(int devX, int devY);
+    // True when the horizontal mapping is not one to one.
+    [[nodiscard]] bool ScaledX() const { return m_logX != m_devX; }
 
     // Points, with the origin.
     [[nodiscard]] t_point LogicalToDevice(t_point p) const;

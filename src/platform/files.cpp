@@ -100,6 +100,40 @@ int ReadToEnd(int fd, std::string &out, std::size_t limit)
     return 0;
 }
 
+int ReadRegularFile(const std::string &path, std::size_t limit, std::string &out)
+{
+    out.clear();
+    // Without blocking, so that a pipe of that name is turned down rather
+    // than waited on; regular files read the same either way.
+    const t_filedescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.Valid())
+        return errno;
+    struct stat st { };
+    if (::fstat(fd.Get(), &st) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    if (!S_ISREG(st.st_mode))
+        return EINVAL;
+    const int result = ReadToEnd(fd.Get(), out, limit); // EFBIG also for a file that grew
+    if (result != 0)
+        out.clear();
+    return result;
+}
+
+std::string ProgramFolder()
+{
+    char buffer[4096];
+    const ssize_t size = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    if (size <= 0 || static_cast<std::size_t>(size) >= sizeof buffer)
+        return {};
+    const std::string_view self(buffer, static_cast<std::size_t>(size));
+    const std::size_t slash = self.rfind('/');
+    if (slash == std::string_view::npos)
+        return {};
+    return std::string(self.substr(0, slash == 0 ? 1 : slash));
+}
+
 bool ReadFileAt(const t_filedescriptor &file, std::uint64_t offset, void *to, std::size_t size)
 {
     std::size_t done = 0;

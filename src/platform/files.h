@@ -58,6 +58,14 @@ private:
 // regular file announces what is left of it. fd stays open.
 [[nodiscard]] int ReadToEnd(int fd, std::string &out, std::size_t limit = SIZE_MAX);
 
+// A regular file of at most limit bytes into out: 0, or the error number
+// (EISDIR for a folder, EINVAL for anything else, a pipe too, which is never
+// waited on, EFBIG for a larger file); out is empty unless it was read.
+[[nodiscard]] int ReadRegularFile(const std::string &path, std::size_t limit, std::string &out);
+
+// The folder of the running program file; empty when it cannot be told.
+[[nodiscard]] std::string ProgramFolder();
+
 // size bytes at offset; false when they are not all there.
 [[nodiscard]] bool ReadFileAt(
     const t_filedescriptor &file, std::uint64_t offset, void *to, std::size_t size);

@@ -238,6 +238,9 @@ public:
 
     // The measuring surface with the current mapping and origin (0, 0).
     [[nodiscard]] Canvas &ViewCanvas();
+    // The document point under the client point (x, y), as the mouse handling
+    // finds the clicked item.
+    [[nodiscard]] t_point ToLogical(int x, int y);
 
 private:
     void PrepareDrawingFont(Canvas &canvas);
@@ -245,7 +248,6 @@ private:
         int lineGap, bool detectLinks);
     void Invalidate(const t_rect *area, bool erase);
     [[nodiscard]] std::int64_t ThumbPosition(t_scrollbar bar, int position) const;
-    [[nodiscard]] t_point ToLogical(int x, int y);
 
     t_textwindow *m_window = nullptr;
     t_plaincanvas m_ownCanvas;

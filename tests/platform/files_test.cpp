@@ -91,6 +91,40 @@ namespace {
         EXPECT_EQ(bytes, "piped");
     }
 
+    TEST_F(Files, ReadRegularFileReadsOnlySmallRegularFiles)
+    {
+        Write("four", "abcd");
+        fs::create_directory(m_dir / "folder");
+        ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+        const struct {
+            const char *Name;
+            std::size_t Limit;
+            int Result;
+            const char *Bytes;
+        } cases[] = {
+            { "four", 4, 0, "abcd" },
+            { "four", 3, EFBIG, "" },
+            { "missing", 100, ENOENT, "" },
+            { "folder", 100, EISDIR, "" },
+            { "pipe", 100, EINVAL, "" },
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.Name);
+            std::string bytes = "stale";
+            // A pipe without a writer is turned down, not waited on.
+            EXPECT_EQ(ReadRegularFile(Path(c.Name), c.Limit, bytes), c.Result);
+            EXPECT_EQ(bytes, c.Bytes);
+        }
+    }
+
+    TEST_F(Files, ProgramFolderHoldsTheRunningProgram)
+    {
+        const std::string folder = ProgramFolder();
+        ASSERT_FALSE(folder.empty());
+        EXPECT_TRUE(fs::is_directory(folder));
+        EXPECT_EQ(fs::path(folder), fs::canonical("/proc/self/exe").parent_path());
+    }
+
     TEST_F(Files, ReadFileAtReadsOnlyWhatIsThere)
     {
         Write("f", "0123456789");

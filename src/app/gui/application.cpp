@@ -8,6 +8,7 @@
 #include "platform/gui/error_boxes.h"
 #include "platform/qt/date_text_qt.h"
 #include "visual/gui/form_font.h"
+#include "visual/gui/hint_window.h"
 
 #include <QFile>
 #include <QPainter>
@@ -35,6 +36,9 @@ t_application::t_application(int &argc, char **argv)
     LoadDesktopFonts();
     SetApplicationTitleText(ApplicationTitle());
     setWindowIcon(QuilletIcon());
+    // Every hint of the program, setToolTip's too, shows in a t_hint2 with
+    // the status-bar font just loaded.
+    InstallHintWindow();
 }
 
 t_application::~t_application()

@@ -4,13 +4,16 @@
 #include "app/file_types.h"
 #include "app/message_commands.h"
 #include "app/startup_values.h"
+#include "app/view_hints.h"
 #include "mime/part_content.h"
 #include "platform/cp1251.h"
 #include "platform/gui/error_boxes.h"
 #include "platform/message_error.h"
+#include "platform/qt/qt_text.h"
 #include "text/text_helpers.h"
 #include "view/gui/text_edit.h"
 #include "visual/gui/form_font.h"
+#include "visual/gui/hint_window.h"
 #include "visual/gui/info_x.h"
 #include "platform/qt/qt_text.h"
 
@@ -120,6 +123,7 @@ TForm1::TForm1(QWidget *parent)
     addAction(print);
 
     FormCreate();
+    InstallHints();
     TextEdit1->setFocus(Qt::OtherFocusReason);
 }
 
@@ -154,6 +158,24 @@ void TForm1::LoadMessage()
     SenderText = Message.SenderText;
     SubjectText = Message.SubjectText;
     TextEdit1->viewport()->update();
+}
+
+void TForm1::InstallHints()
+{
+    // The view's links, attachment lines and pictures, found by the view's
+    // hit testing; a hint holds while the mouse stays on its item.
+    SetHintProvider(TextEdit1->viewport(), [this](QPoint pos, QRect &area) {
+        t_rect r;
+        std::string hint = ViewHintAt(*TextEdit1, MimeParts(), pos.x(), pos.y(), &r);
+        if (!hint.empty())
+            area = QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+        return hint;
+    });
+    // The status bar: the whole path when the bar cuts it off.
+    SetHintProvider(InfoX1, [this](QPoint /*pos*/, QRect & /*area*/) {
+        return StatusPathHint(QStringToCp1251(InfoX1->SimpleText()), InfoX1->SimpleTextWidth(),
+            InfoX1->TextRect().width());
+    });
 }
 
 std::string TForm1::StatusPath() const

@@ -3,7 +3,9 @@
 // TForm1: the main window. It shows one message: the text view TextEdit1
 // above the status bar InfoX1, which holds the message file's path. Creating
 // the window composes the view; the view's double-click and the window's
-// popup items lead to the message commands.
+// popup items lead to the message commands. Resting the mouse on a link, an
+// attachment line or a picture shows its hint, and on the status bar the
+// whole path when it does not fit.
 
 #include "app/message_view.h"
 
@@ -88,6 +90,8 @@ private:
     void FormDestroy();
     // Outer size, minimum and centring once the frame is known.
     void PlaceOnScreen();
+    // The hints of the view's items and of the status bar's path.
+    void InstallHints();
 
     bool m_placed = false;
     bool m_frameKnown = false;

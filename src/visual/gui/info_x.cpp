@@ -3,6 +3,7 @@
 #include "visual/gui/themes_x.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -23,6 +24,11 @@ void TInfoX::SetSimpleText(const QString &text)
     update();
 }
 
+int TInfoX::SimpleTextWidth() const
+{
+    return fontMetrics().horizontalAdvance(m_simpleText);
+}
+
 void TInfoX::paintEvent(QPaintEvent * /*event*/)
 {
     // QStatusBar's own painting would show the temporary messages (menu
@@ -36,7 +42,7 @@ void TInfoX::paintEvent(QPaintEvent * /*event*/)
         painter.fillRect(r, palette().window());
     painter.setPen(palette().color(QPalette::WindowText));
     painter.setFont(font());
-    const QRect textRect = r.adjusted(3, 0, -3, 0);
+    const QRect textRect = TextRect();
     painter.setClipRect(textRect);
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_simpleText);
 }

@@ -3,6 +3,7 @@
 // TInfoX: the main window's status bar. It shows one simple text, draws the
 // themed status-bar background and is repainted whole on every resize.
 
+#include <QRect>
 #include <QStatusBar>
 #include <QString>
 
@@ -16,6 +17,10 @@ public:
     // The simple text (the window puts the message file's path here).
     void SetSimpleText(const QString &text);
     [[nodiscard]] const QString &SimpleText() const { return m_simpleText; }
+    // Where the simple text is drawn (3 pixels in from either side), and the
+    // width the whole text needs in the bar's font; a wider text is cut off.
+    [[nodiscard]] QRect TextRect() const { return rect().adjusted(3, 0, -3, 0); }
+    [[nodiscard]] int SimpleTextWidth() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

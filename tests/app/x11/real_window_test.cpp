@@ -1,6 +1,7 @@
 // The real program on a real X server (the test runs under xvfb-run): quillet
-// opens its window on a fixture, the screen is grabbed and looked at, and the
-// window is closed as a window manager closes it (WM_DELETE_WINDOW).
+// opens its window on a fixture, the screen is grabbed and looked at, the
+// pointer rests on the view and the hint windows are looked at, and the window
+// is closed as a window manager closes it (WM_DELETE_WINDOW).
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -82,6 +84,49 @@ public:
         }
         std::free(tree);
         return found;
+    }
+
+    // The shown top-level windows with their places.
+    std::vector<std::pair<xcb_window_t, QRect>> ShownWindows()
+    {
+        std::vector<std::pair<xcb_window_t, QRect>> shown;
+        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        xcb_query_tree_reply_t *tree =
+            xcb_query_tree_reply(m_c, xcb_query_tree(m_c, screen->root), nullptr);
+        if (!tree)
+            return shown;
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            const xcb_window_t w = children[i];
+            xcb_get_window_attributes_reply_t *a =
+                xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, w), nullptr);
+            const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(a);
+            xcb_get_geometry_reply_t *g =
+                xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, w), nullptr);
+            if (viewable && g)
+                shown.emplace_back(w, QRect(g->x, g->y, g->width, g->height));
+            std::free(g);
+        }
+        std::free(tree);
+        return shown;
+    }
+
+    // Moves the pointer to p (screen pixels), as the user's mouse does.
+    void MovePointer(QPoint p)
+    {
+        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        xcb_warp_pointer(m_c, XCB_NONE, screen->root, 0, 0, 0, 0, static_cast<int16_t>(p.x()),
+            static_cast<int16_t>(p.y()));
+        xcb_flush(m_c);
+    }
+
+    // Gives w the keyboard focus, as a window manager does for the window the
+    // user picks: Qt takes its window for the active one.
+    void Focus(xcb_window_t w)
+    {
+        xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_PARENT, w, XCB_CURRENT_TIME);
+        xcb_flush(m_c);
     }
 
     // What a window manager sends when the user closes the window.
@@ -169,6 +214,160 @@ TEST(RealWindow, ShowsTheMessageAndItsPathAndClosesLikeAnyWindow)
     ASSERT_TRUE(viewer.waitForFinished(20000));
     EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(viewer.exitCode(), 0);
+}
+
+// The pixels of one colour in area, gathered into runs along the rows: the
+// first run of the topmost row that has the colour, with the pixels of the
+// same colour below it, up to gap pixels apart.
+QRect FirstRunOfColour(const QImage &image, const QRect &area, QRgb rgb, int gap)
+{
+    const QRect r = area.intersected(image.rect());
+    const auto is = [&](int x, int y) {
+        return (image.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF);
+    };
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        int start = -1;
+        for (int x = r.left(); x <= r.right() && start < 0; ++x)
+            if (is(x, y))
+                start = x;
+        if (start < 0)
+            continue;
+        QRect run(start, y, 1, 1);
+        for (int yy = y; yy <= std::min(r.bottom(), y + 24); ++yy) {
+            int last = -1;
+            for (int x = start; x <= r.right() && (last < 0 || x - last <= gap); ++x)
+                if (is(x, yy)) {
+                    last = x;
+                    run = run.united(QRect(x, yy, 1, 1));
+                }
+        }
+        return run;
+    }
+    return {};
+}
+
+// The viewer on a fixture, its window shown and painted.
+class RealWindowHints : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
+        ASSERT_TRUE(m_x.Ok());
+        m_viewer.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_viewer.start(QStringLiteral(QUILLET_BINARY_DIR "/quillet"),
+            { QStringLiteral(QUILLET_TEST_DATA "/gui/window.eml") });
+        ASSERT_TRUE(m_viewer.waitForStarted(10000));
+        const auto subjectColour = [](QRgb p) {
+            return (p & 0xFFFFFF) == (qRgb(171, 24, 28) & 0xFFFFFF);
+        };
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 30000 && m_viewer.state() == QProcess::Running) {
+            m_window = m_x.FindWindow(QUILLET_VERSION_TITLE);
+            if (m_window && CountPixels(Screen(), m_window->second, subjectColour) > 20)
+                break;
+            QThread::msleep(100);
+        }
+        ASSERT_TRUE(m_window.has_value());
+        // Hints show in the active window.
+        m_x.Focus(m_window->first);
+    }
+    void TearDown() override
+    {
+        if (m_window)
+            m_x.Close(m_window->first);
+        if (m_viewer.state() == QProcess::Running && !m_viewer.waitForFinished(20000))
+            m_viewer.kill();
+        m_viewer.waitForFinished(5000);
+    }
+
+    static QImage Screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+
+    // Rests the pointer at p and waits for a window other than the viewer's
+    // to show below it: the hint window's place, or nothing.
+    std::optional<QRect> RestPointer(QPoint p)
+    {
+        m_x.MovePointer(p + QPoint(-4, 0));
+        QThread::msleep(50);
+        m_x.MovePointer(p);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000) {
+            for (const auto &[w, r] : m_x.ShownWindows())
+                if (w != m_window->first && r.top() > p.y() && r.top() <= p.y() + 64)
+                    return r;
+            QThread::msleep(50);
+        }
+        return std::nullopt;
+    }
+
+    // Checks the hint at r: inside the screen, with text drawn on it; the
+    // screen is saved as name when QUILLET_GRAB_DIR is set.
+    void ExpectHintWithText(const QRect &r, const char *name)
+    {
+        const QRect desk = QGuiApplication::primaryScreen()->geometry();
+        EXPECT_TRUE(desk.contains(r));
+        EXPECT_LT(r.height(), 100);
+        // The hint is painted once it is shown.
+        QImage screen;
+        const auto dark = [](QRgb p) { return qGray(p) < 100; };
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            screen = Screen();
+        } while (CountPixels(screen, r, dark) <= 20 && clock.elapsed() < 5000);
+        EXPECT_GT(CountPixels(screen, r, dark), 20);
+        if (const char *dir = std::getenv("QUILLET_GRAB_DIR"))
+            screen.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name));
+    }
+
+    t_x11 m_x;
+    QProcess m_viewer;
+    std::optional<std::pair<xcb_window_t, QRect>> m_window;
+};
+
+TEST_F(RealWindowHints, RestingOnALinkAndOnTheAttachmentLineShowsTheirHints)
+{
+    const QRect r = m_window->second;
+    const QImage screen = Screen();
+    // The first link of the body, "www.example.com", in the link colour.
+    const QRect link = FirstRunOfColour(screen, r.adjusted(0, 0, 0, -19), qRgb(0, 0, 128), 12);
+    ASSERT_FALSE(link.isEmpty());
+    const std::optional<QRect> linkHint = RestPointer(link.center());
+    ASSERT_TRUE(linkHint.has_value()) << "no hint window below the pointer";
+    ExpectHintWithText(*linkHint, "real_link_hint.png");
+
+    // The attachment line is the first line of black text below the sender
+    // (blue) and the date (grey).
+    const auto black = [](QRgb p) { return qGray(p) < 80 && std::abs(qRed(p) - qBlue(p)) < 30; };
+    const QRect sender = FirstRunOfColour(screen, r, qRgb(5, 57, 143), 40);
+    ASSERT_FALSE(sender.isEmpty());
+    const QRect below(
+        r.left(), sender.bottom() + 4, r.width() / 2, link.top() - sender.bottom() - 4);
+    int top = -1;
+    int bottom = -1;
+    int right = -1;
+    for (int y = below.top(); y <= below.bottom(); ++y) {
+        int rowRight = -1;
+        for (int x = below.left(); x <= below.right(); ++x)
+            if (black(screen.pixel(x, y)))
+                rowRight = x;
+        if (rowRight >= 0 && top < 0)
+            top = y;
+        if (rowRight >= 0) {
+            bottom = y;
+            right = std::max(right, rowRight);
+        } else if (top >= 0) {
+            break;
+        }
+    }
+    ASSERT_GE(top, 0) << "no attachment line";
+    // Left of the name's end, on its middle: on the name, not on its icon.
+    const std::optional<QRect> lineHint = RestPointer(QPoint(right - 8, (top + bottom) / 2));
+    ASSERT_TRUE(lineHint.has_value()) << "no hint window below the pointer";
+    // The attachment's hint has four lines: name, type, size and action.
+    EXPECT_GT(lineHint->height(), 2 * linkHint->height());
+    ExpectHintWithText(*lineHint, "real_attachment_hint.png");
 }
 
 } // namespace
