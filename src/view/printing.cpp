@@ -19,9 +19,8 @@ namespace {
     bool IsJpegPicture(const t_picture &picture)
     {
         std::string name = picture.ClassName();
-        std::transform(name.begin(), name.end(), name.begin(), [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        });
+        std::transform(name.begin(), name.end(), name.begin(),
+            [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
         return name.find("jpeg") != std::string::npos;
     }
 
@@ -34,8 +33,8 @@ namespace {
     void PrintOnWhite(Canvas &page, const t_rect &dest, const t_rect &logical,
         const t_picture &picture, t_raster &bitmap)
     {
-        const int width = std::max(
-            1, std::min({ logical.Width(), dest.Width(), std::max(1, picture.Width()) }));
+        const int width =
+            std::max(1, std::min({ logical.Width(), dest.Width(), std::max(1, picture.Width()) }));
         const int height = std::max(
             1, std::min({ logical.Height(), dest.Height(), std::max(1, picture.Height()) }));
         bitmap.Width = width;
@@ -134,8 +133,8 @@ void PrintView(
     printer.BeginDoc();
     try {
         Canvas &page = printer.PageCanvas();
-        page.SetMapping(kLogicalPerInch, page.PixelsPerInchX(), kLogicalPerInch,
-            page.PixelsPerInchY());
+        page.SetMapping(
+            kLogicalPerInch, page.PixelsPerInchX(), kLogicalPerInch, page.PixelsPerInchY());
         for (int copy = 0; copy < copies; ++copy) {
             control.Blocks().PrintTo(printer);
             if (copy + 1 < copies)

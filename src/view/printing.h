@@ -19,8 +19,8 @@ class t_textcontrol;
 // copy. ownerWindow is the platform's window that owns the dialog. Errors of
 // the printer propagate after the open job is aborted; the view is not
 // changed.
-void PrintView(t_textcontrol &control, t_printer &printer, t_printdialogservice *dialogs,
-    void *ownerWindow);
+void PrintView(
+    t_textcontrol &control, t_printer &printer, t_printdialogservice *dialogs, void *ownerWindow);
 
 // Asks with the print dialog as the view does; true when printing goes on.
 // The printer's copies are the dialog's Copies afterwards, whatever it

@@ -422,9 +422,8 @@ namespace {
         for (const auto &page : printer.Pages)
             EXPECT_TRUE(page.empty());
         EXPECT_EQ(printer.Events,
-            (std::vector<std::string> {
-                "copies 1", "copies 1", "copies 3", "copies 3", "copies 1", "begin", "page", "page",
-                "end" }));
+            (std::vector<std::string> { "copies 1", "copies 1", "copies 3", "copies 3", "copies 1",
+                "begin", "page", "page", "end" }));
     }
 
     TEST_F(PrintingTest, TheJobIsTitledWithPrintTitleOrEmpty)

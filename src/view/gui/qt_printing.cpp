@@ -1,0 +1,32 @@
+#include "view/gui/qt_printing.h"
+
+#include "app/types_x.h"
+#include "dialogs/gui/qt_print_dialog.h"
+#include "platform/gui/qt_printer.h"
+#include "view/printing.h"
+#include "view/text_control.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <QtPrintSupport/qtprintsupportglobal.h>
+
+namespace quillet {
+
+void InstallPrinting(t_textcontrol &view, QWidget *owner)
+{
+#if QT_CONFIG(printdialog)
+    PrintDlgExAvailable = true;
+#else
+    PrintDlgExAvailable = false;
+#endif
+    const QPointer<QWidget> guarded(owner);
+    view.PrintJob = [guarded](t_textcontrol &control) {
+        QPrinter &shared = SharedPrinter();
+        t_qtprinter printer(shared);
+        t_qtprintdialogservice dialogs(shared);
+        QWidget *window = guarded ? guarded->window() : nullptr;
+        PrintView(control, printer, &dialogs, window);
+    };
+}
+
+} // namespace quillet
