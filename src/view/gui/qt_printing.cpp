@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <QtPrintSupport/qtprintsupportglobal.h>
+#include <string>
 
 namespace quillet {
 
@@ -25,6 +26,9 @@ void InstallPrinting(t_textcontrol &view, QWidget *owner)
         t_qtprinter printer(shared);
         t_qtprintdialogservice dialogs(shared);
         QWidget *window = guarded ? guarded->window() : nullptr;
+        // Titled before the dialog too: it proposes the title as the name of
+        // a PDF file.
+        printer.SetTitle(control.PrintTitle.empty() ? std::string("empty") : control.PrintTitle);
         PrintView(control, printer, &dialogs, window);
     };
 }

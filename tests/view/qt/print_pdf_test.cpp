@@ -313,6 +313,19 @@ namespace {
         EXPECT_EQ(PdfPages(pdf), counting.Pages);
     }
 
+    TEST_F(PrintPdfTest, AnEmptyViewPrintsOneEmptyPagePerCopy)
+    {
+        view.Clear();
+        view.PrintTitle.clear();
+        const QString pdf = Pdf("empty.pdf");
+        t_dialogseen seen;
+        AnswerDialog(seen, pdf, 3, true);
+        view.Print();
+        ASSERT_TRUE(seen.Shown);
+        EXPECT_EQ(PdfPages(pdf), 3);
+        EXPECT_EQ(SharedPrinter().docName(), "empty");
+    }
+
     TEST_F(PrintPdfTest, ACancelledDialogPrintsNothingAndLeavesThePrinterAsItWas)
     {
         Load("pictures.eml");
