@@ -1,6 +1,5 @@
 #include "view/printing.h"
 
-#include "app/types_x.h"
 #include "dialogs/print_dialog.h"
 #include "platform/picture.h"
 #include "platform/plain_canvas.h"
@@ -103,7 +102,9 @@ void t_blocks::PrintTo(t_printer &printer)
 
 bool AskPrintDialog(t_printer &printer, t_printdialogservice *dialogs, void *ownerWindow)
 {
-    if (!PrintDlgExAvailable || dialogs == nullptr)
+    // Without a print dialog on the platform the answer is yes, and the
+    // printer keeps its one copy.
+    if (dialogs == nullptr)
         return true;
     TPrintExDialog dialog(printer, *dialogs);
     dialog.PrintRange = t_printrange::prAll;

@@ -12,8 +12,8 @@ class t_printdialogservice;
 class t_textcontrol;
 
 // The printing of the control's Print after OnBeforePrint: the printer told
-// 1 copy; the dialog asked when AskPrintDialog is set (answer yes with one
-// copy when PrintDlgExAvailable is false or there is no dialog service; a
+// 1 copy; the dialog asked when AskPrintDialog is set (dialogs is none where
+// the platform has no print dialog: the answer is then yes with one copy; a
 // cancelled dialog prints nothing); the job titled PrintTitle ("empty" when
 // empty); every copy from a page of its own while the printer is told 1
 // copy. ownerWindow is the platform's window that owns the dialog. Errors of

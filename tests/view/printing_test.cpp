@@ -152,13 +152,11 @@ namespace {
     struct PrintingTest : ::testing::Test {
         PrintingTest()
         {
-            PrintDlgExAvailable = true;
             view.Font = { "DejaVu Sans", 9, clWindowText, 0 };
             view.Clear();
             view.OnBeforePrint = [this](t_textcontrol &) { events.push_back("before print"); };
             view.PrintJob = [this](t_textcontrol &c) { PrintView(c, printer, &dialogs, &window); };
         }
-        ~PrintingTest() override { PrintDlgExAvailable = true; }
 
         void AddLines(int count)
         {
@@ -386,13 +384,12 @@ namespace {
                 r.ResultAction = row.answer;
                 r.Copies = 2;
             };
-            PrintDlgExAvailable = row.dialogAvailable;
             view.AskPrintDialog = row.ask;
             view.AddText(0, 0, "one line");
             events.clear();
             view.PrintJob = [&](t_textcontrol &c) {
                 events.push_back("job");
-                PrintView(c, p, &d, nullptr);
+                PrintView(c, p, row.dialogAvailable ? &d : nullptr, nullptr);
             };
             view.Print();
             EXPECT_EQ(d.Runs, row.answer >= 0 ? 1 : 0);

@@ -13,13 +13,17 @@
 
 namespace quillet {
 
-void InstallPrinting(t_textcontrol &view, QWidget *owner)
+void InitPrintSupport()
 {
 #if QT_CONFIG(printdialog)
     PrintDlgExAvailable = true;
 #else
     PrintDlgExAvailable = false;
 #endif
+}
+
+void InstallPrinting(t_textcontrol &view, QWidget *owner)
+{
     const QPointer<QWidget> guarded(owner);
     view.PrintJob = [guarded](t_textcontrol &control) {
         QPrinter &shared = SharedPrinter();
@@ -29,7 +33,7 @@ void InstallPrinting(t_textcontrol &view, QWidget *owner)
         // Titled before the dialog too: it proposes the title as the name of
         // a PDF file.
         printer.SetTitle(control.PrintTitle.empty() ? std::string("empty") : control.PrintTitle);
-        PrintView(control, printer, &dialogs, window);
+        PrintView(control, printer, PrintDlgExAvailable ? &dialogs : nullptr, window);
     };
 }
 

@@ -9,11 +9,14 @@ namespace quillet {
 
 class t_textcontrol;
 
+// Start-up: the platform has a print dialog (PrintDlgExAvailable) whenever
+// Qt's print support has one.
+void InitPrintSupport();
+
 // Makes the view's Print (its popup menu's "Print", the window's Ctrl+P)
-// print on the shared printer, the print dialog owned by owner's window.
-// Also records that the platform has a print dialog whenever Qt's print
-// support does. Printer errors propagate out of Print as t_messageerror
-// for the caller's error handling.
+// print on the shared printer, asking with QPrintDialog owned by owner's
+// window when PrintDlgExAvailable is set. Printer errors propagate out of
+// Print as t_messageerror, for the caller's error handling.
 void InstallPrinting(t_textcontrol &view, QWidget *owner);
 
 } // namespace quillet

@@ -147,7 +147,7 @@ namespace {
         {
             // The attachment lines get their icons from the desktop.
             previousDesktop = SetDesktop(&desktop);
-            PrintDlgExAvailable = true;
+            InitPrintSupport();
             ConfigureMessageView(view);
             InstallPrinting(view, &owner);
             view.AskPrintDialog = true;
