@@ -1,12 +1,13 @@
 // The message printed into a PDF file through QPrinter and the real print
 // dialog, which the test answers: page 1 is rasterised with pdftoppm and its
-// pixels compared with the document; pdfinfo counts the pages.
+// pixels compared with the document; pdfinfo counts the pages. With
+// QUILLET_KEEP_PRINTED_PAGE=FILE.png in the environment, page 1 of the
+// picture message is kept there to be looked at.
 
 #include "app/file_types.h"
 #include "app/message_view.h"
 #include "app/qt/desktop_freedesktop.h"
 #include "app/types_x.h"
-#include "dialogs/gui/qt_print_dialog.h"
 #include "platform/gui/qt_printer.h"
 #include "platform/picture.h"
 #include "platform/plain_canvas.h"
@@ -17,7 +18,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -32,8 +32,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <deque>
-#include <functional>
 #include <string>
 
 namespace quillet {
