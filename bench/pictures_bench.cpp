@@ -1,10 +1,12 @@
 // Picture decoding speed, in file bytes per second, beside a memcpy of the
 // same file bytes measured in the same run ("vs_memcpy" is the decoder's
-// speed divided by memcpy's).
+// speed divided by memcpy's). The shrinking of a raster to the size the view
+// shows is measured in raster bytes beside a memcpy of the raster.
 
 #include "platform/bmp_picture.h"
 #include "platform/byte_order.h"
 #include "platform/jpeg_picture.h"
+#include "platform/raster.h"
 
 #include <benchmark/benchmark.h>
 
@@ -107,10 +109,12 @@ double MemcpyBytesPerSecond(const std::string &bytes)
     return static_cast<double>(copied) / elapsed.count();
 }
 
-template <typename Picture> void Decode(benchmark::State &state, const std::string &file)
+template <typename Picture>
+void Decode(benchmark::State &state, const std::string &file, int maxShownHeight = 0)
 {
     const double baseline = MemcpyBytesPerSecond(file);
     Picture picture;
+    picture.MaxShownHeight = maxShownHeight;
     for (auto _ : state) {
         picture.LoadFromBytes(file);
         benchmark::DoNotOptimize(picture.Raster().Pixels.data());
@@ -149,9 +153,39 @@ void BM_DecodeJpegProgressive(benchmark::State &state)
     Decode<t_jpegpicture>(state, MakeJpeg(true));
 }
 
+// The same baseline JPEG shown at an eighth of its height: decoded at 1/8.
+void BM_DecodeJpegShownAnEighth(benchmark::State &state)
+{
+    Decode<t_jpegpicture>(state, MakeJpeg(false), kSide / 8);
+}
+
+// The view's copy of a decoded picture at a quarter of its sides.
+void BM_ShrinkRasterToAQuarter(benchmark::State &state)
+{
+    t_raster raster;
+    raster.Width = kSide;
+    raster.Height = kSide;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            raster.Pixels.push_back(0xFF000000 | static_cast<t_pixel>(Shade(x, y, 0)) << 16
+                | static_cast<t_pixel>(Shade(x, y, 1)) << 8 | Shade(x, y, 2));
+    const std::string bytes(reinterpret_cast<const char *>(raster.Pixels.data()),
+        raster.Pixels.size() * sizeof(t_pixel));
+    const double baseline = MemcpyBytesPerSecond(bytes);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ShrinkRaster(raster, kSide / 4, kSide / 4).Pixels.data());
+    const double processed =
+        static_cast<double>(state.iterations()) * static_cast<double>(bytes.size());
+    state.SetBytesProcessed(static_cast<std::int64_t>(processed));
+    state.counters["vs_memcpy"] =
+        benchmark::Counter(processed / baseline, benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(BM_Memcpy_Bmp24);
 BENCHMARK(BM_DecodeBmp24);
 BENCHMARK(BM_DecodeJpegBaseline);
 BENCHMARK(BM_DecodeJpegProgressive);
+BENCHMARK(BM_DecodeJpegShownAnEighth);
+BENCHMARK(BM_ShrinkRasterToAQuarter);
 
 } // namespace

@@ -1,6 +1,7 @@
 // fuzz_seeds DIR: writes small pictures of every kind the loaders read (bitmaps
 // of each header, depth and compression, JPEGs of each colour space, GIFs and
-// icon files) into DIR, as seeds for the picture fuzz targets.
+// icon files, with DIB and PNG images, and the PNG images alone) into DIR, as
+// seeds for the picture fuzz targets.
 
 #include "platform/picture_samples.h"
 
@@ -73,5 +74,18 @@ int main(int argc, char **argv)
     const t_icoimage large = icon(32, 32);
     Write(dir, "icon_two_sizes.ico", MakeIco(1, { small, large }));
     Write(dir, "icon_cursor_type.ico", MakeIco(2, { small }));
+    // PNG images as icons hold them: true colour with alpha, and opaque.
+    t_raster translucent = PatternImage(16, 16, 6);
+    for (std::size_t i = 0; i < translucent.Pixels.size(); i += 3)
+        translucent.Pixels[i] &= 0x7FFFFFFF;
+    const t_raster opaque = PatternImage(48, 48, 6);
+    t_icoimage png16 { 16, 16, 0, 32, translucent, {} };
+    png16.Png = true;
+    t_icoimage png48 { 48, 48, 0, 32, opaque, {} };
+    png48.Png = true;
+    Write(dir, "png_translucent.png", MakePng(translucent));
+    Write(dir, "png_opaque.png", MakePng(opaque));
+    Write(dir, "icon_png.ico", MakeIco(1, { png16 }));
+    Write(dir, "icon_dib_and_png.ico", MakeIco(1, { small, png48 }));
     return 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The body of the picture-loader targets: a load may fail (t_messageerror)
-// but must not crash; a loaded picture is read to its last pixel and copied.
+// but must not crash; a loaded picture is read to its last pixel, copied, and
+// copied shrunk as the view keeps it.
 
 #include "app/types_x.h"
 #include "platform/picture.h"
@@ -22,6 +23,7 @@ template <typename Picture> int FuzzPictureLoad(const std::uint8_t *data, std::s
             (void)raster.At(raster.Width - 1, raster.Height - 1);
         (void)picture.Width();
         (void)picture.Clone();
+        (void)picture.ScaledCopy(64, 64);
     } catch (const t_messageerror &) {
     }
     return 0;

@@ -9,6 +9,7 @@
 #include "platform/cp1251.h"
 #include "platform/date_text.h"
 #include "platform/icon_handle.h"
+#include "platform/picture.h"
 #include "text/html_to_text.h"
 #include "text/mail_date.h"
 #include "text/text_helpers.h"
@@ -16,6 +17,7 @@
 #include "visual/icon_ex.h"
 
 #include <algorithm>
+#include <exception>
 #include <new>
 
 namespace quillet {
@@ -84,6 +86,7 @@ void t_messageview::Compose(t_textcontrol &view, const std::string *fileName, st
     SubjectText.clear();
     PrintTitle.clear();
     ErrorText.clear();
+    RasterBytesDecoded = 0;
     BrowserKnown = false;
     try {
         *MessageStream =
@@ -176,22 +179,30 @@ void t_messageview::AddBody(t_textcontrol &view)
 
 void t_messageview::AddPictures(t_textcontrol &view)
 {
+    // All pictures of the message decode their rasters from one budget.
+    t_rasterbudget budget(kMessageRasterBudget);
     for (int i = 0; i < MimeParts->Count(); ++i) {
-        std::unique_ptr<t_picture> picture;
+        // Whatever fails while the picture is made, measured or copied into the
+        // view (where it is decoded and drawn for the first time) is no picture
+        // for this part; the composition goes on with the next one.
         try {
-            picture = CreatePicture(*MimeParts->Items(i));
-        } catch (const t_messageerror &) {
-            continue; // a damaged picture is no picture
-        } catch (const std::bad_alloc &) {
+            const std::unique_ptr<t_picture> picture =
+                CreatePicture(*MimeParts->Items(i), kMaxPictureHeight);
+            if (picture == nullptr)
+                continue;
+            const int height = std::min(picture->Height(), kMaxPictureHeight);
+            const std::size_t count = view.Blocks().Count();
+            view.AddPicture(0, 20, *picture, height);
+            if (view.Blocks().Count() == count)
+                continue;
+            t_block *item = view.LastItem();
+            item->ItemKind = ikPicture;
+            item->ItemIndex = i;
+        } catch (const std::exception &) {
             continue;
         }
-        if (picture == nullptr)
-            continue;
-        view.AddPicture(0, 20, *picture, std::min(picture->Height(), kMaxPictureHeight));
-        t_block *item = view.LastItem();
-        item->ItemKind = ikPicture;
-        item->ItemIndex = i;
     }
+    RasterBytesDecoded = budget.Used();
 }
 
 } // namespace quillet

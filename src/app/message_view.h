@@ -6,6 +6,7 @@
 
 #include "mime/mime_parts.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,6 +63,8 @@ public:
     std::string PrintTitle;
     // The message of the error that ended the composition, empty when none.
     std::string ErrorText;
+    // Bytes of rasters the pictures decoded, at most kMessageRasterBudget.
+    std::uint64_t RasterBytesDecoded = 0;
 
     ~t_messageview();
 

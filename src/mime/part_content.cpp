@@ -212,7 +212,7 @@ void SaveBody(const t_mimepart &part, const std::string &path)
         WriteFileReplacing(path, stream);
 }
 
-std::unique_ptr<t_picture> CreatePicture(const t_mimepart &part)
+std::unique_ptr<t_picture> CreatePicture(const t_mimepart &part, int maxShownHeight)
 {
     const std::string type = GetContentType(part);
     std::unique_ptr<t_picture> picture;
@@ -226,6 +226,7 @@ std::unique_ptr<t_picture> CreatePicture(const t_mimepart &part)
         picture = std::make_unique<t_bitmappicture>();
     else
         return nullptr;
+    picture->MaxShownHeight = maxShownHeight;
     std::string stream;
     DecodeBody(part, stream);
     picture->LoadFromBytes(stream);

@@ -40,8 +40,10 @@ void SaveBody(const t_mimepart &part, const std::string &path);
 // A new picture of the part's image for image/jpeg and image/pjpeg (JPEG),
 // image/x-icon (TIconEx), image/gif (GIF) and image/bmp (bitmap); nullptr for
 // any other type. A body that does not decode or load raises the error and
-// leaves no picture.
-[[nodiscard]] std::unique_ptr<t_picture> CreatePicture(const t_mimepart &part);
+// leaves no picture. maxShownHeight, when not 0, is the height the picture is
+// shown at most (t_picture::MaxShownHeight).
+[[nodiscard]] std::unique_ptr<t_picture> CreatePicture(
+    const t_mimepart &part, int maxShownHeight = 0);
 
 // The name under which the part is listed as an attachment; empty when it is
 // not one.

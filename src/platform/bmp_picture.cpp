@@ -356,4 +356,11 @@ std::unique_ptr<t_picture> t_bitmappicture::Clone() const
     return copy;
 }
 
+std::unique_ptr<t_picture> t_bitmappicture::ScaledCopy(int width, int height) const
+{
+    auto copy = std::make_unique<t_bitmappicture>();
+    copy->m_raster = ShrinkRaster(m_raster, width, height);
+    return copy;
+}
+
 } // namespace quillet

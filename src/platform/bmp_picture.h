@@ -53,6 +53,7 @@ public:
     [[nodiscard]] int Width() const override { return m_raster.Width; }
     [[nodiscard]] int Height() const override { return m_raster.Height; }
     [[nodiscard]] std::unique_ptr<t_picture> Clone() const override;
+    [[nodiscard]] std::unique_ptr<t_picture> ScaledCopy(int width, int height) const override;
     [[nodiscard]] std::string ClassName() const override { return "TBitmap"; }
     [[nodiscard]] const t_raster &Raster() const override { return m_raster; }
 

@@ -148,4 +148,11 @@ std::unique_ptr<t_picture> t_gifpicture::Clone() const
     return copy;
 }
 
+std::unique_ptr<t_picture> t_gifpicture::ScaledCopy(int width, int height) const
+{
+    auto copy = std::make_unique<t_gifpicture>();
+    copy->m_raster = ShrinkRaster(m_raster, width, height);
+    return copy;
+}
+
 } // namespace quillet

@@ -39,8 +39,21 @@ namespace {
     // Every object here is a C structure: the jump from libjpeg skips no
     // destructor. The raster is sized before decoding starts and filled row
     // by row.
-    t_jpegresult DecodeJpeg(std::string_view bytes, t_raster &out, t_jpegerror &error,
-        std::int64_t &width, std::int64_t &height)
+    // The libjpeg scale denominator (8, 4, 2 or 1) that decodes an image of
+    // imageHeight rows to the fewest rows still at least shownHeight.
+    unsigned ScaleDenominator(std::int64_t imageHeight, int maxShownHeight)
+    {
+        if (maxShownHeight <= 0 || imageHeight <= maxShownHeight)
+            return 1;
+        for (unsigned denom = 8; denom > 1; denom /= 2)
+            if ((imageHeight + denom - 1) / denom >= maxShownHeight)
+                return denom;
+        return 1;
+    }
+
+    t_jpegresult DecodeJpeg(std::string_view bytes, int maxShownHeight, t_raster &out,
+        t_jpegerror &error, std::int64_t &width, std::int64_t &height, std::int64_t &imageWidth,
+        std::int64_t &imageHeight)
     {
         jpeg_decompress_struct cinfo {};
         cinfo.err = jpeg_std_error(&error.Manager);
@@ -64,6 +77,10 @@ namespace {
         else
             cinfo.out_color_space =
                 std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+        imageWidth = cinfo.image_width;
+        imageHeight = cinfo.image_height;
+        cinfo.scale_num = 1;
+        cinfo.scale_denom = ScaleDenominator(imageHeight, maxShownHeight);
         jpeg_calc_output_dimensions(&cinfo);
         width = cinfo.output_width;
         height = cinfo.output_height;
@@ -75,10 +92,14 @@ namespace {
             return t_jpegresult::TooLarge;
         }
         try {
+            t_rasterbudget::Charge(width, height, "JPEG");
             out.Pixels.resize(static_cast<std::size_t>(width * height));
         } catch (const std::bad_alloc &) {
             jpeg_destroy_decompress(&cinfo);
             return t_jpegresult::NoMemory;
+        } catch (const t_messageerror &) {
+            jpeg_destroy_decompress(&cinfo);
+            throw;
         }
         out.Width = static_cast<int>(width);
         out.Height = static_cast<int>(height);
@@ -123,14 +144,22 @@ namespace {
 void t_jpegpicture::LoadFromBytes(std::string_view bytes)
 {
     m_raster = t_raster {};
+    m_width = 0;
+    m_height = 0;
     t_raster raster;
     t_jpegerror error;
     std::int64_t width = 0;
     std::int64_t height = 0;
-    const t_jpegresult result = DecodeJpeg(bytes, raster, error, width, height);
+    std::int64_t imageWidth = 0;
+    std::int64_t imageHeight = 0;
+    const t_jpegresult result =
+        DecodeJpeg(bytes, MaxShownHeight, raster, error, width, height, imageWidth, imageHeight);
     switch (result) {
     case t_jpegresult::Ok:
         m_raster = std::move(raster);
+        // Sides of at most 65535 (libjpeg's limit).
+        m_width = static_cast<int>(imageWidth);
+        m_height = static_cast<int>(imageHeight);
         return;
     case t_jpegresult::TooLarge:
         CheckRasterSize(width, height, "JPEG");
@@ -147,6 +176,17 @@ std::unique_ptr<t_picture> t_jpegpicture::Clone() const
 {
     auto copy = std::make_unique<t_jpegpicture>();
     copy->m_raster = m_raster;
+    copy->m_width = m_width;
+    copy->m_height = m_height;
+    return copy;
+}
+
+std::unique_ptr<t_picture> t_jpegpicture::ScaledCopy(int width, int height) const
+{
+    auto copy = std::make_unique<t_jpegpicture>();
+    copy->m_raster = ShrinkRaster(m_raster, width, height);
+    copy->m_width = copy->m_raster.Width;
+    copy->m_height = copy->m_raster.Height;
     return copy;
 }
 

@@ -9,18 +9,24 @@ namespace quillet {
 // Baseline and progressive files; grayscale, YCbCr, RGB, CMYK and YCCK (Adobe
 // files store CMYK inverted). A file that libjpeg cannot decode is a failure
 // of the load ("JPEG error #n: " and libjpeg's text); a file cut short
-// decodes as far as its data goes, as libjpeg does.
+// decodes as far as its data goes, as libjpeg does. With MaxShownHeight set,
+// a taller image is decoded at the smallest libjpeg scale (1/2, 1/4 or 1/8)
+// that still gives at least the shown height; Width and Height stay the
+// image's own, the raster is the reduced one.
 class t_jpegpicture final : public t_picture {
 public:
     void LoadFromBytes(std::string_view bytes) override;
-    [[nodiscard]] int Width() const override { return m_raster.Width; }
-    [[nodiscard]] int Height() const override { return m_raster.Height; }
+    [[nodiscard]] int Width() const override { return m_width; }
+    [[nodiscard]] int Height() const override { return m_height; }
     [[nodiscard]] std::unique_ptr<t_picture> Clone() const override;
+    [[nodiscard]] std::unique_ptr<t_picture> ScaledCopy(int width, int height) const override;
     [[nodiscard]] std::string ClassName() const override { return "TJPEGImage"; }
     [[nodiscard]] const t_raster &Raster() const override { return m_raster; }
 
 private:
     t_raster m_raster;
+    int m_width = 0;
+    int m_height = 0;
 };
 
 } // namespace quillet

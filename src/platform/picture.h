@@ -34,12 +34,26 @@ public:
     // The decoded image (may decode on first use).
     [[nodiscard]] virtual const t_raster &Raster() const = 0;
 
+    // A copy for showing at width x height pixels: a picture of the same class
+    // whose raster is shrunk to at most that size (never enlarged), so that
+    // the full raster need not stay alive. This plain form copies the picture.
+    [[nodiscard]] virtual std::unique_ptr<t_picture> ScaledCopy(int /*width*/, int /*height*/) const
+    {
+        return Clone();
+    }
+
     // Draws the picture stretched into dest (device pixels of the canvas).
     virtual void Draw(Canvas &canvas, const t_rect &dest) const
     {
         if (!Empty())
             canvas.DrawRaster(dest, Raster());
     }
+
+    // When not 0, set before loading: the picture is never shown higher than
+    // this, so a decoder may decode it at a reduced scale that still gives at
+    // least this height (or the image's own height when that is less). Width
+    // and Height stay the image's own.
+    int MaxShownHeight = 0;
 };
 
 // A picture whose raster would need more than this many bytes is refused:
@@ -51,8 +65,35 @@ inline constexpr std::uint64_t kMaxRasterBytes = std::uint64_t { 256 } << 20;
 void CheckRasterSize(std::int64_t width, std::int64_t height, std::string_view kind);
 
 // Makes raster width x height pixels, all transparent black, after
-// CheckRasterSize.
+// CheckRasterSize and the charge to the raster budget.
 void AllocateRaster(
     t_raster &raster, std::int64_t width, std::int64_t height, std::string_view kind);
+
+// The bytes of rasters that one message's pictures may decode in all.
+inline constexpr std::uint64_t kMessageRasterBudget = std::uint64_t { 1 } << 30;
+
+// A budget of decoded rasters on this thread while it lives (budgets nest; the
+// innermost counts). Each raster a decoder makes is charged before it is
+// allocated; a raster past the budget is refused like one too large, so a
+// message of many small files claiming huge pictures cannot take all memory.
+class t_rasterbudget {
+public:
+    explicit t_rasterbudget(std::uint64_t limit);
+    ~t_rasterbudget();
+    t_rasterbudget(const t_rasterbudget &) = delete;
+    t_rasterbudget &operator=(const t_rasterbudget &) = delete;
+
+    // Bytes charged so far.
+    [[nodiscard]] std::uint64_t Used() const { return m_used; }
+
+    // Charges a raster of width x height pixels to the current budget, if
+    // any; raises t_messageerror naming kind when it does not fit.
+    static void Charge(std::int64_t width, std::int64_t height, std::string_view kind);
+
+private:
+    std::uint64_t m_limit;
+    std::uint64_t m_used = 0;
+    t_rasterbudget *m_outer;
+};
 
 } // namespace quillet

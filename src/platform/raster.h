@@ -31,6 +31,14 @@ struct t_raster {
 // parts of dest outside dst are clipped; an empty src or dest draws nothing.
 void StretchRaster(const t_raster &src, t_raster &dst, const t_rect &dest);
 
+// src shrunk to fit width x height: each side becomes the smaller of the two,
+// so nothing is enlarged. Every pixel of the result is the average of the
+// source pixels it covers (of at most 4 x 4 of them spread evenly over it,
+// when it covers more), weighted by their alpha. When mask is given (one
+// byte a pixel of src), pixels where it is not 0 count as fully transparent.
+[[nodiscard]] t_raster ShrinkRaster(
+    const t_raster &src, int width, int height, const std::uint8_t *mask = nullptr);
+
 // The pixel src drawn over dst by src's alpha.
 [[nodiscard]] t_pixel BlendPixel(t_pixel dst, t_pixel src);
 

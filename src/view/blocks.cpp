@@ -152,7 +152,7 @@ void t_blocks::AddTextRun(std::string_view text, const t_rect &r)
     MeasureItem(added);
 }
 
-void t_blocks::AddPictureItem(const t_picture &picture, const t_rect &r)
+void t_blocks::AddPictureItem(const t_picture &picture, const t_rect &r, int width, int height)
 {
     m_indexDirty = true;
     auto item = std::make_unique<t_block>();
@@ -160,7 +160,7 @@ void t_blocks::AddPictureItem(const t_picture &picture, const t_rect &r)
     item->ItemRect = r;
     t_block &added = *item;
     m_items.push_back(std::move(item));
-    added.Picture = picture.Clone();
+    added.Picture = picture.ScaledCopy(width, height);
     MeasureItem(added);
 }
 

@@ -97,9 +97,10 @@ public:
     // Adds a run, or extends the last one when it ends where r begins and has
     // the current font.
     void AddTextRun(std::string_view text, const t_rect &r);
-    // Adds a picture item holding its own copy of the picture. A failing copy
-    // propagates; the item then stays without a picture.
-    void AddPictureItem(const t_picture &picture, const t_rect &r);
+    // Adds a picture item holding its own copy of the picture, scaled to the
+    // width x height pixels it is shown at (ScaledCopy: never enlarged). A
+    // failing copy propagates; the item then stays without a picture.
+    void AddPictureItem(const t_picture &picture, const t_rect &r, int width, int height);
     void MeasureItem(t_block &item);
     void GrowExtent(const t_rect &r, bool isText);
     void ClearItems();

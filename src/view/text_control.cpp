@@ -198,7 +198,8 @@ void t_textcontrol::AddPicture(int left, int gap, const t_picture &picture, int 
     const long long x = static_cast<long long>(LeftMargin) + left;
     m_blocks->AddPictureItem(picture,
         PictureRect(
-            c, x, gap, x + width, static_cast<long long>(gap) + height, 0, last->ItemRect.Bottom));
+            c, x, gap, x + width, static_cast<long long>(gap) + height, 0, last->ItemRect.Bottom),
+        width, height);
     SyncScrollBars();
 }
 
@@ -219,7 +220,7 @@ void t_textcontrol::AddPictureAfter(int left, const t_picture &picture, int heig
         r = PictureRect(
             c, x, TopMargin, x + width, static_cast<long long>(TopMargin) + height, 0, 0);
     }
-    m_blocks->AddPictureItem(picture, r);
+    m_blocks->AddPictureItem(picture, r, width, height);
     SyncScrollBars();
 }
 

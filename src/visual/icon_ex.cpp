@@ -3,6 +3,7 @@
 #include "app/types_x.h"
 #include "platform/bmp_picture.h"
 #include "platform/byte_order.h"
+#include "platform/png_picture.h"
 
 #include <climits>
 #include <cstdint>
@@ -54,6 +55,7 @@ namespace {
         std::int64_t Colors = 0;
         std::uint32_t Bytes = 0;
         std::uint32_t Offset = 0;
+        bool Png = false; // the image is a PNG file
     };
 
     constexpr std::int64_t kManyColors = 2147483647;
@@ -88,6 +90,27 @@ namespace {
         return out;
     }
 
+    // The icon of color and mask (empty: all clear) stretched to width x
+    // height; 0 for either keeps the image's own size.
+    std::unique_ptr<t_iconhandle> SizedIcon(
+        t_raster color, std::vector<std::uint8_t> mask, int width, int height)
+    {
+        auto icon = std::make_unique<t_iconhandle>();
+        const int w = color.Width;
+        const int h = color.Height;
+        if (width <= 0 || height <= 0 || (width == w && height == h)) {
+            icon->Color = std::move(color);
+            icon->Mask = std::move(mask);
+            return icon;
+        }
+        icon->Color.Width = width;
+        icon->Color.Height = height;
+        icon->Color.Pixels = Resample(color.Pixels, w, h, width, height);
+        if (!mask.empty())
+            icon->Mask = Resample(mask, w, h, width, height);
+        return icon;
+    }
+
     // The colour bitmap and the mask of one icon image (a DIB whose height
     // counts the colour rows and the mask rows), at width x height (0: the
     // image's own size). Raises "SOutOfResources" when the bitmaps cannot be
@@ -103,12 +126,12 @@ namespace {
         const int w = image.Raster.Width;
         const int h = image.Raster.Height;
         // The mask: 1 bit a pixel, rows padded to 32 bits, in the colour rows' order.
-        // An image cut short before its mask is drawn whole.
-        std::vector<std::uint8_t> mask(
-            static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+        // An image cut short before its mask is drawn whole (an empty mask).
+        std::vector<std::uint8_t> mask;
         const std::uint64_t stride = (static_cast<std::uint64_t>(w) + 31) / 32 * 4;
         if (image.BitsEnd <= dib.size()
             && stride * static_cast<std::uint64_t>(h) <= dib.size() - image.BitsEnd) {
+            mask.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
             for (int row = 0; row < h; ++row) {
                 const int y = image.TopDown ? row : h - 1 - row;
                 const std::size_t line = image.BitsEnd + static_cast<std::size_t>(row * stride);
@@ -120,17 +143,20 @@ namespace {
                 }
             }
         }
-        auto icon = std::make_unique<t_iconhandle>();
-        if (width <= 0 || height <= 0 || (width == w && height == h)) {
-            icon->Color = std::move(image.Raster);
-            icon->Mask = std::move(mask);
-            return icon;
+        return SizedIcon(std::move(image.Raster), std::move(mask), width, height);
+    }
+
+    // The icon of a PNG image (its alpha is its mask), at width x height (0:
+    // the image's own size). A damaged PNG is an invalid icon.
+    std::unique_ptr<t_iconhandle> BuildPngIcon(std::string_view png, int width, int height)
+    {
+        t_raster color;
+        try {
+            color = DecodePng(png);
+        } catch (const t_messageerror &) {
+            RaiseMessageError(kInvalidIcon);
         }
-        icon->Color.Width = width;
-        icon->Color.Height = height;
-        icon->Color.Pixels = Resample(image.Raster.Pixels, w, h, width, height);
-        icon->Mask = Resample(mask, w, h, width, height);
-        return icon;
+        return SizedIcon(std::move(color), {}, width, height);
     }
 
 } // namespace
@@ -236,6 +262,10 @@ void TIconEx::Decode() const
             e.Colors = kManyColors;
         e.Bytes = U32(data, at + 8);
         e.Offset = U32(data, at + 12);
+        // A PNG image has 32 bits a pixel, whatever its entry says.
+        e.Png = e.Offset <= data.size() && IsPng(data.substr(e.Offset, e.Bytes));
+        if (e.Png)
+            e.Colors = kManyColors;
     }
 
     int w = m_requestedWidth;
@@ -262,8 +292,9 @@ void TIconEx::Decode() const
 
     if (best->Offset > data.size() || best->Bytes > data.size() - best->Offset)
         RaiseMessageError(kInvalidIcon);
-    image.OwnedHandle =
-        BuildIcon(data.substr(best->Offset, best->Bytes), best->Width, best->Height);
+    const std::string_view bytes = data.substr(best->Offset, best->Bytes);
+    image.OwnedHandle = best->Png ? BuildPngIcon(bytes, best->Width, best->Height)
+                                  : BuildIcon(bytes, best->Width, best->Height);
     image.IconHandle = image.OwnedHandle.get();
 }
 
@@ -321,14 +352,43 @@ std::unique_ptr<t_picture> TIconEx::Clone() const
     return copy;
 }
 
+std::unique_ptr<t_picture> TIconEx::ScaledCopy(int width, int height) const
+{
+    // An icon made from a handle is small: the copy shares its image. An icon
+    // file may hold a large image: the copy holds it shrunk as a handle of its
+    // own, so the decoded image goes with the last icon that read the file.
+    const t_iconhandle *handle = Handle();
+    if (!m_image->IconData || handle == nullptr || handle == &StockIcon())
+        return Clone();
+    auto shrunk = std::make_unique<t_iconhandle>();
+    if (m_image->Composite) {
+        shrunk->Color = ShrinkRaster(*m_image->Composite, width, height);
+    } else {
+        const t_raster &color = handle->Color;
+        const bool masked = !handle->Mask.empty() && handle->Mask.size() == color.Pixels.size();
+        shrunk->Color = ShrinkRaster(color, width, height, masked ? handle->Mask.data() : nullptr);
+    }
+    auto image = std::make_shared<TIconImageEx>();
+    image->ImageWidth = shrunk->Color.Width;
+    image->ImageHeight = shrunk->Color.Height;
+    image->IconHandle = shrunk.get();
+    image->OwnedHandle = std::move(shrunk);
+    auto copy = std::make_unique<TIconEx>();
+    copy->m_image = std::move(image);
+    return copy;
+}
+
 const t_raster &TIconEx::Raster() const
 {
     static const t_raster none;
     const t_iconhandle *handle = Handle();
     if (handle == nullptr)
         return none;
-    if (!m_image->Composite)
+    if (!m_image->Composite) {
+        if (m_image->IconData)
+            t_rasterbudget::Charge(handle->Color.Width, handle->Color.Height, "Icon");
         m_image->Composite = handle->Composite();
+    }
     return *m_image->Composite;
 }
 

@@ -86,6 +86,9 @@ public:
     [[nodiscard]] int Height() const override;
     [[nodiscard]] bool Empty() const override;
     [[nodiscard]] std::unique_ptr<t_picture> Clone() const override;
+    // Shares the image of an icon made from a handle; for an icon file, an
+    // icon of its own holding the decoded image shrunk.
+    [[nodiscard]] std::unique_ptr<t_picture> ScaledCopy(int width, int height) const override;
     [[nodiscard]] std::string ClassName() const override { return "TIconEx"; }
     [[nodiscard]] const t_raster &Raster() const override;
     void Draw(Canvas &canvas, const t_rect &dest) const override;

@@ -3,13 +3,17 @@
 #include "app/types_x.h"
 #include "fake_desktop.h"
 #include "platform/picture.h"
+#include "platform/picture_samples.h"
 #include "view/text_control.h"
 
 #include "corpus_files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 using namespace quillet;
@@ -24,8 +28,28 @@ std::string Crlf(std::initializer_list<std::string_view> lines)
     return s;
 }
 
-// A 24-bit bitmap file, width x height, base64 in 76-column lines.
-std::string BmpBase64(int width, int height)
+// bytes in base64, 76-column lines.
+std::string Base64(const std::string &bytes)
+{
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::uint32_t n = (static_cast<unsigned char>(bytes[i]) << 16)
+            | (i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) << 8 : 0)
+            | (i + 2 < bytes.size() ? static_cast<unsigned char>(bytes[i + 2]) : 0);
+        out.push_back(kAlphabet[(n >> 18) & 63]);
+        out.push_back(kAlphabet[(n >> 12) & 63]);
+        out.push_back(i + 1 < bytes.size() ? kAlphabet[(n >> 6) & 63] : '=');
+        out.push_back(i + 2 < bytes.size() ? kAlphabet[n & 63] : '=');
+        if (out.size() % 78 == 76)
+            out.append("\r\n");
+    }
+    return out;
+}
+
+// The header of a 24-bit bitmap file, width x height; with rows, its rows too.
+std::string Bmp(int width, int height, bool rows = true)
 {
     const int row = (width * 3 + 3) / 4 * 4;
     const std::uint32_t size = 54 + static_cast<std::uint32_t>(row * height);
@@ -47,22 +71,31 @@ std::string BmpBase64(int width, int height)
     put(2835, 4);
     put(2835, 4);
     bmp.append(8, '\0');
-    bmp.append(size - 54, '\x7f');
-    static constexpr char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < bmp.size(); i += 3) {
-        const std::uint32_t n = (static_cast<unsigned char>(bmp[i]) << 16)
-            | (i + 1 < bmp.size() ? static_cast<unsigned char>(bmp[i + 1]) << 8 : 0)
-            | (i + 2 < bmp.size() ? static_cast<unsigned char>(bmp[i + 2]) : 0);
-        out.push_back(kAlphabet[(n >> 18) & 63]);
-        out.push_back(kAlphabet[(n >> 12) & 63]);
-        out.push_back(i + 1 < bmp.size() ? kAlphabet[(n >> 6) & 63] : '=');
-        out.push_back(i + 2 < bmp.size() ? kAlphabet[n & 63] : '=');
-        if (out.size() % 78 == 76)
-            out.append("\r\n");
-    }
-    return out;
+    if (rows)
+        bmp.append(size - 54, '\x7f');
+    return bmp;
+}
+
+std::string BmpBase64(int width, int height)
+{
+    return Base64(Bmp(width, height));
+}
+
+// A multipart/mixed body of the parts (each its header lines, a blank line and
+// its body), boundary "m".
+std::string Mixed(const std::vector<std::string> &parts)
+{
+    std::string s = "Content-Type: multipart/mixed; boundary=m\r\n\r\n";
+    for (const std::string &p : parts)
+        s += "--m\r\n" + p + "\r\n";
+    return s + "--m--\r\n";
+}
+
+// A base64 part of type and name.
+std::string Attached(const std::string &type, const std::string &name, const std::string &bytes)
+{
+    return "Content-Type: " + type + "; name=\"" + name
+        + "\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" + Base64(bytes);
 }
 
 class Composition : public ::testing::Test {
@@ -85,6 +118,14 @@ protected:
         return texts;
     }
     const t_block &Item(std::size_t i) { return m_view.Blocks().Item(i); }
+    std::vector<const t_block *> Pictures()
+    {
+        std::vector<const t_block *> pictures;
+        for (std::size_t i = 0; i < m_view.Blocks().Count(); ++i)
+            if (Item(i).ItemKind == ikPicture)
+                pictures.push_back(&Item(i));
+        return pictures;
+    }
     int Pixels(int logical) { return m_view.ViewCanvas().LogicalToDeviceY(logical); }
 
     t_fakedesktop m_desktop;
@@ -221,6 +262,123 @@ TEST_F(Composition, AnErrorEndsTheViewWithItsLine)
     EXPECT_EQ(
         Texts(), (std::vector<std::string> { "<error> Cannot open file /nonexistent/x.eml" }));
     EXPECT_EQ(m_message.MimeParts, nullptr);
+}
+
+// A picture that fails only when first measured or decoded (an icon file is
+// decoded lazily) is no picture; the parts after it are still shown.
+TEST_F(Composition, ADamagedIconIsNoPictureAndThePicturesAfterItAreShown)
+{
+    using namespace quillet::test;
+    // The header of the icon's bitmap claims 65535 x 65535 pixels.
+    std::string huge = MakeIco(1, { { 16, 16, 0, 32, PatternImage(16, 16, 6), {} } });
+    for (std::size_t at : { 22 + 4, 22 + 8 }) {
+        huge[at] = static_cast<char>(0xFF);
+        huge[at + 1] = static_cast<char>(0xFF);
+    }
+    t_icoimage png { 32, 32, 0, 32, PatternImage(32, 32, 6), {} };
+    png.Png = true;
+    const std::string cutPng = MakeIco(1, { png });
+    const std::string jpeg = MakeJpeg(PatternImage(16, 8, 6), t_jpegkind::Rgb);
+    const std::pair<const char *, std::string> rows[] = {
+        { "65535 x 65535 header", huge },
+        { "PNG image cut short", cutPng.substr(0, cutPng.size() - 50) },
+    };
+    for (const auto &[name, icon] : rows) {
+        SCOPED_TRACE(name);
+        Load(kHeader
+            + Mixed({ "Content-Type: text/plain\r\n\r\nbody text",
+                Attached("image/x-icon", "broken.ico", icon),
+                Attached("image/jpeg", "photo.jpg", jpeg) }));
+        EXPECT_EQ(m_message.ErrorText, "");
+        const std::vector<std::string> texts = Texts();
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "broken.ico"), texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "photo.jpg"), texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "body text"), texts.end());
+        const std::vector<const t_block *> pictures = Pictures();
+        ASSERT_EQ(pictures.size(), 1u);
+        EXPECT_EQ(pictures[0]->ItemIndex, 3) << "the JPEG";
+        EXPECT_EQ(pictures[0]->Picture->Raster().Width, 16);
+    }
+}
+
+// A hundred copies of the 2.6 KB run-length icon whose header claims 1 x 58
+// million rows: each decodes to 232 MB, so the budget of the message admits
+// four; the rest are no pictures, and the view keeps 32-pixel copies only.
+TEST_F(Composition, AHundredRunLengthIconsComposeWithinTheRasterBudget)
+{
+    std::ifstream in(std::filesystem::path(QUILLET_TEST_DATA) / "pictures/rle_icon_58m_rows.ico",
+        std::ios::binary);
+    std::ostringstream icon;
+    icon << in.rdbuf();
+    ASSERT_FALSE(icon.str().empty());
+    std::vector<std::string> parts { "Content-Type: text/plain\r\n\r\nicons" };
+    for (int i = 0; i < 100; ++i)
+        parts.push_back(Attached("image/x-icon", "i" + std::to_string(i) + ".ico", icon.str()));
+    Load(kHeader + Mixed(parts));
+    EXPECT_EQ(m_message.ErrorText, "");
+    EXPECT_LE(m_message.RasterBytesDecoded, kMessageRasterBudget);
+    EXPECT_EQ(m_message.RasterBytesDecoded, 4u * 58'000'000 * 4);
+    const std::vector<const t_block *> pictures = Pictures();
+    ASSERT_EQ(pictures.size(), 4u);
+    for (const t_block *p : pictures) {
+        EXPECT_EQ(Pixels(p->ItemRect.Height()), 32);
+        EXPECT_LE(p->Picture->Raster().Pixels.size(), 32u * 32);
+    }
+}
+
+// Uncompressed bitmaps whose headers claim large pictures without holding
+// their rows are refused from the header: nothing is decoded for them.
+TEST_F(Composition, AHundredBitmapsWithoutTheirRowsDecodeNothing)
+{
+    using namespace quillet::test;
+    const std::string icon = [] {
+        std::string ico = MakeIco(1, { { 16, 16, 0, 32, PatternImage(16, 16, 6), {} } });
+        // The DIB claims 8000 x 8000 (16000 rows with the mask).
+        for (int i = 0; i < 2; ++i) {
+            ico[22 + 4 + i] = static_cast<char>((8000 >> (8 * i)) & 0xFF);
+            ico[22 + 8 + i] = static_cast<char>((16000 >> (8 * i)) & 0xFF);
+        }
+        return ico;
+    }();
+    std::vector<std::string> parts { "Content-Type: text/plain\r\n\r\nlying" };
+    for (int i = 0; i < 50; ++i) {
+        parts.push_back(
+            Attached("image/bmp", "b" + std::to_string(i) + ".bmp", Bmp(8000, 8000, false)));
+        parts.push_back(Attached("image/x-icon", "i" + std::to_string(i) + ".ico", icon));
+    }
+    Load(kHeader + Mixed(parts));
+    EXPECT_EQ(m_message.ErrorText, "");
+    EXPECT_TRUE(Pictures().empty());
+    EXPECT_EQ(m_message.RasterBytesDecoded, 0u);
+    const std::vector<std::string> texts = Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "i49.ico"), texts.end());
+    EXPECT_EQ(texts.back(), "lying") << "the body, and no picture after it";
+}
+
+// A 6000 x 4000 photo is decoded at 1/8 (750 x 500, not 96 MB) and the view
+// keeps that copy only.
+TEST_F(Composition, ALargeJpegIsDecodedAtTheShownSize)
+{
+    using namespace quillet::test;
+    t_raster photo;
+    photo.Width = 6000;
+    photo.Height = 4000;
+    photo.Pixels.resize(6000u * 4000);
+    for (int y = 0; y < 4000; ++y)
+        for (int x = 0; x < 6000; ++x)
+            photo.Pixels[static_cast<std::size_t>(y) * 6000 + static_cast<std::size_t>(x)] =
+                (x / 1000 + y / 1000) % 2 == 0 ? kRed : kBlue;
+    Load(kHeader
+        + Mixed({ Attached("image/jpeg", "photo.jpg", MakeJpeg(photo, t_jpegkind::Rgb, 50)) }));
+    EXPECT_EQ(m_message.ErrorText, "");
+    const std::vector<const t_block *> pictures = Pictures();
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(Pixels(pictures[0]->ItemRect.Height()), 500);
+    EXPECT_EQ(Pixels(pictures[0]->ItemRect.Width()), 750);
+    const t_raster &kept = pictures[0]->Picture->Raster();
+    EXPECT_EQ(kept.Width, 750);
+    EXPECT_EQ(kept.Height, 500);
+    EXPECT_EQ(m_message.RasterBytesDecoded, 750u * 500 * 4);
 }
 
 // Every real-world message composes without a crash or a hang; the count of

@@ -1,11 +1,15 @@
 // quillet-cat run as a user runs it, on small fixture messages: its whole
 // output, its exit status, and what it writes.
 
+#include "app/types_x.h"
+#include "platform/png_picture.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -83,6 +87,8 @@ TEST(QuilletCat, PrintsTheComposedViewOfEachFixture)
         { "nameless_gif", 0 }, // listed as image.gif
         { "unreadable_date", 0 }, // no date
         { "no_subject_from", 0 }, // the date starts the first line
+        { "damaged_icons", 0 }, // icons that fail when decoded are no pictures
+        { "png_icons", 0 }, // icons whose images are PNG files
         { "empty", 1 }, // zero bytes: the error line, status 1
     };
     for (const Row &row : rows) {
@@ -172,4 +178,85 @@ TEST_F(QuilletCatFiles, PaintsTheViewIntoAPng)
     };
     EXPECT_EQ(be32(16), 640u);
     EXPECT_GT(be32(20), 100u);
+}
+
+namespace {
+
+// The smallest rectangle of the pixels of exactly color (x0, y0, x1, y1,
+// exclusive ends), or all -1 when there are none.
+std::array<int, 4> Box(const quillet::t_raster &image, quillet::t_pixel color)
+{
+    std::array<int, 4> box { -1, -1, -1, -1 };
+    for (int y = 0; y < image.Height; ++y)
+        for (int x = 0; x < image.Width; ++x) {
+            if (image.At(x, y) != color)
+                continue;
+            if (box[0] < 0) {
+                box = { x, y, x + 1, y + 1 };
+                continue;
+            }
+            box = { std::min(box[0], x), std::min(box[1], y), std::max(box[2], x + 1),
+                std::max(box[3], y + 1) };
+        }
+    return box;
+}
+
+} // namespace
+
+TEST_F(QuilletCatFiles, PaintsIconsWhosePngImagesHaveTransparency)
+{
+    const fs::path png = m_root / "icons.png";
+    const t_run run = RunCat("--png '" + png.string() + "' png_icons.eml");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const quillet::t_raster view = quillet::DecodePng(ReadAll(png));
+    // Each icon has four quadrants: an opaque colour, a transparent one (the
+    // white view shows through), a second opaque colour and that colour at
+    // half alpha over white.
+    struct t_row {
+        const char *Name;
+        quillet::t_pixel TopLeft;
+        quillet::t_pixel BottomLeft;
+        int Quadrant; // half the shown side
+    };
+    const t_row rows[] = {
+        { "16 x 16 shown at 16", 0xFFFF00FF, 0xFF00FFFF, 8 },
+        { "256 x 256 (entry 0) shown at the large-icon size 32", 0xFFFF8000, 0xFF008080, 16 },
+    };
+    for (const t_row &row : rows) {
+        SCOPED_TRACE(row.Name);
+        const std::array<int, 4> box = Box(view, row.TopLeft);
+        ASSERT_GE(box[0], 0);
+        const int q = row.Quadrant;
+        EXPECT_EQ(box[2] - box[0], q);
+        EXPECT_EQ(box[3] - box[1], q);
+        EXPECT_EQ(view.At(box[0] + q, box[1]), 0xFFFFFFFFu) << "transparent";
+        EXPECT_EQ(view.At(box[0] + q + q - 1, box[1] + q - 1), 0xFFFFFFFFu);
+        EXPECT_EQ(view.At(box[0], box[1] + q), row.BottomLeft);
+        EXPECT_EQ(view.At(box[0] + q - 1, box[1] + 2 * q - 1), row.BottomLeft);
+        const quillet::t_pixel half = view.At(box[0] + q, box[1] + q);
+        for (int shift : { 0, 8, 16 }) {
+            const int expected =
+                255 - (255 - static_cast<int>((row.BottomLeft >> shift) & 0xFF)) / 2;
+            EXPECT_NEAR(static_cast<int>((half >> shift) & 0xFF), expected, 2) << shift;
+        }
+    }
+    // The icon with a PNG, a DIB and a PNG image shows the 32 x 32 DIB, the
+    // large-icon size.
+    const std::array<int, 4> both = Box(view, 0xFF804000);
+    EXPECT_EQ(both[2] - both[0], 32);
+    EXPECT_EQ(both[3] - both[1], 32);
+}
+
+TEST_F(QuilletCatFiles, PaintsThePicturesAfterDamagedIcons)
+{
+    const fs::path png = m_root / "damaged.png";
+    const t_run run = RunCat("--png '" + png.string() + "' damaged_icons.eml");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    // The JPEG is 24 x 16 pixels of red.
+    const quillet::t_raster view = quillet::DecodePng(ReadAll(png));
+    int red = 0;
+    for (quillet::t_pixel p : view.Pixels)
+        red += ((p >> 16) & 0xFF) > 240 && ((p >> 8) & 0xFF) < 16 && (p & 0xFF) < 16;
+    EXPECT_EQ(red, 24 * 16);
 }

@@ -160,5 +160,43 @@ namespace {
         EXPECT_EQ(copy->Raster().Pixels, picture.Raster().Pixels);
     }
 
+    TEST(JpegPicture, DecodesAtTheSmallestScaleThatStillGivesTheShownHeight)
+    {
+        struct t_row {
+            int ImageHeight;
+            int MaxShown;
+            int RasterHeight;
+        };
+        const t_row rows[] = {
+            { 4000, 500, 500 }, // 1/8
+            { 3999, 500, 500 }, // 1/8 rounds up: 500
+            { 3000, 500, 750 }, // 1/8 would give 375: 1/4
+            { 1200, 500, 600 }, // 1/2
+            { 900, 500, 900 }, // 1/2 would give 450: whole
+            { 400, 500, 400 }, // not taller than shown
+            { 4000, 0, 4000 }, // no limit
+        };
+        for (const t_row &row : rows) {
+            SCOPED_TRACE(row.ImageHeight);
+            t_raster image;
+            image.Width = 24;
+            image.Height = row.ImageHeight;
+            image.Pixels.assign(static_cast<std::size_t>(24 * row.ImageHeight), kBlue);
+            t_jpegpicture picture;
+            picture.MaxShownHeight = row.MaxShown;
+            picture.LoadFromBytes(MakeJpeg(image, t_jpegkind::Rgb));
+            EXPECT_EQ(picture.Width(), 24) << "the image's own size";
+            EXPECT_EQ(picture.Height(), row.ImageHeight);
+            EXPECT_EQ(picture.Raster().Height, row.RasterHeight);
+            EXPECT_PRED2(Near, picture.Raster().At(0, row.RasterHeight / 2), kBlue);
+            // The view's copy at the shown size.
+            const int shown = std::min(row.ImageHeight, row.MaxShown > 0 ? row.MaxShown : 1 << 20);
+            const auto copy = picture.ScaledCopy(24 * shown / row.ImageHeight, shown);
+            EXPECT_EQ(copy->ClassName(), "TJPEGImage");
+            EXPECT_EQ(copy->Raster().Height, shown);
+            EXPECT_EQ(copy->Height(), shown);
+        }
+    }
+
 } // namespace
 } // namespace quillet

@@ -7,6 +7,7 @@
 #include "platform/gif_picture.h"
 #include "platform/jpeg_picture.h"
 #include "platform/picture_samples.h"
+#include "platform/png_picture.h"
 #include "visual/icon_ex.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,13 @@ namespace {
             std::vector<std::uint8_t>(36, 1) };
         const t_icoimage large { 8, 8, 0, 32, PatternImage(8, 8, 6), {} };
         samples.emplace_back("icon", MakeIco(1, { small, middle, large }));
+        t_raster translucent = PatternImage(9, 7, 6);
+        for (std::size_t i = 0; i < translucent.Pixels.size(); i += 2)
+            translucent.Pixels[i] &= 0x80FFFFFF;
+        samples.emplace_back("png", MakePng(translucent));
+        t_icoimage png { 9, 7, 0, 32, translucent, {} };
+        png.Png = true;
+        samples.emplace_back("icon_dib_and_png", MakeIco(1, { small, png }));
         return samples;
     }
 
@@ -91,6 +99,13 @@ namespace {
                 p.LoadFromBytes(b);
                 (void)p.Width();
                 Touch(p);
+                Touch(*p.ScaledCopy(4, 4));
+            } },
+        { "png",
+            [](const std::string &b) {
+                const t_raster r = DecodePng(b);
+                ASSERT_EQ(r.Pixels.size(),
+                    static_cast<std::size_t>(r.Width) * static_cast<std::size_t>(r.Height));
             } },
     };
 

@@ -7,6 +7,7 @@
 
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <png.h>
 
 namespace quillet::test {
 
@@ -353,17 +354,14 @@ std::string MakeGif(int screenWidth, int screenHeight, const std::vector<t_pixel
     return out;
 }
 
-std::string MakeIco(unsigned type, const std::vector<t_icoimage> &images)
-{
-    std::string header;
-    PutU16(header, 0);
-    PutU16(header, type);
-    PutU16(header, static_cast<unsigned>(images.size()));
-    std::string body;
-    const std::size_t firstOffset = 6 + 16 * images.size();
-    for (const t_icoimage &ico : images) {
+namespace {
+
+    // The DIB of one icon image: header, colour table, colour rows, mask rows.
+    std::string IcoDib(const t_icoimage &ico)
+    {
         const t_raster &img = ico.Image;
         const unsigned bpp = ico.BitCount;
+        std::string dib;
         std::vector<t_pixel> table;
         if (bpp <= 8) {
             for (t_pixel p : img.Pixels)
@@ -371,7 +369,6 @@ std::string MakeIco(unsigned type, const std::vector<t_icoimage> &images)
                     table.push_back(p);
             table.resize(std::size_t { 1 } << bpp, kBlack);
         }
-        std::string dib;
         PutU32(dib, 40);
         PutU32(dib, static_cast<std::uint32_t>(img.Width));
         PutU32(dib, static_cast<std::uint32_t>(img.Height * 2));
@@ -429,6 +426,22 @@ std::string MakeIco(unsigned type, const std::vector<t_icoimage> &images)
             }
             dib += row;
         }
+        return dib;
+    }
+
+} // namespace
+
+std::string MakeIco(unsigned type, const std::vector<t_icoimage> &images)
+{
+    std::string header;
+    PutU16(header, 0);
+    PutU16(header, type);
+    PutU16(header, static_cast<unsigned>(images.size()));
+    std::string body;
+    const std::size_t firstOffset = 6 + 16 * images.size();
+    for (const t_icoimage &ico : images) {
+        const unsigned bpp = ico.BitCount;
+        const std::string dib = ico.Png ? MakePng(ico.Image) : IcoDib(ico);
         header.push_back(static_cast<char>(ico.EntryWidth));
         header.push_back(static_cast<char>(ico.EntryHeight));
         PutU16(header, ico.Colors);
@@ -439,6 +452,33 @@ std::string MakeIco(unsigned type, const std::vector<t_icoimage> &images)
         body += dib;
     }
     return header + body;
+}
+
+std::string MakePng(const t_raster &image)
+{
+    const bool opaque = std::all_of(
+        image.Pixels.begin(), image.Pixels.end(), [](t_pixel p) { return p >> 24 == 255; });
+    png_image png {};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.Width);
+    png.height = static_cast<png_uint_32>(image.Height);
+    png.format = opaque ? PNG_FORMAT_RGB : PNG_FORMAT_RGBA;
+    std::vector<unsigned char> rgba;
+    for (t_pixel p : image.Pixels) {
+        rgba.push_back(static_cast<unsigned char>(p >> 16));
+        rgba.push_back(static_cast<unsigned char>(p >> 8));
+        rgba.push_back(static_cast<unsigned char>(p));
+        if (!opaque)
+            rgba.push_back(static_cast<unsigned char>(p >> 24));
+    }
+    png_alloc_size_t size = 0;
+    if (png_image_write_to_memory(&png, nullptr, &size, 0, rgba.data(), 0, nullptr) == 0)
+        throw std::runtime_error(png.message);
+    std::string out(size, '\0');
+    if (png_image_write_to_memory(&png, out.data(), &size, 0, rgba.data(), 0, nullptr) == 0)
+        throw std::runtime_error(png.message);
+    out.resize(size);
+    return out;
 }
 
 } // namespace quillet::test

@@ -1,7 +1,7 @@
 #pragma once
 
 // Small image files made in the tests: BMPs written byte by byte, JPEGs made
-// with libjpeg's compressor, GIFs with giflib's encoder.
+// with libjpeg's compressor, GIFs with giflib's encoder, PNGs with libpng's.
 
 #include "platform/byte_order.h"
 #include "platform/raster.h"
@@ -76,7 +76,13 @@ struct t_icoimage {
     unsigned BitCount = 32; // 1, 4, 8 (colour table of 2^bits), 24 or 32
     t_raster Image; // 32 bits: its alpha is written into the fourth byte
     std::vector<std::uint8_t> Mask; // 1 = transparent; empty: all clear
+    // The image is stored as a PNG file (RGBA) instead of a DIB; the entry
+    // still says BitCount.
+    bool Png = false;
 };
+
+// A PNG file of image: 8-bit RGBA, or RGB when every pixel is opaque.
+[[nodiscard]] std::string MakePng(const t_raster &image);
 
 // An icon file of the given header type with the images in order.
 [[nodiscard]] std::string MakeIco(unsigned type, const std::vector<t_icoimage> &images);

@@ -7,6 +7,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 namespace quillet {
 namespace {
 
@@ -280,6 +284,136 @@ namespace {
             EXPECT_EQ(ErrorOf([&] { (void)icon.Height(); }), row.Error);
             EXPECT_EQ(ErrorOf([&] { (void)icon.Raster(); }), row.Error);
         }
+    }
+
+    // Four quadrants: opaque red, transparent, half-transparent blue, opaque green.
+    t_raster Quadrants(int size)
+    {
+        t_raster r;
+        r.Width = size;
+        r.Height = size;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const bool left = x < size / 2;
+                r.Pixels.push_back(y < size / 2 ? (left ? kRed : 0) : (left ? 0x800000FF : kGreen));
+            }
+        return r;
+    }
+
+    t_icoimage PngImage(int entrySize, t_raster image)
+    {
+        t_icoimage ico { entrySize, entrySize, 0, 32, std::move(image), {} };
+        ico.Png = true;
+        return ico;
+    }
+
+    TEST_F(IconEx, ShowsAnIconWhoseImageIsAPngWithItsTransparency)
+    {
+        struct t_row {
+            int Size;
+            int EntrySize; // 0 stands for 256
+            int Shown; // the entry's size, or the large-icon size for 0
+        };
+        for (const t_row row : { t_row { 16, 16, 16 }, t_row { 256, 0, 32 } }) {
+            SCOPED_TRACE(row.Size);
+            TIconEx icon;
+            icon.ReadIconData(MakeIco(1, { PngImage(row.EntrySize, Quadrants(row.Size)) }));
+            EXPECT_EQ(icon.Height(), row.Shown);
+            EXPECT_EQ(icon.Width(), row.Shown);
+            const t_raster &raster = icon.Raster();
+            ASSERT_EQ(raster.Width, row.Size);
+            EXPECT_EQ(raster.Pixels, Quadrants(row.Size).Pixels);
+            // The view's copy at the shown size averages each quadrant alone.
+            const auto copy = icon.ScaledCopy(row.Shown, row.Shown);
+            ASSERT_EQ(copy->Raster().Width, row.Shown);
+            const int q = row.Shown / 4;
+            EXPECT_EQ(copy->Raster().At(q, q), kRed);
+            EXPECT_EQ(copy->Raster().At(3 * q, q), 0u);
+            EXPECT_EQ(copy->Raster().At(q, 3 * q), 0x800000FFu);
+            EXPECT_EQ(copy->Raster().At(3 * q, 3 * q), kGreen);
+        }
+    }
+
+    TEST_F(IconEx, ChoosesAmongDibAndPngImagesAsAmongDibs)
+    {
+        const t_raster red = Solid(48, kRed).Image;
+        const t_raster blue = Solid(32, kBlue).Image;
+        const t_choice rows[] = {
+            { "a 32 x 32 PNG beside a 48 x 48 DIB: the exact size",
+                { Solid(48, kGreen), PngImage(32, blue) }, 32, 32, kBlue },
+            { "a PNG counts as true colour: not chosen for a 256-colour screen",
+                { Solid(16, kGreen, 256, 8), PngImage(32, blue) }, 8, 16, kGreen },
+            { "a 256-colour DIB never replaces a first PNG",
+                { PngImage(48, red), Solid(32, kGreen, 256, 8) }, 32, 48, kRed },
+        };
+        for (const t_choice &row : rows) {
+            SCOPED_TRACE(row.Name);
+            IconScreen.ColorBits = row.ScreenBits;
+            TIconEx icon;
+            icon.ReadIconData(MakeIco(1, row.Images));
+            EXPECT_EQ(icon.Height(), row.ExpectedSize);
+            const t_raster &raster = icon.Raster();
+            ASSERT_EQ(raster.Width, row.ExpectedSize);
+            EXPECT_EQ(raster.At(row.ExpectedSize / 2, row.ExpectedSize / 2), row.ExpectedColor);
+        }
+    }
+
+    TEST_F(IconEx, ADamagedPngImageIsAnInvalidIcon)
+    {
+        const std::string good = MakeIco(1, { PngImage(16, Quadrants(16)) });
+        std::string huge = good;
+        // The PNG header changed under its CRC.
+        huge[22 + 16 + 1] = static_cast<char>(0xEA);
+        huge[22 + 16 + 2] = 0x60;
+        huge[22 + 16 + 3] = 0;
+        for (const std::string &bytes : { good.substr(0, good.size() - 40), huge }) {
+            TIconEx icon;
+            icon.ReadIconData(bytes);
+            EXPECT_EQ(ErrorOf([&] { (void)icon.Height(); }), "Icon image is not valid");
+        }
+    }
+
+    TEST_F(IconEx, TheCopyForTheViewOfAnIconFileHoldsOnlyTheShrunkImage)
+    {
+        TIconEx file;
+        file.ReadIconData(MakeIco(1, { Solid(48, kRed) }));
+        const auto copy = file.ScaledCopy(16, 16);
+        const auto *icon = dynamic_cast<const TIconEx *>(copy.get());
+        ASSERT_NE(icon, nullptr);
+        EXPECT_FALSE(icon->SharesImageWith(file));
+        EXPECT_EQ(icon->Raster().Width, 16);
+        EXPECT_EQ(icon->Raster().At(8, 8), kRed);
+        EXPECT_EQ(icon->Height(), 16);
+
+        // An icon made from a handle is small already: its copy shares it.
+        TIconEx handle;
+        handle.SetIconHandle(std::make_unique<t_iconhandle>(MakeIconHandle(Solid(16, kRed).Image)));
+        const auto shared = handle.ScaledCopy(8, 8);
+        EXPECT_TRUE(dynamic_cast<const TIconEx &>(*shared).SharesImageWith(handle));
+    }
+
+    // The input that made the icon fuzz target time out: 2.6 KB of run-length
+    // coded icon whose header claims 1 x 58 million rows, its data ending after
+    // a few hundred of them.
+    TEST_F(IconEx, ARunLengthIconOfFiftyEightMillionRowsLeavesASmallCopy)
+    {
+        std::ifstream in(
+            std::filesystem::path(QUILLET_TEST_DATA) / "pictures/rle_icon_58m_rows.ico",
+            std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        ASSERT_EQ(bytes.str().size(), 2598u);
+        t_rasterbudget budget(kMessageRasterBudget);
+        auto icon = std::make_unique<TIconEx>();
+        icon->ReadIconData(bytes.str());
+        // The entry says 0 x 0: the large-icon size is shown.
+        EXPECT_EQ(icon->Height(), 32);
+        EXPECT_EQ(budget.Used(), 58'000'000u * 4);
+        const auto copy = icon->ScaledCopy(32, 32);
+        icon.reset();
+        EXPECT_EQ(copy->Raster().Width, 1);
+        EXPECT_EQ(copy->Raster().Height, 32);
+        EXPECT_EQ(budget.Used(), 58'000'000u * 4) << "the copy is made without a full composite";
     }
 
 } // namespace
