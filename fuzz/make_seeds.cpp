@@ -3,7 +3,7 @@
 // icon files, with DIB and PNG images, and the PNG images alone) into DIR, as
 // seeds for the picture fuzz targets.
 
-#include "platform/picture_samples.h"
+#include "support/picture_samples.h"
 
 #include <cstdio>
 #include <fstream>

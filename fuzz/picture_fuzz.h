@@ -4,7 +4,7 @@
 // but must not crash; a loaded picture is read to its last pixel, copied, and
 // copied shrunk as the view keeps it.
 
-#include "app/types_x.h"
+#include "platform/message_error.h"
 #include "platform/picture.h"
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 // icon files are also read as icons, so the PNG images inside them are reached
 // through the icon's choice too.
 
-#include "app/types_x.h"
+#include "platform/message_error.h"
 #include "platform/png_picture.h"
 #include "visual/icon_ex.h"
 

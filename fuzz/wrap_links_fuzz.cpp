@@ -2,6 +2,7 @@
 
 #include "mime/part_content.h"
 #include "text/text_helpers.h"
+#include "view/link_detection.h"
 #include "view/text_control.h"
 
 #include <cstddef>

@@ -1,9 +1,11 @@
 #include "app/file_types.h"
 
 #include "app/desktop.h"
-#include "app/shell_x.h"
-#include "app/types_x.h"
+#include "app/error_box.h"
+#include "app/file_names.h"
+#include "app/mail_request.h"
 #include "platform/icon_handle.h"
+#include "platform/message_error.h"
 #include "text/text_helpers.h"
 
 #include <cerrno>
@@ -12,39 +14,6 @@
 namespace quillet {
 
 namespace {
-
-    class t_emptydesktop final : public t_desktop {
-    public:
-        std::optional<std::string> DefaultClientKey(std::string_view, bool) override
-        {
-            return std::nullopt;
-        }
-        std::optional<std::string> ClientDisplayName(std::string_view, std::string_view) override
-        {
-            return std::nullopt;
-        }
-        std::optional<std::string> ExtensionClass(std::string_view) override
-        {
-            return std::nullopt;
-        }
-        std::optional<std::string> ClassDefaultIcon(std::string_view) override
-        {
-            return std::nullopt;
-        }
-        std::unique_ptr<t_iconhandle> ExtractIcon(std::string_view, int) override
-        {
-            return nullptr;
-        }
-        std::string TypeDescription(std::string_view) override { return {}; }
-        bool OpenRequest(std::string_view) override
-        {
-            SetLastOSErrorText("No desktop to open the request");
-            return false;
-        }
-    };
-
-    t_emptydesktop g_emptyDesktop;
-    t_desktop *g_desktop = &g_emptyDesktop;
 
     // The integer reading of an icon index: leading blanks allowed, then an
     // optional sign and digits filling the rest; anything else is the
@@ -62,27 +31,7 @@ namespace {
         return static_cast<int>(value);
     }
 
-    std::string Lower(std::string_view s)
-    {
-        std::string out(s);
-        for (char &c : out)
-            c = LowerChar1251(c);
-        return out;
-    }
-
 } // namespace
-
-t_desktop &Desktop()
-{
-    return *g_desktop;
-}
-
-t_desktop *SetDesktop(t_desktop *desktop)
-{
-    t_desktop *previous = g_desktop;
-    g_desktop = desktop != nullptr ? desktop : &g_emptyDesktop;
-    return previous;
-}
 
 std::string GetDefaultClientName(std::string_view kind)
 {
@@ -114,7 +63,7 @@ std::unique_ptr<t_iconhandle> ExtractSmallIcon(std::string_view source, int inde
 
 std::unique_ptr<t_iconhandle> FileTypeIcon(std::string_view extension)
 {
-    const std::string ext = Lower(extension);
+    const std::string ext = LowerText1251(extension);
     t_desktop &desktop = Desktop();
     std::unique_ptr<t_iconhandle> icon;
     const auto className = desktop.ExtensionClass(ext);

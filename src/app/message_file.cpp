@@ -1,37 +1,15 @@
 #include "app/message_file.h"
 
-#include "app/types_x.h"
 #include "platform/cp1251.h"
+#include "platform/files.h"
+#include "platform/message_error.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <stdexcept>
 
 namespace quillet {
 
 namespace {
-
-    class t_fd {
-    public:
-        explicit t_fd(int fd)
-            : m_fd(fd)
-        {
-        }
-        ~t_fd()
-        {
-            if (m_fd >= 0)
-                ::close(m_fd);
-        }
-        t_fd(const t_fd &) = delete;
-        t_fd &operator=(const t_fd &) = delete;
-        [[nodiscard]] int Get() const { return m_fd; }
-
-    private:
-        int m_fd;
-    };
 
     // The message is Windows-1251 text; file names are UTF-8.
     [[noreturn]] void CannotOpen(const std::string &path)
@@ -62,41 +40,10 @@ std::string CanonicalLineEnds(std::string block)
 
 std::string ReadMessageFile(const std::string &path)
 {
-    t_fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.Get() < 0)
-        CannotOpen(path);
-    struct stat st { };
-    if (::fstat(fd.Get(), &st) != 0 || S_ISDIR(st.st_mode))
-        CannotOpen(path);
-
     std::string block;
     try {
-        // Regular files announce their size and are read straight into the
-        // block; whatever else arrives (a file that grew, a pipe) is appended.
-        std::size_t filled = 0;
-        if (S_ISREG(st.st_mode) && st.st_size > 0)
-            block.resize(static_cast<std::size_t>(st.st_size));
-        char chunk[1 << 14];
-        for (;;) {
-            const bool intoBlock = filled < block.size();
-            char *to = intoBlock ? block.data() + filled : chunk;
-            const std::size_t room = intoBlock ? block.size() - filled : sizeof chunk;
-            const ssize_t got = ::read(fd.Get(), to, room);
-            if (got < 0) {
-                if (errno == EINTR)
-                    continue;
-                CannotOpen(path);
-            }
-            if (got == 0)
-                break;
-            if (intoBlock) {
-                filled += static_cast<std::size_t>(got);
-            } else {
-                block.append(chunk, static_cast<std::size_t>(got));
-                filled = block.size();
-            }
-        }
-        block.resize(filled); // the file may have shrunk meanwhile
+        if (ReadWholeFile(path, block) != 0)
+            CannotOpen(path);
         return CanonicalLineEnds(std::move(block));
     } catch (const std::bad_alloc &) {
         RaiseMessageError("File too large to load: " + Utf8ToCp1251(path));

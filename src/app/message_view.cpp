@@ -1,20 +1,22 @@
 #include "app/message_view.h"
 
+#include "app/file_names.h"
 #include "app/file_types.h"
 #include "app/message_file.h"
-#include "app/shell_x.h"
-#include "app/types_x.h"
+#include "app/startup_values.h"
 #include "codec/header_words.h"
 #include "mime/part_content.h"
 #include "platform/cp1251.h"
 #include "platform/date_text.h"
 #include "platform/icon_handle.h"
+#include "platform/message_error.h"
 #include "platform/picture.h"
 #include "text/html_to_text.h"
 #include "text/mail_date.h"
 #include "text/text_helpers.h"
 #include "view/text_control.h"
 #include "visual/icon_ex.h"
+#include "visual/part_picture.h"
 
 #include <algorithm>
 #include <exception>

@@ -4,32 +4,40 @@
 // called with a chosen instruction set, so that tests can hold every path to
 // the plain one. Not for use outside src/codec and its tests.
 
+#include "platform/simd_level.h"
+
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace quillet::codec_internal {
 
-enum class t_simd { Plain, Ssse3, Avx2 };
+// The paths are Plain, Ssse3 and Avx2; Sse2 runs the plain path. The public
+// functions use BestSimdLevel().
 
-// True when this CPU can run the given path (Plain always).
-[[nodiscard]] bool Supports(t_simd simd);
-// The path the public functions use on this CPU.
-[[nodiscard]] t_simd BestSimd();
-
-std::size_t Base64DecodeBlockWith(t_simd simd, char *buf, std::size_t n);
+std::size_t Base64DecodeBlockWith(t_simdlevel simd, char *buf, std::size_t n);
 // Moves every byte that is neither CR nor LF to the front; returns the count.
-std::size_t RemoveLineBreaksWith(t_simd simd, char *buf, std::size_t n);
-std::size_t HexEscapeDecodeWith(t_simd simd, char *buf, std::size_t n);
-std::size_t QuotedPrintableDecodeWith(t_simd simd, char *buf, std::size_t n);
+std::size_t RemoveLineBreaksWith(t_simdlevel simd, char *buf, std::size_t n);
+std::size_t HexEscapeDecodeWith(t_simdlevel simd, char *buf, std::size_t n);
+std::size_t QuotedPrintableDecodeWith(t_simdlevel simd, char *buf, std::size_t n);
 
-std::size_t ConvertKoi8rWith(t_simd simd, char *buf, std::size_t n);
-std::size_t ConvertIso88595With(t_simd simd, char *buf, std::size_t n);
-std::size_t ConvertUtf8With(t_simd simd, char *buf, std::size_t n);
+std::size_t ConvertKoi8rWith(t_simdlevel simd, char *buf, std::size_t n);
+std::size_t ConvertIso88595With(t_simdlevel simd, char *buf, std::size_t n);
+std::size_t ConvertUtf8With(t_simdlevel simd, char *buf, std::size_t n);
 
-// The decoding loop of DecodeHeaderWords run literally: every pass searches
-// the whole text for every prefix again. Quadratic; the reference that the
-// fast version must agree with.
-[[nodiscard]] std::string DecodeHeaderWordsPlain(std::string_view text);
+// The parts of the encoded-word rule, for the tests' literal reference of
+// DecodeHeaderWords: the recognised prefixes in the order they are tried,
+// each with its payload steps; whether a payload without a terminator runs
+// to the end; one payload decoded in place (returns its length); and a text
+// without any prefix (unlabelled KOI8-R, or stray escapes).
+struct t_headerwordprefix {
+    std::string_view prefix;
+    unsigned steps;
+};
+[[nodiscard]] std::span<const t_headerwordprefix> HeaderWordPrefixes();
+[[nodiscard]] bool PayloadRunsToEnd(unsigned steps);
+std::size_t DecodeHeaderWordPayload(unsigned steps, char *p, std::size_t n);
+void DecodeUnlabelledHeader(std::string &text);
 
 } // namespace quillet::codec_internal

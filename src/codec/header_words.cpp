@@ -28,10 +28,7 @@ namespace {
         kToEnd = 256, // without a terminator the payload runs to the end
     };
 
-    struct t_prefixrow {
-        std::string_view prefix;
-        unsigned steps;
-    };
+    using t_prefixrow = codec_internal::t_headerwordprefix;
 
     // The recognised prefixes in the order they are tried; the "=" of an
     // encoded word is not part of them. The last three are RFC 2231
@@ -102,68 +99,24 @@ namespace {
 
 namespace codec_internal {
 
-    std::string DecodeHeaderWordsPlain(std::string_view text)
+    std::span<const t_headerwordprefix> HeaderWordPrefixes()
     {
-        std::string work(text);
-        work.push_back('\0');
-        char *begin = work.data();
-        char *end = begin + text.size();
-        bool recognised = false;
-        for (;;) {
-            const t_prefixrow *row = nullptr;
-            char *at = nullptr;
-            for (const t_prefixrow &r : kRows) {
-                if (const char *p = FindNoCase(begin, r.prefix, end)) {
-                    row = &r;
-                    at = begin + (p - begin);
-                    break;
-                }
-            }
-            if (row == nullptr)
-                break;
-            std::size_t prefixLength = row->prefix.size();
-            if (at > begin && at[-1] == '=') {
-                --at;
-                ++prefixLength;
-            }
-            recognised = true;
-            DeleteBytes(at, 0, prefixLength, end);
+        return kRows;
+    }
 
-            // The terminator: the first "?=" before the line end, else the first "?".
-            const std::size_t rest = static_cast<std::size_t>(end - at);
-            const void *cr = std::memchr(at, '\r', rest);
-            const std::size_t lineEnd =
-                cr != nullptr ? static_cast<std::size_t>(static_cast<const char *>(cr) - at) : rest;
-            std::size_t term = lineEnd;
-            for (std::size_t i = 0; i + 1 < lineEnd; ++i) {
-                if (at[i] == '?' && at[i + 1] == '=') {
-                    term = i;
-                    break;
-                }
-            }
-            if (term == lineEnd) {
-                const void *q = std::memchr(at, '?', lineEnd);
-                if (q != nullptr)
-                    term = static_cast<std::size_t>(static_cast<const char *>(q) - at);
-            }
-            if (term == lineEnd) {
-                if (!(row->steps & kToEnd))
-                    continue;
-                term = rest;
-            }
+    bool PayloadRunsToEnd(unsigned steps)
+    {
+        return (steps & kToEnd) != 0;
+    }
 
-            const std::size_t decoded = DecodePayload(row->steps, at, term);
-            // The word ends two bytes after the terminator starts; one space
-            // that is followed by "=" (the next encoded word) goes with it.
-            std::size_t wordEnd = term + 2;
-            if (wordEnd + 2 <= rest && at[wordEnd] == ' ' && at[wordEnd + 1] == '=')
-                ++wordEnd;
-            DeleteBytes(at, static_cast<std::ptrdiff_t>(decoded), wordEnd - decoded, end);
-        }
-        work.resize(static_cast<std::size_t>(end - begin));
-        if (!recognised)
-            DecodeUnlabelled(work);
-        return work;
+    std::size_t DecodeHeaderWordPayload(unsigned steps, char *p, std::size_t n)
+    {
+        return DecodePayload(steps, p, n);
+    }
+
+    void DecodeUnlabelledHeader(std::string &text)
+    {
+        DecodeUnlabelled(text);
     }
 
 } // namespace codec_internal
@@ -191,8 +144,7 @@ namespace {
         // Makes every position 0..n-1 a member.
         void Fill(std::size_t n)
         {
-            for (std::size_t level = 0; level < m_levels.size(); ++level) {
-                std::vector<std::uint64_t> &bits = m_levels[level];
+            for (std::vector<std::uint64_t> &bits : m_levels) {
                 const std::size_t full = n / 64;
                 for (std::size_t w = 0; w < full; ++w)
                     bits[w] = ~std::uint64_t(0);
@@ -372,7 +324,7 @@ namespace {
 
     inline bool IsHexDigit(char c)
     {
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+        return HexDigitValue(static_cast<unsigned char>(c)) >= 0;
     }
 
     inline char LowerAscii(char c)
@@ -471,7 +423,7 @@ namespace {
 
     private:
         static constexpr std::size_t kLevels = 64;
-        unsigned char m_table[kLevels][256];
+        unsigned char m_table[kLevels][256] {};
     };
 
     // Pending KOI8-R conversions of tails of the text: how many times each
@@ -630,12 +582,8 @@ namespace {
                 : DecodePayload(kRows[row].steps, m_bytes.data(), m_bytes.size());
             for (std::size_t k = 0; k < decoded; ++k)
                 m_text[m_positions[k]] = m_bytes[k];
-            if (decoded < m_positions.size()) {
+            if (decoded < m_positions.size())
                 Delete(m_positions[decoded], m_positions.back());
-                editEnd = m_positions.back();
-            } else if (!m_positions.empty()) {
-                editEnd = m_positions.back();
-            }
 
             // The word ends two bytes after the terminator starts, and takes one
             // space with it when "=" follows that space.

@@ -1,9 +1,13 @@
 // quillet: the viewer's entry. Until the window exists it prints the part list
 // and the raw Subject and From of the message it is given.
 
+#include "app/error_box.h"
 #include "app/message_file.h"
-#include "app/types_x.h"
+#include "app/startup_values.h"
+#include "app/version_text.h"
 #include "mime/mime_parts.h"
+#include "platform/cp1251.h"
+#include "platform/message_error.h"
 
 #include <cstdio>
 #include <string>
@@ -41,7 +45,8 @@ int ShowParts(const std::string &path)
     }
     const t_mimeparts parts(block.data(), block.size());
     if (parts.Count() == 0) {
-        ShowError("Not found mime parts in file " + path);
+        // Error texts are Windows-1251; the path is the file system's UTF-8.
+        ShowError("Not found mime parts in file " + Utf8ToCp1251(path));
         return 1;
     }
     std::printf("%s\n", ApplicationTitle().c_str());

@@ -2,25 +2,27 @@
 // viewer does (on the fixed-metric canvas), selects all and prints the text;
 // or lists the parts, saves the attachments, or paints the view into a PNG.
 
+#include "app/file_names.h"
 #include "app/file_types.h"
 #include "app/message_view.h"
-#include "app/shell_x.h"
-#include "app/types_x.h"
+#include "app/qt/qt_services.h"
+#include "app/qt/view_png.h"
+#include "app/startup_values.h"
+#include "app/version_text.h"
 #include "mime/part_content.h"
 #include "platform/cp1251.h"
+#include "platform/files.h"
+#include "platform/message_error.h"
 #include "text/text_helpers.h"
 #include "view/text_control.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
+#include <optional>
 #include <string>
-#include <unistd.h>
-#include <vector>
-
-#include "cat_png.h"
 
 using namespace quillet;
 
@@ -92,35 +94,53 @@ int PrintParts(const t_messageview &message)
     return 0;
 }
 
-// A plain file name for an attachment: the shown name made safe, never empty,
-// ".", "..", holding NUL or longer than the file system allows (the extension
-// is kept when the name is cut).
-std::string PlainFileName(const std::string &cp1251Name)
+// Creates a file for name inside the folder, never over an existing file
+// (or link): a taken name gets "[1]", "[2]"... before its extension. The name
+// used is left in name.
+t_filedescriptor CreateUniqueFile(const t_filedescriptor &folder, std::string &name)
 {
-    // Control bytes (NUL, tab, escape...) have no place in a file name either.
-    std::string name =
-        Cp1251ToUtf8(ReplaceCharSet(SafeFileName(cp1251Name), t_byteset::Range(0, 31), '_'));
-    if (name.empty() || name == "." || name == "..")
-        name = "attachment";
-    constexpr std::size_t kMaxName = 200; // room for "[n]" within NAME_MAX
-    if (name.size() > kMaxName) {
-        std::string ext = FileExtension(name);
-        if (ext.size() > 32)
-            ext.clear();
-        std::size_t keep = kMaxName - ext.size();
-        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
-            --keep; // do not cut a UTF-8 sequence
-        name = name.substr(0, keep) + ext;
+    const std::string first = name;
+    const std::string ext = FileExtension(first);
+    const std::string base = first.substr(0, first.size() - ext.size());
+    t_filedescriptor file;
+    for (unsigned n = 1; n < 100000; ++n) {
+        file = CreateFileExclusive(folder, name);
+        if (file.Valid() || errno != EEXIST)
+            break;
+        name = base;
+        name += "[" + std::to_string(n) + "]";
+        name += ext;
     }
-    return name;
+    return file;
+}
+
+// Saves one attachment's bytes; 0, or 1 after an error message.
+int SaveOneAttachment(const t_filedescriptor &folder, const std::string &dir, std::string name,
+    const std::string &body)
+{
+    t_filedescriptor file = CreateUniqueFile(folder, name);
+    if (!file.Valid()) {
+        std::fprintf(stderr, "quillet-cat: cannot create %s/%s: %s\n", dir.c_str(), name.c_str(),
+            std::strerror(errno));
+        return 1;
+    }
+    const bool ok = WriteAll(file, body) && file.Close() == 0;
+    if (!ok) {
+        std::fprintf(stderr, "quillet-cat: cannot write %s/%s: %s\n", dir.c_str(), name.c_str(),
+            std::strerror(errno));
+        RemoveFileAt(folder, name);
+        return 1;
+    }
+    std::printf("%s/%s\n", dir.c_str(), name.c_str());
+    return 0;
 }
 
 int SaveAttachments(const t_messageview &message, const std::string &dir)
 {
     if (message.MimeParts == nullptr)
         return 1;
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) {
+    const t_filedescriptor folder = OpenFolder(dir);
+    if (!folder.Valid()) {
         std::fprintf(
             stderr, "quillet-cat: cannot open folder %s: %s\n", dir.c_str(), std::strerror(errno));
         return 1;
@@ -128,11 +148,9 @@ int SaveAttachments(const t_messageview &message, const std::string &dir)
     int status = 0;
     for (int i = 0; i < message.MimeParts->Count(); ++i) {
         const t_mimepart &part = *message.MimeParts->Items(i);
-        std::string shown = AttachmentLineName(part);
+        const std::string shown = AttachmentLineName(part);
         if (shown.empty())
             continue;
-        if (GetContentType(part) == "message/rfc822")
-            shown += ".eml";
         std::string body;
         try {
             DecodeBody(part, body);
@@ -147,64 +165,34 @@ int SaveAttachments(const t_messageview &message, const std::string &dir)
             Write(stderr, "quillet-cat: part " + std::to_string(i) + " is empty, nothing saved\n");
             continue;
         }
-        const std::string first = PlainFileName(shown);
-        const std::string ext = FileExtension(first);
-        const std::string base = first.substr(0, first.size() - ext.size());
-        // Created exclusively inside the folder: an existing file (or link) is
-        // never written over; a taken name gets "[1]", "[2]"... before its
-        // extension.
-        std::string name = first;
-        int fd = -1;
-        for (unsigned n = 1; n < 100000; ++n) {
-            fd = ::openat(
-                dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-            if (fd >= 0 || errno != EEXIST)
-                break;
-            name = base + "[" + std::to_string(n) + "]" + ext;
-        }
-        if (fd < 0) {
-            std::fprintf(stderr, "quillet-cat: cannot create %s/%s: %s\n", dir.c_str(),
-                name.c_str(), std::strerror(errno));
-            status = 1;
-            continue;
-        }
-        std::size_t written = 0;
-        while (written < body.size()) {
-            const ssize_t n = ::write(fd, body.data() + written, body.size() - written);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            written += static_cast<std::size_t>(n);
-        }
-        const bool ok = written == body.size() && ::close(fd) == 0;
-        if (!ok) {
-            std::fprintf(stderr, "quillet-cat: cannot write %s/%s: %s\n", dir.c_str(), name.c_str(),
-                std::strerror(errno));
-            ::unlinkat(dirFd, name.c_str(), 0);
-            status = 1;
-            continue;
-        }
-        std::printf("%s/%s\n", dir.c_str(), name.c_str());
+        const std::string name = PlainFileName(AttachmentFileName(shown, GetContentType(part)));
+        status = std::max(status, SaveOneAttachment(folder, dir, name, body));
     }
-    ::close(dirFd);
     return status;
 }
 
-} // namespace
+enum class t_action { Print, Parts, Save, Png, Help, Version };
 
-int main(int argc, char **argv)
+struct t_options {
+    t_action Action = t_action::Print;
+    std::string File;
+    std::string SaveDir;
+    std::string PngOut;
+    int Width = 0;
+};
+
+// The options of the command line, or the exit status of a usage error.
+std::optional<t_options> ParseOptions(int argc, char **argv, int &status)
 {
-    InitStartupValues();
-    const t_qtservices qt(argc, argv);
-    std::string file;
-    std::string saveDir;
-    std::string pngOut;
-    int width = 0;
+    t_options options;
     bool parts = false;
     bool haveFile = false;
     bool save = false;
     bool png = false;
+    auto usage = [&status](const std::string &message) {
+        status = UsageError(message);
+        return std::nullopt;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string &to) {
@@ -214,60 +202,92 @@ int main(int argc, char **argv)
             return true;
         };
         if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
+            options.Action = t_action::Help;
+            return options;
         }
         if (arg == "--version") {
-            std::printf("%s\n", ApplicationTitle().c_str());
-            return 0;
+            options.Action = t_action::Version;
+            return options;
         }
         if (arg == "--parts") {
             parts = true;
         } else if (arg == "--save-attachments") {
-            if (!value(saveDir))
-                return UsageError("--save-attachments needs a folder");
+            if (!value(options.SaveDir))
+                return usage("--save-attachments needs a folder");
             save = true;
         } else if (arg == "--png") {
-            if (!value(pngOut))
-                return UsageError("--png needs a file name");
+            if (!value(options.PngOut))
+                return usage("--png needs a file name");
             png = true;
         } else if (arg == "--width") {
             std::string w;
-            if (!value(w) || (width = std::atoi(w.c_str())) <= 0 || width > 20000)
-                return UsageError("--width needs a number of pixels from 1 to 20000");
+            if (!value(w) || (options.Width = std::atoi(w.c_str())) <= 0 || options.Width > 20000)
+                return usage("--width needs a number of pixels from 1 to 20000");
         } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
-            return UsageError("unknown option " + arg);
+            return usage("unknown option " + arg);
         } else {
             if (arg == "--" && i + 1 < argc)
-                file = argv[++i];
+                options.File = argv[++i];
             else
-                file = arg;
+                options.File = arg;
             if (haveFile)
-                return UsageError("only one message file can be given");
+                return usage("only one message file can be given");
             haveFile = true;
         }
     }
-    if (!haveFile || file.empty())
-        return UsageError("no message file given");
+    if (!haveFile || options.File.empty())
+        return usage("no message file given");
     if (int(parts) + int(save) + int(png) > 1)
-        return UsageError("--parts, --save-attachments and --png exclude each other");
-    if (width != 0 && !png)
-        return UsageError("--width goes with --png");
+        return usage("--parts, --save-attachments and --png exclude each other");
+    if (options.Width != 0 && !png)
+        return usage("--width goes with --png");
+    if (parts)
+        options.Action = t_action::Parts;
+    else if (save)
+        options.Action = t_action::Save;
+    else if (png)
+        options.Action = t_action::Png;
+    return options;
+}
 
-    MessageFileName = file;
-    if (png)
-        return RenderPng(file, pngOut, width);
+// Composes the view of the message and carries out the action.
+int Run(const t_options &options)
+{
+    MessageFileName = options.File;
+    if (options.Action == t_action::Png)
+        return RenderPng(options.File, options.PngOut, options.Width);
 
     t_textcontrol view;
     ConfigureMessageView(view);
     t_messageview message;
-    message.LoadMessage(view, file);
-    if (parts)
+    message.LoadMessage(view, options.File);
+    if (options.Action == t_action::Parts)
         return std::max(PrintParts(message), ReportError(message));
-    if (save)
-        return std::max(SaveAttachments(message, saveDir), ReportError(message));
+    if (options.Action == t_action::Save)
+        return std::max(SaveAttachments(message, options.SaveDir), ReportError(message));
     view.SelectAll();
     Write(stdout, TerminalText(view.GetSelectedText()));
     std::fflush(stdout);
     return ReportError(message);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    InitStartupValues();
+    const t_qtservices qt(argc, argv, "quillet-cat", true);
+    int status = 0;
+    const std::optional<t_options> options = ParseOptions(argc, argv, status);
+    if (!options)
+        return status;
+    if (options->Action == t_action::Help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (options->Action == t_action::Version) {
+        std::printf("%s\n", ApplicationTitle().c_str());
+        return 0;
+    }
+    return Run(*options);
 }

@@ -246,7 +246,7 @@ std::string GetHeaderParameter(
         const char *found = FindNoCase(v.data() + q, parameter, v.data() + size);
         if (found == nullptr)
             break;
-        const std::size_t at = static_cast<std::size_t>(found - v.data());
+        const auto at = static_cast<std::size_t>(found - v.data());
         const std::size_t after = at + n;
         // The name counts only as a whole word: "name" must not match inside
         // "filename", nor "charset" inside another word.
@@ -287,13 +287,8 @@ std::string GetHeaderParameter(
 
 std::string GetContentType(const t_mimepart &part)
 {
-    std::string type =
-        TrimCharSet(GetHeaderParameter(part, "Content-Type", ""), t_byteset::Range(0, 32));
-    for (char &c : type) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return type;
+    return AsciiLower(
+        TrimCharSet(GetHeaderParameter(part, "Content-Type", ""), t_byteset::Range(0, 32)));
 }
 
 } // namespace quillet

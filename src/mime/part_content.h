@@ -1,13 +1,11 @@
 #pragma once
 
 // What a part becomes for the user: its body as Windows-1251 text, its decoded
-// bytes in memory or in a file, a picture, the name it is listed under, the
+// bytes in memory or in a file, the name it is listed under, the
 // subject of an embedded message; and the line wrapping of body text.
 
 #include "mime/mime_parts.h"
-#include "platform/picture.h"
 
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -36,14 +34,6 @@ void DecodeBody(const t_mimepart &part, std::string &stream);
 // and no partial file behind. Raises DecodeBody's error, or "Cannot create
 // file \"path\". " (or "Cannot write file") with the system's reason.
 void SaveBody(const t_mimepart &part, const std::string &path);
-
-// A new picture of the part's image for image/jpeg and image/pjpeg (JPEG),
-// image/x-icon (TIconEx), image/gif (GIF) and image/bmp (bitmap); nullptr for
-// any other type. A body that does not decode or load raises the error and
-// leaves no picture. maxShownHeight, when not 0, is the height the picture is
-// shown at most (t_picture::MaxShownHeight).
-[[nodiscard]] std::unique_ptr<t_picture> CreatePicture(
-    const t_mimepart &part, int maxShownHeight = 0);
 
 // The name under which the part is listed as an attachment; empty when it is
 // not one.

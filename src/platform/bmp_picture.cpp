@@ -1,7 +1,7 @@
 #include "platform/bmp_picture.h"
 
-#include "app/types_x.h"
 #include "platform/byte_order.h"
+#include "platform/message_error.h"
 
 #include <array>
 #include <bit>
@@ -179,26 +179,189 @@ namespace {
         }
     }
 
+    // Refuses a depth or compression the decoder does not know, or one that
+    // does not fit the depth.
+    void CheckFormat(const t_header &h)
+    {
+        const unsigned bpp = h.BitCount;
+        if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+            Invalid(std::to_string(bpp) + " bits per pixel");
+        const std::uint32_t comp = h.Compression;
+        const bool rle = comp == kBiRle8 || comp == kBiRle4;
+        const bool fields = comp == kBiBitfields || comp == kBiAlphaBitfields;
+        if (comp != kBiRgb && !rle && !fields)
+            Invalid("compression " + std::to_string(comp) + " is not supported");
+        if ((comp == kBiRle8 && bpp != 8) || (comp == kBiRle4 && bpp != 4)
+            || (fields && bpp != 16 && bpp != 32))
+            Invalid("compression " + std::to_string(comp) + " does not fit " + std::to_string(bpp)
+                + " bits per pixel");
+    }
+
+    // The red, green, blue and alpha masks of 16- and 32-bit pixels. Bit
+    // fields of a 40-byte header follow it at pos (3 masks, 4 with alpha),
+    // which then moves past them.
+    std::array<std::uint32_t, 4> ReadMasks(
+        std::string_view dib, const t_header &h, bool icon, std::uint64_t &pos)
+    {
+        const std::uint32_t comp = h.Compression;
+        const bool fields = comp == kBiBitfields || comp == kBiAlphaBitfields;
+        std::array<std::uint32_t, 4> masks = h.Masks;
+        if (fields && !h.HasMasks) {
+            const std::size_t count = comp == kBiAlphaBitfields ? 4 : 3;
+            if (dib.size() < pos + 4 * count)
+                Invalid("the bit fields are cut short");
+            for (std::size_t i = 0; i < count; ++i)
+                masks[i] = U32(dib, static_cast<std::size_t>(pos + 4 * i));
+            pos += 4 * count;
+        }
+        if (!fields) {
+            if (h.BitCount == 16)
+                masks = { 0x7C00, 0x03E0, 0x001F, 0 };
+            else
+                masks = { 0xFF0000, 0x00FF00, 0x0000FF, icon ? 0xFF000000 : 0 };
+        }
+        if (comp == kBiBitfields && !icon && h.Size < 56)
+            masks[3] = 0;
+        return masks;
+    }
+
+    // The colour table at pos, which then moves past the stored table. Only
+    // images of 1, 4 and 8 bits use it; a table cannot reach into the bits at
+    // bitsOffset (kDibBitsAfterTable: right after the table).
+    std::vector<t_pixel> ReadPalette(std::string_view dib, const t_header &h, bool icon,
+        std::size_t bitsOffset, std::uint64_t &pos)
+    {
+        const unsigned bpp = h.BitCount;
+        std::uint64_t stored = 0;
+        if (icon)
+            stored = bpp <= 8 ? (1U << bpp) : 0;
+        else if (bpp <= 8)
+            stored = h.ColorsUsed != 0 ? h.ColorsUsed : (1U << bpp);
+        else
+            stored = h.ColorsUsed; // an optional table of preferred colours
+        const std::size_t entrySize = h.Size == 12 ? 3 : 4;
+        std::vector<t_pixel> palette;
+        if (bpp <= 8) {
+            std::uint64_t used = std::min<std::uint64_t>(stored, 1U << bpp);
+            // Short tables of files whose bits offset says so are common for
+            // the core header.
+            if (bitsOffset != kDibBitsAfterTable && bitsOffset >= pos)
+                used = std::min<std::uint64_t>(used, (bitsOffset - pos) / entrySize);
+            if (dib.size() < pos + used * entrySize)
+                Invalid("the colour table is cut short");
+            palette.resize(static_cast<std::size_t>(used));
+            for (std::size_t i = 0; i < palette.size(); ++i) {
+                const std::size_t at = static_cast<std::size_t>(pos) + i * entrySize;
+                palette[i] = 0xFF000000
+                    | static_cast<t_pixel>(static_cast<unsigned char>(dib[at + 2])) << 16
+                    | static_cast<t_pixel>(static_cast<unsigned char>(dib[at + 1])) << 8
+                    | static_cast<unsigned char>(dib[at]);
+            }
+        }
+        pos += stored * entrySize;
+        return palette;
+    }
+
+    // One pixel of an uncompressed row.
+    struct t_pixelformat {
+        unsigned Bpp = 0;
+        const std::vector<t_pixel> &Palette;
+        t_channel Red;
+        t_channel Green;
+        t_channel Blue;
+        t_channel Alpha;
+    };
+
+    // The pixel x of line at Bpp bits per pixel; anyAlpha is set when a
+    // bit-field pixel has alpha other than 0.
+    template <unsigned Bpp>
+    [[gnu::always_inline]] inline t_pixel RowPixel(
+        const t_pixelformat &f, const unsigned char *line, std::size_t x, bool &anyAlpha)
+    {
+        if constexpr (Bpp == 1) {
+            return PaletteColor(f.Palette, (line[x / 8] >> (7 - x % 8)) & 1);
+        } else if constexpr (Bpp == 4) {
+            return PaletteColor(f.Palette, (line[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 15);
+        } else if constexpr (Bpp == 8) {
+            return PaletteColor(f.Palette, line[x]);
+        } else if constexpr (Bpp == 24) {
+            return 0xFF000000 | static_cast<t_pixel>(line[3 * x + 2]) << 16
+                | static_cast<t_pixel>(line[3 * x + 1]) << 8 | line[3 * x];
+        } else {
+            const std::uint32_t v = Bpp == 16
+                ? static_cast<std::uint32_t>(line[2 * x] | line[2 * x + 1] << 8)
+                : static_cast<std::uint32_t>(line[4 * x])
+                    | static_cast<std::uint32_t>(line[4 * x + 1]) << 8
+                    | static_cast<std::uint32_t>(line[4 * x + 2]) << 16
+                    | static_cast<std::uint32_t>(line[4 * x + 3]) << 24;
+            const std::uint32_t a = f.Alpha.Get(v, 255);
+            anyAlpha = anyAlpha || (f.Alpha.Mask != 0 && a != 0);
+            return a << 24 | f.Red.Get(v, 0) << 16 | f.Green.Get(v, 0) << 8 | f.Blue.Get(v, 0);
+        }
+    }
+
+    // The uncompressed rows at Bpp bits per pixel from bitsOffset, stride
+    // bytes each, into out.Raster (allocated); true when a pixel had alpha.
+    // The depth is a template argument so that each row loop is straight.
+    template <unsigned Bpp>
+    bool DecodeRowsOf(std::string_view dib, std::size_t bitsOffset, std::uint64_t stride,
+        const t_pixelformat &format, t_dibimage &out)
+    {
+        const auto width = static_cast<std::size_t>(out.Raster.Width);
+        const std::int64_t height = out.Raster.Height;
+        bool anyAlpha = false;
+        for (std::int64_t row = 0; row < height; ++row) {
+            const auto *line = reinterpret_cast<const unsigned char *>(dib.data()) + bitsOffset
+                + static_cast<std::size_t>(row) * stride;
+            const std::int64_t y = out.TopDown ? row : height - 1 - row;
+            t_pixel *target = &out.Raster.Pixels[static_cast<std::size_t>(y) * width];
+            for (std::size_t x = 0; x < width; ++x)
+                target[x] = RowPixel<Bpp>(format, line, x, anyAlpha);
+        }
+        return anyAlpha;
+    }
+
+    // The uncompressed rows into out.Raster; settles out.HasAlpha.
+    void DecodeRows(std::string_view dib, std::size_t bitsOffset, std::uint64_t stride,
+        const t_pixelformat &format, t_dibimage &out)
+    {
+        bool anyAlpha = false;
+        switch (format.Bpp) {
+        case 1:
+            anyAlpha = DecodeRowsOf<1>(dib, bitsOffset, stride, format, out);
+            break;
+        case 4:
+            anyAlpha = DecodeRowsOf<4>(dib, bitsOffset, stride, format, out);
+            break;
+        case 8:
+            anyAlpha = DecodeRowsOf<8>(dib, bitsOffset, stride, format, out);
+            break;
+        case 16:
+            anyAlpha = DecodeRowsOf<16>(dib, bitsOffset, stride, format, out);
+            break;
+        case 24:
+            anyAlpha = DecodeRowsOf<24>(dib, bitsOffset, stride, format, out);
+            break;
+        default:
+            anyAlpha = DecodeRowsOf<32>(dib, bitsOffset, stride, format, out);
+            break;
+        }
+        if (format.Alpha.Mask != 0) {
+            // Writers that fill the alpha byte with 0 mean an opaque image.
+            out.HasAlpha = anyAlpha;
+            if (!anyAlpha)
+                for (t_pixel &p : out.Raster.Pixels)
+                    p |= 0xFF000000;
+        }
+    }
+
 } // namespace
 
 t_dibimage DecodeDib(std::string_view dib, t_dibkind kind, std::size_t bitsOffset)
 {
     const t_header h = ReadHeader(dib);
-    const bool core = h.Size == 12;
     const bool icon = kind == t_dibkind::IconImage;
-    const unsigned bpp = h.BitCount;
-    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
-        Invalid(std::to_string(bpp) + " bits per pixel");
-
-    const std::uint32_t comp = h.Compression;
-    const bool rle = comp == kBiRle8 || comp == kBiRle4;
-    const bool fields = comp == kBiBitfields || comp == kBiAlphaBitfields;
-    if (comp != kBiRgb && !rle && !fields)
-        Invalid("compression " + std::to_string(comp) + " is not supported");
-    if ((comp == kBiRle8 && bpp != 8) || (comp == kBiRle4 && bpp != 4)
-        || (fields && bpp != 16 && bpp != 32))
-        Invalid("compression " + std::to_string(comp) + " does not fit " + std::to_string(bpp)
-            + " bits per pixel");
+    CheckFormat(h);
 
     t_dibimage out;
     std::int64_t height = h.Height;
@@ -211,125 +374,32 @@ t_dibimage DecodeDib(std::string_view dib, t_dibkind kind, std::size_t bitsOffse
         Invalid("width " + std::to_string(h.Width) + ", height " + std::to_string(height));
     CheckRasterSize(h.Width, height, "Bitmap");
 
-    // Bit fields: in a 40-byte header they follow it (3 masks, 4 with alpha).
     std::uint64_t pos = h.Size;
-    std::array<std::uint32_t, 4> masks = h.Masks;
-    if (fields && !h.HasMasks) {
-        const std::size_t count = comp == kBiAlphaBitfields ? 4 : 3;
-        if (dib.size() < pos + 4 * count)
-            Invalid("the bit fields are cut short");
-        for (std::size_t i = 0; i < count; ++i)
-            masks[i] = U32(dib, static_cast<std::size_t>(pos + 4 * i));
-        pos += 4 * count;
-    }
-    if (!fields) {
-        if (bpp == 16)
-            masks = { 0x7C00, 0x03E0, 0x001F, 0 };
-        else
-            masks = { 0xFF0000, 0x00FF00, 0x0000FF, icon ? 0xFF000000 : 0 };
-    }
-    if (comp == kBiBitfields && !icon && h.Size < 56)
-        masks[3] = 0;
-
-    // The colour table.
-    std::uint64_t stored = 0;
-    if (icon)
-        stored = bpp <= 8 ? (1U << bpp) : 0;
-    else if (bpp <= 8)
-        stored = h.ColorsUsed != 0 ? h.ColorsUsed : (1U << bpp);
-    else
-        stored = h.ColorsUsed; // an optional table of preferred colours
-    const std::size_t entrySize = core ? 3 : 4;
-    std::vector<t_pixel> palette;
-    if (bpp <= 8) {
-        std::uint64_t used = std::min<std::uint64_t>(stored, 1U << bpp);
-        // A table cannot reach into the bits: short tables of files whose bits
-        // offset says so are common for the core header.
-        if (bitsOffset != kDibBitsAfterTable && bitsOffset >= pos)
-            used = std::min<std::uint64_t>(used, (bitsOffset - pos) / entrySize);
-        if (dib.size() < pos + used * entrySize)
-            Invalid("the colour table is cut short");
-        palette.resize(static_cast<std::size_t>(used));
-        for (std::size_t i = 0; i < palette.size(); ++i) {
-            const std::size_t at = static_cast<std::size_t>(pos) + i * entrySize;
-            palette[i] = 0xFF000000
-                | static_cast<t_pixel>(static_cast<unsigned char>(dib[at + 2])) << 16
-                | static_cast<t_pixel>(static_cast<unsigned char>(dib[at + 1])) << 8
-                | static_cast<unsigned char>(dib[at]);
-        }
-    }
-    pos += stored * entrySize;
+    const std::array<std::uint32_t, 4> masks = ReadMasks(dib, h, icon, pos);
+    const std::vector<t_pixel> palette = ReadPalette(dib, h, icon, bitsOffset, pos);
     if (bitsOffset == kDibBitsAfterTable)
         bitsOffset = pos <= dib.size() ? static_cast<std::size_t>(pos) : dib.size() + 1;
     if (bitsOffset > dib.size())
         Invalid("the colour bits lie outside the data");
 
-    if (rle) {
+    if (h.Compression == kBiRle8 || h.Compression == kBiRle4) {
         AllocateRaster(out.Raster, h.Width, height, "Bitmap");
         t_pixelsink sink(out.Raster, out.TopDown);
-        DecodeRle(dib, bitsOffset, comp == kBiRle4, palette, sink, height);
+        DecodeRle(dib, bitsOffset, h.Compression == kBiRle4, palette, sink, height);
         out.BitsEnd = dib.size();
         return out;
     }
 
-    const std::uint64_t stride = (static_cast<std::uint64_t>(h.Width) * bpp + 31) / 32 * 4;
+    const std::uint64_t stride = (static_cast<std::uint64_t>(h.Width) * h.BitCount + 31) / 32 * 4;
     const std::uint64_t needed = stride * static_cast<std::uint64_t>(height);
     if (needed > dib.size() - bitsOffset)
         Invalid("the header promises " + std::to_string(needed)
             + " bytes of pixels, the data holds " + std::to_string(dib.size() - bitsOffset));
     out.BitsEnd = bitsOffset + static_cast<std::size_t>(needed);
     AllocateRaster(out.Raster, h.Width, height, "Bitmap");
-
-    const t_channel red(masks[0]);
-    const t_channel green(masks[1]);
-    const t_channel blue(masks[2]);
-    const t_channel alpha(masks[3]);
-    bool anyAlpha = false;
-    const auto width = static_cast<std::size_t>(h.Width);
-    for (std::int64_t row = 0; row < height; ++row) {
-        const auto *line = reinterpret_cast<const unsigned char *>(dib.data()) + bitsOffset
-            + static_cast<std::size_t>(row) * stride;
-        const std::int64_t y = out.TopDown ? row : height - 1 - row;
-        t_pixel *target = &out.Raster.Pixels[static_cast<std::size_t>(y) * width];
-        for (std::size_t x = 0; x < width; ++x) {
-            t_pixel px = 0;
-            switch (bpp) {
-            case 1:
-                px = PaletteColor(palette, (line[x / 8] >> (7 - x % 8)) & 1);
-                break;
-            case 4:
-                px = PaletteColor(palette, (line[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 15);
-                break;
-            case 8:
-                px = PaletteColor(palette, line[x]);
-                break;
-            case 24:
-                px = 0xFF000000 | static_cast<t_pixel>(line[3 * x + 2]) << 16
-                    | static_cast<t_pixel>(line[3 * x + 1]) << 8 | line[3 * x];
-                break;
-            default: {
-                const std::uint32_t v = bpp == 16
-                    ? static_cast<std::uint32_t>(line[2 * x] | line[2 * x + 1] << 8)
-                    : static_cast<std::uint32_t>(line[4 * x])
-                        | static_cast<std::uint32_t>(line[4 * x + 1]) << 8
-                        | static_cast<std::uint32_t>(line[4 * x + 2]) << 16
-                        | static_cast<std::uint32_t>(line[4 * x + 3]) << 24;
-                const std::uint32_t a = alpha.Get(v, 255);
-                anyAlpha = anyAlpha || (alpha.Mask != 0 && a != 0);
-                px = a << 24 | red.Get(v, 0) << 16 | green.Get(v, 0) << 8 | blue.Get(v, 0);
-                break;
-            }
-            }
-            target[x] = px;
-        }
-    }
-    if (alpha.Mask != 0) {
-        // Writers that fill the alpha byte with 0 mean an opaque image.
-        out.HasAlpha = anyAlpha;
-        if (!anyAlpha)
-            for (t_pixel &p : out.Raster.Pixels)
-                p |= 0xFF000000;
-    }
+    const t_pixelformat format { h.BitCount, palette, t_channel(masks[0]), t_channel(masks[1]),
+        t_channel(masks[2]), t_channel(masks[3]) };
+    DecodeRows(dib, bitsOffset, stride, format, out);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// Little-endian numbers in byte strings, as picture and icon files store them.
+// Little-endian numbers in byte strings, as picture, icon and program files
+// store them.
 // Readers expect the caller to have checked that the bytes are there.
 
 #include <cstddef>
@@ -20,6 +21,12 @@ namespace quillet {
 {
     return static_cast<std::uint32_t>(U16(d, at))
         | static_cast<std::uint32_t>(U16(d, at + 2)) << 16;
+}
+
+[[nodiscard]] inline std::uint64_t U64(std::string_view d, std::size_t at)
+{
+    return static_cast<std::uint64_t>(U32(d, at))
+        | static_cast<std::uint64_t>(U32(d, at + 4)) << 32;
 }
 
 inline void PutU16(std::string &out, unsigned v)

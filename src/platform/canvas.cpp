@@ -73,7 +73,7 @@ t_rect Canvas::DeviceToLogical(const t_rect &r) const
     return { a.X, a.Y, b.X, b.Y };
 }
 
-void Canvas::SetFont(const t_canvasfont &font)
+void Canvas::SetFont(const t_fontrecord &font)
 {
     if (font == m_font)
         return;
@@ -127,7 +127,7 @@ void Canvas::TextOutBand(const t_rect &r, std::string_view text, t_color backgro
     const t_rect band { std::max(a, r.Left), r.Top, std::min(b, r.Right), r.Bottom };
     SetClip(band);
     FillRect(band, bandBackground);
-    t_canvasfont font = m_font;
+    t_fontrecord font = m_font;
     const t_color textColor = font.Color;
     font.Color = bandText;
     SetFont(font);

@@ -10,6 +10,7 @@
 // implementations provide take device pixels.
 
 #include "platform/colors.h"
+#include "platform/font_record.h"
 #include "platform/geometry.h"
 #include "platform/raster.h"
 
@@ -20,18 +21,6 @@
 namespace quillet {
 
 class t_picture;
-
-// The canvas's drawing font. Size is the nominal size: the font's character
-// height is Size x vertical pixels per inch / 72 logical units. Color may be a
-// system colour; Style holds t_fontstyle bits (bold, italic, underline,
-// strike-out).
-struct t_canvasfont {
-    std::string Name;
-    int Size = 0;
-    t_color Color = clWindowText;
-    unsigned Style = 0;
-    friend bool operator==(const t_canvasfont &, const t_canvasfont &) = default;
-};
 
 // a x b / c, rounded to the nearest integer (halves away from zero); 0 when c
 // is 0. The intermediate product is 64-bit.
@@ -51,7 +40,6 @@ public:
     void SetMapping(int logExtX, int devExtX, int logExtY, int devExtY);
     // Device pixels where the logical (0, 0) lies.
     void SetOrigin(int devX, int devY);
-    [[nodiscard]] t_point Origin() const { return { m_originX, m_originY }; }
 
     // Points, with the origin.
     [[nodiscard]] t_point LogicalToDevice(t_point p) const;
@@ -65,8 +53,8 @@ public:
     [[nodiscard]] int DeviceToLogicalY(int d) const { return MulDivRound(d, m_logY, m_devY); }
 
     // The drawing font.
-    void SetFont(const t_canvasfont &font);
-    [[nodiscard]] const t_canvasfont &Font() const { return m_font; }
+    void SetFont(const t_fontrecord &font);
+    [[nodiscard]] const t_fontrecord &Font() const { return m_font; }
     // The font's character height in device pixels, unrounded.
     [[nodiscard]] double CharHeightPixels() const;
 
@@ -126,7 +114,8 @@ private:
     int m_devY = 1;
     int m_originX = 0;
     int m_originY = 0;
-    t_canvasfont m_font;
+    // Size 0 until the first SetFont.
+    t_fontrecord m_font { {}, 0, clWindowText, 0 };
 };
 
 } // namespace quillet

@@ -1,6 +1,6 @@
 #include "platform/gif_picture.h"
 
-#include "app/types_x.h"
+#include "platform/message_error.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "platform/jpeg_picture.h"
 
-#include "app/types_x.h"
+#include "platform/message_error.h"
 
 #include <bit>
 #include <csetjmp>
@@ -84,8 +84,7 @@ namespace {
         jpeg_calc_output_dimensions(&cinfo);
         width = cinfo.output_width;
         height = cinfo.output_height;
-        constexpr std::int64_t maxPixels =
-            static_cast<std::int64_t>(kMaxRasterBytes / sizeof(t_pixel));
+        constexpr auto maxPixels = static_cast<std::int64_t>(kMaxRasterBytes / sizeof(t_pixel));
         if (width <= 0 || height <= 0 || width > maxPixels || height > maxPixels
             || width * height > maxPixels) {
             jpeg_destroy_decompress(&cinfo);
@@ -115,7 +114,7 @@ namespace {
             t_pixel *row = &out.Pixels[static_cast<std::size_t>(cinfo.output_scanline)
                 * static_cast<std::size_t>(width)];
             if (!cmyk) {
-                JSAMPROW target = reinterpret_cast<JSAMPROW>(row);
+                auto target = reinterpret_cast<JSAMPROW>(row);
                 jpeg_read_scanlines(&cinfo, &target, 1);
                 continue;
             }

@@ -1,6 +1,6 @@
 #include "platform/picture.h"
 
-#include "app/types_x.h"
+#include "platform/message_error.h"
 
 namespace quillet {
 
@@ -9,7 +9,7 @@ void CheckRasterSize(std::int64_t width, std::int64_t height, std::string_view k
     if (width <= 0 || height <= 0)
         RaiseMessageError(std::string(kind) + " image is not valid: it has no pixels");
     // Each side is checked first so the product cannot overflow.
-    constexpr std::int64_t maxPixels = static_cast<std::int64_t>(kMaxRasterBytes / sizeof(t_pixel));
+    constexpr auto maxPixels = static_cast<std::int64_t>(kMaxRasterBytes / sizeof(t_pixel));
     if (width > maxPixels || height > maxPixels || width * height > maxPixels)
         RaiseMessageError(std::string(kind) + " image is too large: " + std::to_string(width)
             + " x " + std::to_string(height) + " pixels need more than "

@@ -1,6 +1,7 @@
 #include "platform/plain_canvas.h"
 
-#include "app/types_x.h"
+#include "platform/font_record.h"
+#include "platform/message_error.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,10 +51,15 @@ void t_plaincanvas::Paint(const t_rect &r, t_pixel p)
     if (!m_target)
         return;
     const t_rect v = Visible(r);
-    for (int y = v.Top; y < v.Bottom; ++y)
-        for (int x = v.Left; x < v.Right; ++x)
-            m_target->Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_target->Width)
-                + static_cast<std::size_t>(x)] = p;
+    if (v.Left >= v.Right)
+        return;
+    // Row by row with std::fill, which the compiler turns into wide stores
+    // (the erased screen is most of a paint's time).
+    const auto width = static_cast<std::size_t>(m_target->Width);
+    for (int y = v.Top; y < v.Bottom; ++y) {
+        t_pixel *row = m_target->Pixels.data() + static_cast<std::size_t>(y) * width;
+        std::fill(row + v.Left, row + v.Right, p);
+    }
 }
 
 void t_plaincanvas::Log(t_plaindraw::t_kind kind, const t_rect &r, std::string_view text,

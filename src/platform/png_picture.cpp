@@ -1,6 +1,6 @@
 #include "platform/png_picture.h"
 
-#include "app/types_x.h"
+#include "platform/message_error.h"
 #include "platform/picture.h"
 
 #include <bit>
@@ -18,8 +18,8 @@ namespace {
     class t_pngimage {
     public:
         t_pngimage()
+            : Image {}
         {
-            std::memset(&Image, 0, sizeof Image);
             Image.version = PNG_IMAGE_VERSION;
         }
         ~t_pngimage() { png_image_free(&Image); }

@@ -1,6 +1,8 @@
 #include "text/html_to_text.h"
 
 #include "platform/cp1251.h"
+#include "text/html_converter_state.h"
+#include "text/html_scan_plain.h"
 #include "text/text_helpers.h"
 
 #include <array>
@@ -9,12 +11,14 @@
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <immintrin.h>
+#include "text/html_scan_vector.h"
 #endif
 
 namespace quillet {
 
 namespace {
+
+    using namespace html_internal;
 
     constexpr char kEmDash = '\x97';
 
@@ -106,17 +110,6 @@ namespace {
         return c >= '0' && c <= '9';
     }
 
-    int HexValue(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
-
     // An optional sign and decimal digits within the 32-bit range, or "$" and
     // hexadecimal digits up to 0xFFFFFFFF; nothing else.
     std::optional<std::uint32_t> ReadReferenceNumber(std::string_view t)
@@ -127,7 +120,7 @@ namespace {
                 return std::nullopt;
             std::uint64_t value = 0;
             for (char c : t) {
-                const int h = HexValue(c);
+                const int h = HexDigitValue(static_cast<unsigned char>(c));
                 if (h < 0)
                     return std::nullopt;
                 value = value * 16 + static_cast<unsigned>(h);
@@ -158,285 +151,27 @@ namespace {
         return static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
     }
 
-    // The fast path copies runs of bytes that the per-character rules would
-    // each append unchanged to the current destination. A run ends at a byte
-    // that needs the rules ("<", ">", "&", tab, line feed, carriage return;
-    // inside a reference also a blank and ";"; inside a tag "&" is ordinary)
-    // or at a space that follows a blank, which the rules skip.
-    enum class t_runmode { Text, Tag, Entity };
-
-    template <t_runmode Mode> constexpr bool IsStop(unsigned char c)
-    {
-        if (c == '<' || c == '>' || c == '\t' || c == '\n' || c == '\r')
-            return true;
-        if (Mode != t_runmode::Tag && c == '&')
-            return true;
-        return Mode == t_runmode::Entity && (c == ' ' || c == ';');
-    }
-
-#if defined(__SSE2__)
-    [[gnu::always_inline]] inline __m128i Eq(__m128i v, char c)
-    {
-        return _mm_cmpeq_epi8(v, _mm_set1_epi8(c));
-    }
-
-    // Stop bits of 16 bytes, bit k for byte k; spaces gets the bits of the
-    // spaces. before is 1 when the byte ahead of the block is a blank.
-    template <t_runmode Mode>
-    [[gnu::always_inline]] inline unsigned StopBits(__m128i v, unsigned before, unsigned &spaces)
-    {
-        // "<" and ">" differ only in bit 1. Every byte below 14 stops the
-        // run: tab, line feed and carriage return must, and the other
-        // control bytes are rare enough to take the per-character path.
-        __m128i stop = Eq(_mm_or_si128(v, _mm_set1_epi8(2)), '>');
-        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(13)), v));
-        if constexpr (Mode != t_runmode::Tag)
-            stop = _mm_or_si128(stop, Eq(v, '&'));
-        if constexpr (Mode == t_runmode::Entity)
-            stop = _mm_or_si128(stop, _mm_or_si128(Eq(v, ' '), Eq(v, ';')));
-        auto bits = static_cast<unsigned>(_mm_movemask_epi8(stop));
-        spaces = static_cast<unsigned>(_mm_movemask_epi8(Eq(v, ' ')));
-        if constexpr (Mode != t_runmode::Entity)
-            bits |= spaces & ((spaces << 1) | before);
-        return bits;
-    }
-#endif
-
-    // The end of the run that starts at i; i itself when data[i] needs the
-    // rules. prevBlank tells whether the last character taken was a blank.
-    // One byte at a time: the path for processors without vector units, and
-    // the rule the vector paths must agree with.
-    template <t_runmode Mode>
-    std::size_t ScanRunPlain(const char *data, std::size_t i, std::size_t n, bool prevBlank)
-    {
-        for (; i < n; ++i) {
-            const auto c = static_cast<unsigned char>(data[i]);
-            if (IsStop<Mode>(c) || (c == ' ' && prevBlank))
-                break;
-            prevBlank = c == ' ';
-        }
-        return i;
-    }
-
-#if defined(__SSE2__)
-    template <t_runmode Mode>
-    std::size_t ScanRunSse2(const char *data, std::size_t i, std::size_t n, bool prevBlank)
-    {
-        unsigned before = prevBlank ? 1 : 0;
-        while (i + 16 <= n) {
-            unsigned spaces = 0;
-            const unsigned bits = StopBits<Mode>(
-                _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i)), before, spaces);
-            if (bits != 0)
-                return i + static_cast<std::size_t>(__builtin_ctz(bits));
-            before = spaces >> 15;
-            i += 16;
-        }
-        if (i < n) {
-            // The last bytes, padded with a byte that stops the run.
-            alignas(16) char tail[16];
-            std::memset(tail, '<', sizeof tail);
-            std::memcpy(tail, data + i, n - i);
-            unsigned spaces = 0;
-            const unsigned bits = StopBits<Mode>(
-                _mm_load_si128(reinterpret_cast<const __m128i *>(tail)), before, spaces);
-            return i + static_cast<std::size_t>(__builtin_ctz(bits));
-        }
-        return i;
-    }
-
-    __attribute__((target("avx2"), always_inline)) inline __m256i Eq32(__m256i v, char c)
-    {
-        return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c));
-    }
-
-    // StopBits for 32 bytes.
-    template <t_runmode Mode>
-    __attribute__((target("avx2"), always_inline)) inline std::uint32_t StopBits32(
-        __m256i v, std::uint32_t before, std::uint32_t &spaces)
-    {
-        __m256i stop = Eq32(_mm256_or_si256(v, _mm256_set1_epi8(2)), '>');
-        stop =
-            _mm256_or_si256(stop, _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(13)), v));
-        if constexpr (Mode != t_runmode::Tag)
-            stop = _mm256_or_si256(stop, Eq32(v, '&'));
-        if constexpr (Mode == t_runmode::Entity)
-            stop = _mm256_or_si256(stop, _mm256_or_si256(Eq32(v, ' '), Eq32(v, ';')));
-        auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(stop));
-        spaces = static_cast<std::uint32_t>(_mm256_movemask_epi8(Eq32(v, ' ')));
-        if constexpr (Mode != t_runmode::Entity)
-            bits |= spaces & ((spaces << 1) | before);
-        return bits;
-    }
-
-    // StopBits for 64 bytes, given as two halves: most tags and text runs
-    // end within one such step, so the loop that looks for the end rarely
-    // goes round.
-    template <t_runmode Mode>
-    __attribute__((target("avx2"), always_inline)) inline std::uint64_t StopBits64(
-        __m256i low, __m256i high, std::uint64_t before, std::uint64_t &spaces)
-    {
-        std::uint32_t lowSpaces = 0;
-        std::uint32_t highSpaces = 0;
-        std::uint64_t bits = StopBits32<Mode>(low, 0, lowSpaces);
-        bits |= std::uint64_t(StopBits32<Mode>(high, 0, highSpaces)) << 32;
-        spaces = lowSpaces | (std::uint64_t(highSpaces) << 32);
-        if constexpr (Mode != t_runmode::Entity)
-            bits |= spaces & ((spaces << 1) | before);
-        return bits;
-    }
-
-    // ScanRunSse2 32 bytes at a time.
-    template <t_runmode Mode>
-    __attribute__((target("avx2"))) std::size_t ScanRunAvx2(
-        const char *data, std::size_t i, std::size_t n, bool prevBlank)
-    {
-        std::uint32_t before = prevBlank ? 1 : 0;
-        while (i + 64 <= n) {
-            std::uint64_t spaces = 0;
-            const std::uint64_t bits =
-                StopBits64<Mode>(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i)),
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i + 32)), before,
-                    spaces);
-            if (bits != 0)
-                return i + static_cast<std::size_t>(__builtin_ctzll(bits));
-            before = static_cast<std::uint32_t>(spaces >> 63);
-            i += 64;
-        }
-        while (i + 32 <= n) {
-            std::uint32_t spaces = 0;
-            const std::uint32_t bits = StopBits32<Mode>(
-                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i)), before, spaces);
-            if (bits != 0)
-                return i + static_cast<std::size_t>(__builtin_ctz(bits));
-            before = spaces >> 31;
-            i += 32;
-        }
-        if (i < n) {
-            alignas(32) char tail[32];
-            std::memset(tail, '<', sizeof tail);
-            std::memcpy(tail, data + i, n - i);
-            std::uint32_t spaces = 0;
-            const std::uint32_t bits = StopBits32<Mode>(
-                _mm256_load_si256(reinterpret_cast<const __m256i *>(tail)), before, spaces);
-            return i + static_cast<std::size_t>(__builtin_ctz(bits));
-        }
-        return i;
-    }
-#endif
-
-    // Text runs that go to the end of out are stored while they are
-    // scanned, a vector block at a time: CopyTextRun* write data[i, end) to
-    // dst and up to 32 bytes more, and look at most kRunChunk bytes ahead (a
-    // longer run is taken in pieces), so dst needs kRunChunk + 32 bytes.
-    constexpr std::size_t kRunChunk = 4096;
-    constexpr std::size_t kRunRoom = kRunChunk + 32;
-
-    std::size_t CopyTextRunPlain(
-        const char *data, std::size_t i, std::size_t n, bool prevBlank, char *dst)
-    {
-        const std::size_t limit = n - i > kRunChunk ? i + kRunChunk : n;
-        const std::size_t end = ScanRunPlain<t_runmode::Text>(data, i, limit, prevBlank);
-        std::memcpy(dst, data + i, end - i);
-        return end;
-    }
-
-#if defined(__SSE2__)
-    std::size_t CopyTextRunSse2(
-        const char *data, std::size_t i, std::size_t n, bool prevBlank, char *dst)
-    {
-        const std::size_t start = i;
-        const bool chunked = n - i > kRunChunk;
-        const std::size_t limit = chunked ? i + kRunChunk : n;
-        unsigned before = prevBlank ? 1 : 0;
-        while (i + 16 <= limit) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + (i - start)), v);
-            unsigned spaces = 0;
-            const unsigned bits = StopBits<t_runmode::Text>(v, before, spaces);
-            if (bits != 0)
-                return i + static_cast<std::size_t>(__builtin_ctz(bits));
-            before = spaces >> 15;
-            i += 16;
-        }
-        if (i < limit && !chunked) {
-            alignas(16) char tail[16];
-            std::memset(tail, '<', sizeof tail);
-            std::memcpy(tail, data + i, n - i);
-            const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(tail));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + (i - start)), v);
-            unsigned spaces = 0;
-            const unsigned bits = StopBits<t_runmode::Text>(v, before, spaces);
-            return i + static_cast<std::size_t>(__builtin_ctz(bits));
-        }
-        return i;
-    }
-
-    __attribute__((target("avx2"))) std::size_t CopyTextRunAvx2(
-        const char *data, std::size_t i, std::size_t n, bool prevBlank, char *dst)
-    {
-        const std::size_t start = i;
-        const bool chunked = n - i > kRunChunk;
-        const std::size_t limit = chunked ? i + kRunChunk : n;
-        std::uint32_t before = prevBlank ? 1 : 0;
-        while (i + 64 <= limit) {
-            const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i));
-            const __m256i high =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i + 32));
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + (i - start)), low);
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + (i - start) + 32), high);
-            std::uint64_t spaces = 0;
-            const std::uint64_t bits = StopBits64<t_runmode::Text>(low, high, before, spaces);
-            if (bits != 0)
-                return i + static_cast<std::size_t>(__builtin_ctzll(bits));
-            before = static_cast<std::uint32_t>(spaces >> 63);
-            i += 64;
-        }
-        while (i + 32 <= limit) {
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i));
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + (i - start)), v);
-            std::uint32_t spaces = 0;
-            const std::uint32_t bits = StopBits32<t_runmode::Text>(v, before, spaces);
-            if (bits != 0)
-                return i + static_cast<std::size_t>(__builtin_ctz(bits));
-            before = spaces >> 31;
-            i += 32;
-        }
-        if (i < limit && !chunked) {
-            alignas(32) char tail[32];
-            std::memset(tail, '<', sizeof tail);
-            std::memcpy(tail, data + i, n - i);
-            const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i *>(tail));
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + (i - start)), v);
-            std::uint32_t spaces = 0;
-            const std::uint32_t bits = StopBits32<t_runmode::Text>(v, before, spaces);
-            return i + static_cast<std::size_t>(__builtin_ctz(bits));
-        }
-        return i;
-    }
-#endif
-
-    template <t_htmlscan Scan>
+    template <t_simdlevel Scan>
     inline std::size_t CopyTextRun(
         const char *data, std::size_t i, std::size_t n, bool prevBlank, char *dst)
     {
 #if defined(__SSE2__)
-        if constexpr (Scan == t_htmlscan::Avx2)
+        if constexpr (Scan == t_simdlevel::Avx2)
             return CopyTextRunAvx2(data, i, n, prevBlank, dst);
-        if constexpr (Scan == t_htmlscan::Sse2)
+        if constexpr (Scan == t_simdlevel::Sse2)
             return CopyTextRunSse2(data, i, n, prevBlank, dst);
 #endif
         return CopyTextRunPlain(data, i, n, prevBlank, dst);
     }
 
     // The scanner of one conversion.
-    template <t_htmlscan Scan, t_runmode Mode>
+    template <t_simdlevel Scan, t_runmode Mode>
     inline std::size_t ScanRun(const char *data, std::size_t i, std::size_t n, bool prevBlank)
     {
 #if defined(__SSE2__)
-        if constexpr (Scan == t_htmlscan::Avx2)
+        if constexpr (Scan == t_simdlevel::Avx2)
             return ScanRunAvx2<Mode>(data, i, n, prevBlank);
-        if constexpr (Scan == t_htmlscan::Sse2)
+        if constexpr (Scan == t_simdlevel::Sse2)
             return ScanRunSse2<Mode>(data, i, n, prevBlank);
 #endif
         return ScanRunPlain<Mode>(data, i, n, prevBlank);
@@ -619,7 +354,7 @@ namespace {
     constexpr std::size_t kRoomStep = 1 << 14;
 
     // A pointer to at least need + kSlack free bytes at the end of out.
-    [[gnu::always_inline]] inline char *OutRoom(t_htmlstruct &s, std::size_t need)
+    [[gnu::always_inline]] inline char *OutRoom(t_htmlconverterstate &s, std::size_t need)
     {
         if (s.out.size() - s.outSize < need + kSlack) [[unlikely]]
             s.out.resize(s.outSize + need + kSlack + kRoomStep);
@@ -627,7 +362,7 @@ namespace {
     }
 
     [[gnu::always_inline]] inline void OutAppend(
-        t_htmlstruct &s, const char *text, std::size_t size)
+        t_htmlconverterstate &s, const char *text, std::size_t size)
     {
         std::memcpy(OutRoom(s, size), text, size);
         s.outSize += size;
@@ -635,7 +370,7 @@ namespace {
 
     // Text for pending: at the end of out or in pending itself.
     [[gnu::always_inline]] inline void AppendPending(
-        t_htmlstruct &s, const char *text, std::size_t size)
+        t_htmlconverterstate &s, const char *text, std::size_t size)
     {
         if (s.pendingInOut)
             OutAppend(s, text, size);
@@ -644,7 +379,7 @@ namespace {
     }
 
     // Appends to out what a tag adds; pending text stays behind it.
-    inline void Emit(t_htmlstruct &s, std::string_view text)
+    inline void Emit(t_htmlconverterstate &s, std::string_view text)
     {
         if (s.pendingInOut && s.outSize > s.pendingStart) {
             s.pending.assign(s.out.data() + s.pendingStart, s.outSize - s.pendingStart);
@@ -657,7 +392,7 @@ namespace {
     }
 
     // At "<" and at the end: pending text goes to out.
-    [[gnu::always_inline]] inline void FlushPending(t_htmlstruct &s)
+    [[gnu::always_inline]] inline void FlushPending(t_htmlconverterstate &s)
     {
         if (!s.pendingInOut) [[unlikely]] {
             OutAppend(s, s.pending.data(), s.pending.size());
@@ -672,7 +407,7 @@ namespace {
     // The kind of a tag from its text (without "<" and ">"): the name is the
     // text before the first blank, lower-cased. An anchor with attributes
     // sets the link target. The text is read in place, never copied.
-    t_tagkind KindOfTagText(t_htmlstruct &s, std::string_view text)
+    t_tagkind KindOfTagText(t_htmlconverterstate &s, std::string_view text)
     {
         const char *p = text.data();
         const std::size_t size = text.size();
@@ -695,7 +430,7 @@ namespace {
     // is followed by one, with eight bytes readable at p: the name is found
     // and lower-cased eight bytes at once when it is ASCII.
     [[gnu::always_inline]] inline t_tagkind KindOfTagAt(
-        t_htmlstruct &s, const char *p, const char *end)
+        t_htmlconverterstate &s, const char *p, const char *end)
     {
         constexpr std::uint64_t kOnes = 0x0101010101010101u;
         constexpr std::uint64_t kHigh = 0x8080808080808080u;
@@ -739,7 +474,8 @@ namespace {
     // of a stray ">", which repeats the last tag). Returns the position to go
     // on with: i + 1, the start of the closing tag of a raw "text" block, or
     // npos to stop reading.
-    std::size_t ApplyTag(t_htmlstruct &s, t_tagkind kind, std::string_view html, std::size_t i)
+    std::size_t ApplyTag(
+        t_htmlconverterstate &s, t_tagkind kind, std::string_view html, std::size_t i)
     {
         std::size_t next = i + 1;
         switch (kind) {
@@ -813,7 +549,8 @@ namespace {
     // The ">" at position i ends a tag, or, when none is open, repeats the
     // last one. Only the kind of the last tag is kept: its name has no other
     // use after its ">".
-    std::size_t EndOfTag(t_htmlstruct &s, t_tagkind &kind, std::string_view html, std::size_t i)
+    std::size_t EndOfTag(
+        t_htmlconverterstate &s, t_tagkind &kind, std::string_view html, std::size_t i)
     {
         if (s.inTag) {
             s.inTag = false;
@@ -826,7 +563,7 @@ namespace {
 
 std::string DecodeEntity(std::string_view reference)
 {
-    return std::string(1, DecodeEntityChar(reference));
+    return { DecodeEntityChar(reference) };
 }
 
 std::string DecodeNumericEntity(std::string_view text)
@@ -841,7 +578,7 @@ std::string DecodeNumericEntity(std::string_view text)
     const std::optional<std::uint32_t> value = ReadReferenceNumber(number);
     if (!value)
         return "?";
-    return std::string(1, UnicodeToCp1251(static_cast<char32_t>(*value & 0xFFFFu)));
+    return { UnicodeToCp1251(static_cast<char32_t>(*value & 0xFFFFu)) };
 }
 
 std::string ExtractHref(std::string_view tagText)
@@ -884,163 +621,163 @@ std::optional<std::size_t> FindClosingTag(
     return std::nullopt;
 }
 
-bool HtmlScanAvailable(t_htmlscan scan)
-{
-    switch (scan) {
-    case t_htmlscan::Plain:
-        return true;
-#if defined(__SSE2__)
-    case t_htmlscan::Sse2:
-        return true;
-    case t_htmlscan::Avx2:
-        return __builtin_cpu_supports("avx2");
-#endif
-    default:
-        return false;
-    }
-}
-
 std::string HtmlToText(std::string_view html)
 {
-    static const t_htmlscan best = HtmlScanAvailable(t_htmlscan::Avx2) ? t_htmlscan::Avx2
-        : HtmlScanAvailable(t_htmlscan::Sse2)                          ? t_htmlscan::Sse2
-                                                                       : t_htmlscan::Plain;
-    return HtmlToText(html, best);
+    return HtmlToText(html, BestSimdLevel());
 }
 
 namespace {
 
     // The conversion with one scanner; the vector scanners are meant to be
     // inlined into it (see ConvertAvx2).
-    template <t_htmlscan Scan> std::string Convert(std::string_view html)
+    // The fast path: the run of bytes from i that would each go to the same
+    // place, taken at once; returns where it ends.
+    template <t_simdlevel Scan>
+    [[gnu::always_inline]] inline std::size_t TakeRun(
+        t_htmlconverterstate &s, const char *data, std::size_t i, std::size_t n)
     {
-        t_htmlstruct s;
+        const bool prevBlank = s.prev == ' ';
+        std::size_t runEnd;
+        if (!s.inTag && !s.inEntity && !s.dropText && s.pendingInOut) {
+            // The usual case: text that goes straight to the end of out.
+            runEnd = CopyTextRun<Scan>(data, i, n, prevBlank, OutRoom(s, kRunRoom));
+            s.outSize += runEnd - i;
+        } else if (s.inTag) {
+            runEnd = ScanRun<Scan, t_runmode::Tag>(data, i, n, prevBlank);
+            s.tag.append(data + i, runEnd - i);
+        } else if (s.inEntity) {
+            runEnd = ScanRun<Scan, t_runmode::Entity>(data, i, n, prevBlank);
+            s.entity.append(data + i, runEnd - i);
+        } else {
+            runEnd = ScanRun<Scan, t_runmode::Text>(data, i, n, prevBlank);
+            if (!s.dropText)
+                AppendPending(s, data + i, runEnd - i);
+        }
+        if (runEnd > i)
+            s.prev = data[runEnd - 1];
+        return runEnd;
+    }
+
+    // The "<" at i, outside a reference, starts a tag; returns where the
+    // conversion goes on (npos: at the end).
+    template <t_simdlevel Scan>
+    [[gnu::always_inline]] inline std::size_t OpenTag(
+        t_htmlconverterstate &s, t_tagkind &kind, std::string_view html, std::size_t i)
+    {
+        const char *data = html.data();
+        const std::size_t n = html.size();
+        FlushPending(s);
+        // A tag whose text holds no byte that needs the rules is taken whole,
+        // read in place; otherwise its text so far is collected and the rules
+        // go on at the byte that stopped the scan.
+        const std::size_t end = ScanRun<Scan, t_runmode::Tag>(data, i + 1, n, false);
+        if (end < n && data[end] == '>') {
+            s.inTag = false;
+            s.prev = '>';
+            kind = end + 8 <= n ? KindOfTagAt(s, data + i + 1, data + end)
+                                : KindOfTagText(s, std::string_view(data + i + 1, end - i - 1));
+            if (kind == t_tagkind::Other) {
+                // ApplyTag of a tag without effect.
+                s.dropText = s.inScript || s.inHead;
+                i = end + 1;
+                if (i < n && data[i] != ' ') {
+                    s.prev = ' ';
+                    // The line break and indentation after a tag go here
+                    // rather than one step of the loop each.
+                    i = SkipWhite(data, i, n);
+                }
+                return i;
+            }
+            return ApplyTag(s, kind, html, end);
+        }
+        s.inTag = true;
+        s.tag.assign(data + i + 1, end - i - 1);
+        s.prev = end > i + 1 ? data[end - 1] : '<';
+        return end;
+    }
+
+    [[gnu::always_inline]] inline bool IsWhite(char c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    }
+
+    // One character at i by the full rules (not a ">", nor a "<" that opens
+    // a tag); returns where the conversion goes on (npos: at the end).
+    [[gnu::always_inline]] inline std::size_t CharacterStep(
+        t_htmlconverterstate &s, t_tagkind &kind, std::string_view html, std::size_t i)
+    {
+        const char *data = html.data();
+        const std::size_t n = html.size();
+        char c = data[i];
+        if (c == '\t' || c == '\n' || c == '\r')
+            c = ' ';
+        if (s.prev == ' ' && c == ' ') {
+            // Skipping leaves prev a blank: the whole run of whitespace goes.
+            ++i;
+            while (i < n && IsWhite(data[i]))
+                ++i;
+            return i;
+        }
+        s.prev = c;
+        if (!s.inTag) {
+            if (c == '&') {
+                s.inEntity = true;
+            } else if (s.inEntity && (c == ' ' || c == ';' || c == '<')) {
+                const char decoded = DecodeEntityChar(s.entity);
+                AppendPending(s, &decoded, 1);
+                s.entity.clear();
+                s.inEntity = false;
+                if (c == ';')
+                    return i + 1;
+            }
+        }
+        if (c == '<') {
+            s.inTag = true;
+            FlushPending(s);
+            s.tag.clear();
+        } else if (c == '>') {
+            return EndOfTag(s, kind, html, i);
+        } else if (s.inEntity) {
+            s.entity += c;
+        } else if (s.inTag) {
+            s.tag += c;
+        } else if (!s.dropText) {
+            AppendPending(s, &c, 1);
+        }
+        ++i;
+        if (c == ' ') {
+            // prev is now a blank: the whitespace that follows is skipped.
+            while (i < n && IsWhite(data[i]))
+                ++i;
+        }
+        return i;
+    }
+
+    template <t_simdlevel Scan> std::string Convert(std::string_view html)
+    {
+        t_htmlconverterstate s;
         t_tagkind kind = t_tagkind::Other; // the kind of the last tag
         s.repeatBudget = html.size();
         s.out.reserve(html.size() + kSlack + kRoomStep);
-        const char *data = html.data();
         const std::size_t n = html.size();
         std::size_t i = 0;
         while (i < n) {
-            // Fast path: a run of bytes that would each go to the same place.
-            const bool prevBlank = s.prev == ' ';
-            std::size_t runEnd;
-            if (!s.inTag && !s.inEntity && !s.dropText && s.pendingInOut) {
-                // The usual case: text that goes straight to the end of out.
-                runEnd = CopyTextRun<Scan>(data, i, n, prevBlank, OutRoom(s, kRunRoom));
-                s.outSize += runEnd - i;
-            } else if (s.inTag) {
-                runEnd = ScanRun<Scan, t_runmode::Tag>(data, i, n, prevBlank);
-                s.tag.append(data + i, runEnd - i);
-            } else if (s.inEntity) {
-                runEnd = ScanRun<Scan, t_runmode::Entity>(data, i, n, prevBlank);
-                s.entity.append(data + i, runEnd - i);
-            } else {
-                runEnd = ScanRun<Scan, t_runmode::Text>(data, i, n, prevBlank);
-                if (!s.dropText)
-                    AppendPending(s, data + i, runEnd - i);
-            }
-            if (runEnd > i) {
-                s.prev = data[runEnd - 1];
-                i = runEnd;
-                if (i == n)
-                    break;
-            }
-
-            // One character by the full rules.
-            char c = data[i];
-            // ">" always ends a tag, open or not, reference or not.
+            i = TakeRun<Scan>(s, html.data(), i, n);
+            if (i == n)
+                break;
+            const char c = html[i];
             if (c == '>') {
+                // ">" always ends a tag, open or not, reference or not.
                 s.prev = '>';
                 i = EndOfTag(s, kind, html, i);
-                if (i == std::string::npos)
-                    break;
-                continue;
+            } else if (c == '<' && !s.inEntity) {
+                // "<" outside a reference only starts a tag.
+                i = OpenTag<Scan>(s, kind, html, i);
+            } else {
+                i = CharacterStep(s, kind, html, i);
             }
-            // "<" outside a reference only starts a tag.
-            if (c == '<' && !s.inEntity) {
-                FlushPending(s);
-                // A tag whose text holds no byte that needs the rules is taken
-                // whole, read in place; otherwise its text so far is collected
-                // and the rules go on at the byte that stopped the scan.
-                const std::size_t end = ScanRun<Scan, t_runmode::Tag>(data, i + 1, n, false);
-                if (end < n && data[end] == '>') {
-                    s.inTag = false;
-                    s.prev = '>';
-                    kind = end + 8 <= n
-                        ? KindOfTagAt(s, data + i + 1, data + end)
-                        : KindOfTagText(s, std::string_view(data + i + 1, end - i - 1));
-                    if (kind == t_tagkind::Other) {
-                        // ApplyTag of a tag without effect.
-                        s.dropText = s.inScript || s.inHead;
-                        i = end + 1;
-                        if (i < n && data[i] != ' ') {
-                            s.prev = ' ';
-                            // The line break and indentation after a tag go
-                            // here rather than one step of the loop each.
-                            i = SkipWhite(data, i, n);
-                        }
-                        continue;
-                    }
-                    i = ApplyTag(s, kind, html, end);
-                    if (i == std::string::npos)
-                        break;
-                    continue;
-                }
-                s.inTag = true;
-                s.tag.assign(data + i + 1, end - i - 1);
-                s.prev = end > i + 1 ? data[end - 1] : '<';
-                i = end;
-                continue;
-            }
-            if (c == '\t' || c == '\n' || c == '\r')
-                c = ' ';
-            if (s.prev == ' ' && c == ' ') {
-                // Skipping leaves prev a blank: the whole run of whitespace goes.
-                ++i;
-                while (i < n
-                    && (data[i] == ' ' || data[i] == '\t' || data[i] == '\n' || data[i] == '\r'))
-                    ++i;
-                continue;
-            }
-            s.prev = c;
-            if (!s.inTag) {
-                if (c == '&') {
-                    s.inEntity = true;
-                } else if (s.inEntity && (c == ' ' || c == ';' || c == '<')) {
-                    const char decoded = DecodeEntityChar(s.entity);
-                    AppendPending(s, &decoded, 1);
-                    s.entity.clear();
-                    s.inEntity = false;
-                    if (c == ';') {
-                        ++i;
-                        continue;
-                    }
-                }
-            }
-            if (c == '<') {
-                s.inTag = true;
-                FlushPending(s);
-                s.tag.clear();
-            } else if (c == '>') {
-                i = EndOfTag(s, kind, html, i);
-                if (i == std::string::npos)
-                    break;
-                continue;
-            } else if (s.inEntity) {
-                s.entity += c;
-            } else if (s.inTag) {
-                s.tag += c;
-            } else if (!s.dropText) {
-                AppendPending(s, &c, 1);
-            }
-            ++i;
-            if (c == ' ') {
-                // prev is now a blank: the whitespace that follows is skipped.
-                while (i < n
-                    && (data[i] == ' ' || data[i] == '\t' || data[i] == '\n' || data[i] == '\r'))
-                    ++i;
-            }
+            if (i == std::string::npos)
+                break;
         }
         // A reference still open at the end is dropped.
         FlushPending(s);
@@ -1050,7 +787,7 @@ namespace {
 
     __attribute__((flatten)) std::string ConvertPlain(std::string_view html)
     {
-        return Convert<t_htmlscan::Plain>(html);
+        return Convert<t_simdlevel::Plain>(html);
     }
 
 #if defined(__SSE2__)
@@ -1059,25 +796,25 @@ namespace {
     // run.
     __attribute__((target("avx2"), flatten)) std::string ConvertAvx2(std::string_view html)
     {
-        return Convert<t_htmlscan::Avx2>(html);
+        return Convert<t_simdlevel::Avx2>(html);
     }
 
     __attribute__((flatten)) std::string ConvertSse2(std::string_view html)
     {
-        return Convert<t_htmlscan::Sse2>(html);
+        return Convert<t_simdlevel::Sse2>(html);
     }
 #endif
 
 } // namespace
 
-std::string HtmlToText(std::string_view html, t_htmlscan scan)
+std::string HtmlToText(std::string_view html, t_simdlevel level)
 {
-    if (!HtmlScanAvailable(scan))
-        scan = t_htmlscan::Plain;
+    if (!SimdLevelAvailable(level))
+        level = t_simdlevel::Plain;
 #if defined(__SSE2__)
-    if (scan == t_htmlscan::Avx2)
+    if (level == t_simdlevel::Avx2)
         return ConvertAvx2(html);
-    if (scan == t_htmlscan::Sse2)
+    if (level == t_simdlevel::Sse2 || level == t_simdlevel::Ssse3)
         return ConvertSse2(html);
 #endif
     return ConvertPlain(html);

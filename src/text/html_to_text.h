@@ -10,6 +10,8 @@
 // references still come through), and "text" holds raw text up to "/text".
 // Time and output size are linear in the input.
 
+#include "platform/simd_level.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -17,51 +19,14 @@
 
 namespace quillet {
 
-// State of one conversion.
-struct t_htmlstruct {
-    // The result so far is the first outSize bytes of out; the bytes after
-    // them are room for the next writes.
-    std::string out;
-    std::size_t outSize = 0;
-    // Text since the last "<", which goes to out at the next "<" and at the
-    // end, after whatever a stray ">" adds to out meanwhile. It is kept at the
-    // end of out itself, from pendingStart on, until a stray ">" adds to out;
-    // then it moves here until the next "<".
-    std::string pending;
-    bool pendingInOut = true;
-    std::size_t pendingStart = 0;
-    // The text of a tag that could not be read in place in one step, while
-    // inside it. Only the kind of a tag outlives its ">": a stray ">" repeats
-    // the effects of the last tag, and the conversion keeps that kind.
-    std::string tag;
-    std::string entity; // the character reference being read, from its "&"
-    std::string link; // the target of the most recent anchor
-    char prev = '\0'; // the last character not skipped, whitespace mapped to a blank
-    bool inTag = false;
-    bool inEntity = false;
-    bool inScript = false;
-    bool inHead = false;
-    // Text is dropped inside script and head and directly after a title or
-    // style tag; follows inScript, inHead and the last tag.
-    bool dropText = false;
-    // A "/a" without a new anchor repeats the last target. The repeats may add
-    // at most as many bytes as the input holds, so a hostile body cannot make
-    // the output grow with the square of its size.
-    bool linkShown = false;
-    std::size_t repeatBudget = 0;
-};
-
 // The text of an HTML body.
 [[nodiscard]] std::string HtmlToText(std::string_view html);
 
-// The ways of finding the runs of bytes that need no per-character rule: one
-// byte at a time, 16 bytes (SSE2) or 32 bytes (AVX2) at a time. All give the
-// same text; HtmlToText uses the fastest the processor has.
-enum class t_htmlscan { Plain, Sse2, Avx2 };
-[[nodiscard]] bool HtmlScanAvailable(t_htmlscan scan);
-// HtmlToText with the given scanner, or the plain one when that is not
-// available.
-[[nodiscard]] std::string HtmlToText(std::string_view html, t_htmlscan scan);
+// HtmlToText with the runs of bytes that need no per-character rule found one
+// byte at a time (Plain), 16 bytes at a time (Sse2; Ssse3 runs it too) or 32
+// (Avx2). All give the same text; HtmlToText uses BestSimdLevel(). A level the
+// processor lacks runs the plain scanner.
+[[nodiscard]] std::string HtmlToText(std::string_view html, t_simdlevel level);
 
 // The one character of a named or numeric reference, given with its "&" and
 // without the ";" ("&amp", "&#1040"); "?" for what is not known.

@@ -159,7 +159,7 @@ namespace {
         if (count < 2)
             return std::nullopt;
 
-        unsigned y = static_cast<unsigned>(thisYear);
+        auto y = static_cast<unsigned>(thisYear);
         unsigned m = 0;
         unsigned d = 0;
         std::size_t yearDigits = 4;
@@ -315,8 +315,8 @@ double ParseDatePart(std::optional<std::string_view> dateText)
     // Today is read once for the whole date.
     const double today = std::floor(LocalNow());
     const t_calendardate now = DecodeDate(today);
-    unsigned day = static_cast<unsigned>(now.day);
-    unsigned month = static_cast<unsigned>(now.month);
+    auto day = static_cast<unsigned>(now.day);
+    auto month = static_cast<unsigned>(now.month);
     std::optional<unsigned> year;
 
     // Weekday, month, day (the asctime order): the day is the third word.

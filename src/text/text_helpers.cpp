@@ -395,6 +395,24 @@ std::string AddTrailingChar(std::string_view s, char c)
     return r;
 }
 
+std::string LowerText1251(std::string_view s)
+{
+    std::string out(s);
+    for (char &c : out)
+        c = LowerChar1251(c);
+    return out;
+}
+
+std::string AsciiLower(std::string_view s)
+{
+    std::string out(s);
+    for (char &c : out) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
 std::string AddBackslash(std::string_view s)
 {
     return AddTrailingChar(s, '/');

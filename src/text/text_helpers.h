@@ -62,6 +62,41 @@ private:
 {
     return static_cast<char>(LowerChar1251(static_cast<unsigned char>(c)));
 }
+// The text with LowerChar1251 applied to every byte.
+[[nodiscard]] std::string LowerText1251(std::string_view s);
+// The text with only the Latin capitals A-Z lowered.
+[[nodiscard]] std::string AsciiLower(std::string_view s);
+// The value of a hexadecimal digit (either case), or -1.
+[[nodiscard]] constexpr int HexDigitValue(unsigned char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+// Every byte b of s for which escaped(b) holds written as "%XX" (capital hex
+// digits); the others as they are.
+template <typename Escaped>
+[[nodiscard]] std::string PercentEncode(std::string_view s, Escaped escaped)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        const auto b = static_cast<unsigned char>(c);
+        if (escaped(b)) {
+            out.push_back('%');
+            out.push_back(kDigits[b >> 4]);
+            out.push_back(kDigits[b & 15]);
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
 // True when lower-casing leaves the byte unchanged (small letters and every
 // byte that is not a letter).
 [[nodiscard]] bool IsLowerChar(unsigned char b);

@@ -71,7 +71,7 @@ Canvas &t_blocks::Device()
     return m_owner.ViewCanvas();
 }
 
-bool t_blocks::FontMatches(const t_blockfont &record, const t_canvasfont &font) const
+bool t_blocks::FontMatches(const t_blockfont &record, const t_fontrecord &font) const
 {
     // The record holds the name cut to its length, so the font's name is cut
     // the same way before comparing; otherwise a long face name would never
@@ -83,7 +83,7 @@ bool t_blocks::FontMatches(const t_blockfont &record, const t_canvasfont &font) 
 t_blockfont *t_blocks::AcquireFont()
 {
     Canvas &device = Device();
-    const t_canvasfont &font = device.Font();
+    const t_fontrecord &font = device.Font();
     t_blockfont *found = nullptr;
     for (const auto &record : m_fonts) {
         if (FontMatches(*record, font)) {
@@ -119,7 +119,7 @@ void t_blocks::ReleaseFont(t_blockfont *font)
 
 void t_blocks::ApplyFont(const t_blockfont &font, Canvas &device)
 {
-    t_canvasfont f = device.Font();
+    t_fontrecord f = device.Font();
     if (!font.Name.empty())
         f.Name = font.Name;
     if (font.Size != 0)

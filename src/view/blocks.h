@@ -20,15 +20,18 @@ class t_picture;
 class t_printer;
 class t_textcontrol;
 
-inline constexpr unsigned char btText = 0;
-inline constexpr unsigned char btPicture = 1;
+// What a block holds.
+enum class t_blocktype : unsigned char {};
+inline constexpr t_blocktype btText { 0 };
+inline constexpr t_blocktype btPicture { 1 };
 
 // What an item stands for, for the owner.
-inline constexpr unsigned char ikPlain = 0;
-inline constexpr unsigned char ikUrl = 1;
-inline constexpr unsigned char ikMail = 2;
-inline constexpr unsigned char ikAttachment = 3;
-inline constexpr unsigned char ikPicture = 4;
+enum class t_itemkind : unsigned char {};
+inline constexpr t_itemkind ikPlain { 0 };
+inline constexpr t_itemkind ikUrl { 1 };
+inline constexpr t_itemkind ikMail { 2 };
+inline constexpr t_itemkind ikAttachment { 3 };
+inline constexpr t_itemkind ikPicture { 4 };
 
 // A font shared by every run drawn with it.
 struct t_blockfont {
@@ -49,7 +52,7 @@ inline constexpr int kMaxCoordinate = 1 << 29;
 [[nodiscard]] int ClampCoordinate(long long v);
 
 struct t_block {
-    unsigned char BlockType = btText;
+    t_blocktype BlockType = btText;
     t_rect ItemRect;
     std::string Text; // text run: its own copy of the characters
     std::unique_ptr<t_picture> Picture; // picture: its own copy, or none
@@ -58,7 +61,7 @@ struct t_block {
     int Width = 0; // text run: measured width, logical units
     int ItemIndex = 0;
     t_color ItemBackground = 0; // 0: none, the control's colour is used
-    unsigned char ItemKind = ikPlain;
+    t_itemkind ItemKind = ikPlain;
 
     t_block();
     ~t_block();
@@ -144,7 +147,7 @@ public:
 
 private:
     [[nodiscard]] Canvas &Device();
-    [[nodiscard]] bool FontMatches(const t_blockfont &record, const t_canvasfont &font) const;
+    [[nodiscard]] bool FontMatches(const t_blockfont &record, const t_fontrecord &font) const;
     void MeasureItem(t_block &item, Canvas &device);
     // Characters before the boundary at dx, and its width.
     [[nodiscard]] static int CharBoundary(const t_block &run, Canvas &device, int dx, int &width);

@@ -1,6 +1,8 @@
 // Multi-line text and link detection: lines split from one text, blank lines
 // turned into space, and web and mail addresses cut out as runs of their own.
 
+#include "view/link_detection.h"
+
 #include "text/text_helpers.h"
 #include "view/text_control.h"
 
@@ -87,9 +89,7 @@ void t_textcontrol::AddLinkedText(int indent, int spacing, std::string_view text
         ~t_restore() { Control.SetTextStyle(Color, Style); }
     } restore { *this, color, style };
 
-    std::string lower(text);
-    for (char &c : lower)
-        c = LowerChar1251(c);
+    const std::string lower = LowerText1251(text);
     const int length = static_cast<int>(lower.size());
     bool first = true;
     // Adds text[from, to) (1-based) as one segment of the kind.
@@ -104,7 +104,7 @@ void t_textcontrol::AddLinkedText(int indent, int spacing, std::string_view text
             AddLine(0, segment);
         first = false;
         if (t_block *last = LastItem())
-            last->ItemKind = static_cast<unsigned char>(kind);
+            last->ItemKind = t_itemkind { static_cast<unsigned char>(kind) };
         SetTextStyle(color, style);
     };
     // Neighbouring segments in the same look would merge into one run, which

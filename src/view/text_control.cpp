@@ -2,6 +2,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/cp1251.h"
+#include "platform/keyboard_layout.h"
 #include "platform/picture.h"
 
 #include <algorithm>
@@ -267,7 +268,7 @@ namespace {
     // of the client extent less 10 pixels either way, the thumb's position, or
     // an end (clamped by the caller).
     std::int64_t ScrollRequestTarget(
-        int code, std::int64_t current, std::int64_t line, int page, std::int64_t thumb)
+        t_scrollcode code, std::int64_t current, std::int64_t line, int page, std::int64_t thumb)
     {
         switch (code) {
         case scLineUp:
@@ -301,7 +302,7 @@ std::int64_t t_textcontrol::ThumbPosition(t_scrollbar bar, int position) const
                                                              : static_cast<std::int16_t>(position);
 }
 
-void t_textcontrol::VerticalScroll(int code, int position)
+void t_textcontrol::VerticalScroll(t_scrollcode code, int position)
 {
     const int old = m_scrollY;
     Canvas &c = ViewCanvas();
@@ -316,7 +317,7 @@ void t_textcontrol::VerticalScroll(int code, int position)
     SyncScrollBars();
 }
 
-void t_textcontrol::HorizontalScroll(int code, int position)
+void t_textcontrol::HorizontalScroll(t_scrollcode code, int position)
 {
     const int old = m_scrollX;
     Canvas &c = ViewCanvas();
@@ -347,12 +348,12 @@ void t_textcontrol::Resize()
 
 // Input ----------------------------------------------------------------------
 
-void t_textcontrol::KeyDown(int key, unsigned shift)
+void t_textcontrol::KeyDown(t_virtualkey key, t_shiftstate shift)
 {
-    constexpr unsigned modifiers = ssShift | ssAlt | ssCtrl;
-    constexpr unsigned buttons = ssLeft | ssRight | ssMiddle;
+    constexpr t_shiftstate modifiers = ssShift | ssAlt | ssCtrl;
+    constexpr t_shiftstate buttons = ssLeft | ssRight | ssMiddle;
     const bool ctrlAlone = (shift & (modifiers | buttons)) == ssCtrl;
-    const bool none = (shift & (modifiers | buttons)) == 0;
+    const bool none = (shift & (modifiers | buttons)) == ssNone;
     switch (key) {
     case vkDown:
         VerticalScroll(scLineDown);
@@ -405,7 +406,7 @@ void t_textcontrol::KeyDown(int key, unsigned shift)
     }
 }
 
-void t_textcontrol::MouseDown(t_mousebutton button, unsigned shift, int x, int y)
+void t_textcontrol::MouseDown(t_mousebutton button, t_shiftstate shift, int x, int y)
 {
     if (OnMouseDown)
         OnMouseDown(*this, button, shift, x, y);
@@ -420,7 +421,7 @@ void t_textcontrol::MouseDown(t_mousebutton button, unsigned shift, int x, int y
     m_clickedItem = m_blocks->ItemAt(p);
 }
 
-void t_textcontrol::MouseMove(unsigned shift, int x, int y)
+void t_textcontrol::MouseMove(t_shiftstate shift, int x, int y)
 {
     if (OnMouseMove)
         OnMouseMove(*this, shift, x, y);
@@ -444,7 +445,7 @@ void t_textcontrol::MouseMove(unsigned shift, int x, int y)
     m_prevMouse = { x, y };
 }
 
-void t_textcontrol::MouseUp(t_mousebutton button, unsigned shift, int x, int y)
+void t_textcontrol::MouseUp(t_mousebutton button, t_shiftstate shift, int x, int y)
 {
     if (OnMouseUp)
         OnMouseUp(*this, button, shift, x, y);
@@ -502,6 +503,47 @@ void t_textcontrol::Print()
 
 // Popup menu -----------------------------------------------------------------
 
+namespace {
+
+    // The control's own popup commands: the one table behind both the menu
+    // and MenuClick. Tag 0 is the separator.
+    struct t_owncommand {
+        int Tag;
+        const char *English;
+        const char *Russian; // UTF-8 here, Windows-1251 in the menu
+        bool (*Enabled)(const t_textcontrol &);
+        void (*Run)(t_textcontrol &);
+    };
+
+    bool Always(const t_textcontrol &)
+    {
+        return true;
+    }
+
+    bool CanZoom(const t_textcontrol &c, t_zoomdirection direction)
+    {
+        return !c.ZoomLocked && ZoomStep(c.Zoom(), direction) != c.Zoom();
+    }
+
+    constexpr t_owncommand kOwnCommands[] = {
+        { 1, "Copy\tCtrl+C", "Копировать\tCtrl+C",
+            [](const t_textcontrol &c) { return !c.SelectionEmpty(); },
+            [](t_textcontrol &c) { c.CopyToClipboard(); } },
+        { 3, "Zoom in\t+", "Увеличить\t+",
+            [](const t_textcontrol &c) { return CanZoom(c, t_zoomdirection::Up); },
+            [](t_textcontrol &c) { c.ZoomIn(); } },
+        { 4, "Zoom out\t-", "Уменьшить\t-",
+            [](const t_textcontrol &c) { return CanZoom(c, t_zoomdirection::Down); },
+            [](t_textcontrol &c) { c.ZoomOut(); } },
+        { 5, "Zoom 100%\t*", "Масштаб 100%\t*", Always, [](t_textcontrol &c) { c.SetZoom(100); } },
+        { 6, "Print", "Печать", Always, [](t_textcontrol &c) { c.Print(); } },
+        { 0, "-", "-", Always, nullptr },
+        { 2, "Select all\tCtrl+A", "Выделить все\tCtrl+A", Always,
+            [](t_textcontrol &c) { c.SelectAll(); } },
+    };
+
+} // namespace
+
 std::vector<t_menuitem> &t_textcontrol::PopupMenu()
 {
     m_menu.clear();
@@ -512,30 +554,13 @@ std::vector<t_menuitem> &t_textcontrol::PopupMenu()
             m_menu.push_back(std::move(item));
         }
     }
-    struct t_own {
-        int Tag;
-        const char *English;
-        const char *Russian; // UTF-8 here, Windows-1251 in the menu
-        bool Enabled;
-    };
-    const t_own own[] = {
-        { 1, "Copy\tCtrl+C", "Копировать\tCtrl+C", !SelectionEmpty() },
-        { 3, "Zoom in\t+", "Увеличить\t+",
-            !ZoomLocked && ZoomStep(m_zoom, t_zoomdirection::Up) != m_zoom },
-        { 4, "Zoom out\t-", "Уменьшить\t-",
-            !ZoomLocked && ZoomStep(m_zoom, t_zoomdirection::Down) != m_zoom },
-        { 5, "Zoom 100%\t*", "Масштаб 100%\t*", true },
-        { 6, "Print", "Печать", true },
-        { 0, "-", "-", true },
-        { 2, "Select all\tCtrl+A", "Выделить все\tCtrl+A", true },
-    };
-    for (const t_own &o : own) {
+    for (const t_owncommand &command : kOwnCommands) {
         t_menuitem item;
-        item.Caption = RussianUI ? Utf8ToCp1251(o.Russian) : std::string(o.English);
-        item.Tag = o.Tag;
-        item.Enabled = o.Enabled;
-        if (o.Tag != 0) {
-            const int tag = o.Tag;
+        item.Caption = RussianUI ? Utf8ToCp1251(command.Russian) : std::string(command.English);
+        item.Tag = command.Tag;
+        item.Enabled = command.Enabled(*this);
+        if (command.Run != nullptr) {
+            const int tag = command.Tag;
             item.OnClick = [this, tag] { MenuClick(tag); };
         }
         m_menu.push_back(std::move(item));
@@ -545,27 +570,11 @@ std::vector<t_menuitem> &t_textcontrol::PopupMenu()
 
 void t_textcontrol::MenuClick(int tag)
 {
-    switch (tag) {
-    case 1:
-        CopyToClipboard();
-        break;
-    case 2:
-        SelectAll();
-        break;
-    case 3:
-        ZoomIn();
-        break;
-    case 4:
-        ZoomOut();
-        break;
-    case 5:
-        SetZoom(100);
-        break;
-    case 6:
-        Print();
-        break;
-    default:
-        break;
+    for (const t_owncommand &command : kOwnCommands) {
+        if (command.Tag == tag && command.Run != nullptr) {
+            command.Run(*this);
+            return;
+        }
     }
 }
 

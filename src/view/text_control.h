@@ -5,8 +5,9 @@
 // window (the Qt widget, or none in the terminal and in tests) is reached
 // through t_textwindow.
 
-#include "app/types_x.h"
 #include "platform/canvas.h"
+#include "platform/desktop_values.h"
+#include "platform/message_error.h"
 #include "platform/plain_canvas.h"
 #include "view/blocks.h"
 
@@ -52,50 +53,63 @@ public:
     virtual void SetFocus() { }
 };
 
-// Modifier keys and mouse buttons held.
-enum t_shiftstate : unsigned {
-    ssShift = 1,
-    ssAlt = 2,
-    ssCtrl = 4,
-    ssLeft = 8,
-    ssRight = 16,
-    ssMiddle = 32,
-    ssDouble = 64, // the second press of a double click
-};
+// Modifier keys and mouse buttons held: a set of the ss bits.
+enum class t_shiftstate : unsigned {};
+inline constexpr t_shiftstate ssNone {};
+inline constexpr t_shiftstate ssShift { 1 };
+inline constexpr t_shiftstate ssAlt { 2 };
+inline constexpr t_shiftstate ssCtrl { 4 };
+inline constexpr t_shiftstate ssLeft { 8 };
+inline constexpr t_shiftstate ssRight { 16 };
+inline constexpr t_shiftstate ssMiddle { 32 };
+inline constexpr t_shiftstate ssDouble { 64 }; // the second press of a double click
+
+[[nodiscard]] constexpr t_shiftstate operator|(t_shiftstate a, t_shiftstate b)
+{
+    return t_shiftstate { static_cast<unsigned>(a) | static_cast<unsigned>(b) };
+}
+[[nodiscard]] constexpr t_shiftstate operator&(t_shiftstate a, t_shiftstate b)
+{
+    return t_shiftstate { static_cast<unsigned>(a) & static_cast<unsigned>(b) };
+}
+// True when state holds every bit of bits.
+[[nodiscard]] constexpr bool Holds(t_shiftstate state, t_shiftstate bits)
+{
+    return (state & bits) == bits;
+}
 
 enum class t_mousebutton { Left, Right, Middle };
 
 // Scroll request codes.
-enum t_scrollcode : int {
-    scLineUp = 0, // line left, horizontally
-    scLineDown = 1, // line right
-    scPageUp = 2,
-    scPageDown = 3,
-    scThumbPosition = 4,
-    scThumbTrack = 5,
-    scTop = 6, // left edge
-    scBottom = 7, // right edge
-    scEndScroll = 8, // moves nothing
-};
+enum class t_scrollcode : int {};
+inline constexpr t_scrollcode scLineUp { 0 }; // line left, horizontally
+inline constexpr t_scrollcode scLineDown { 1 }; // line right
+inline constexpr t_scrollcode scPageUp { 2 };
+inline constexpr t_scrollcode scPageDown { 3 };
+inline constexpr t_scrollcode scThumbPosition { 4 };
+inline constexpr t_scrollcode scThumbTrack { 5 };
+inline constexpr t_scrollcode scTop { 6 }; // left edge
+inline constexpr t_scrollcode scBottom { 7 }; // right edge
+inline constexpr t_scrollcode scEndScroll { 8 }; // moves nothing
 
-// Virtual-key codes of the key table.
-enum t_virtualkey : int {
-    vkEnd = 35,
-    vkHome = 36,
-    vkLeft = 37,
-    vkUp = 38,
-    vkRight = 39,
-    vkDown = 40,
-    vkPrior = 33,
-    vkNext = 34,
-    vkA = 65,
-    vkC = 67,
-    vkMultiply = 106,
-    vkAdd = 107,
-    vkSubtract = 109,
-    vkOemPlus = 187, // the '=' key
-    vkOemMinus = 189, // the '-' key
-};
+// Virtual-key codes; those of the key table are named. Any other key reaches
+// KeyDown as t_virtualkey { code } and does nothing.
+enum class t_virtualkey : int {};
+inline constexpr t_virtualkey vkPrior { 33 };
+inline constexpr t_virtualkey vkNext { 34 };
+inline constexpr t_virtualkey vkEnd { 35 };
+inline constexpr t_virtualkey vkHome { 36 };
+inline constexpr t_virtualkey vkLeft { 37 };
+inline constexpr t_virtualkey vkUp { 38 };
+inline constexpr t_virtualkey vkRight { 39 };
+inline constexpr t_virtualkey vkDown { 40 };
+inline constexpr t_virtualkey vkA { 65 };
+inline constexpr t_virtualkey vkC { 67 };
+inline constexpr t_virtualkey vkMultiply { 106 };
+inline constexpr t_virtualkey vkAdd { 107 };
+inline constexpr t_virtualkey vkSubtract { 109 };
+inline constexpr t_virtualkey vkOemPlus { 187 }; // the '=' key
+inline constexpr t_virtualkey vkOemMinus { 189 }; // the '-' key
 
 // One item of the popup menu. A caption "-" is a separator.
 struct t_menuitem {
@@ -113,11 +127,6 @@ inline constexpr int kLogicalPerInch = 1440;
 enum class t_zoomdirection { Up, Down, Other };
 // The next zoom level from z in the direction.
 [[nodiscard]] int ZoomStep(int z, t_zoomdirection direction);
-
-// The kind of the segment of lower (a lower-case line) from start, 1-based:
-// 0 plain, 1 web address, 2 mail address; position moves to the segment's
-// end (the first position after it).
-[[nodiscard]] int ScanLink(std::string_view lower, int start, int &position);
 
 class t_textcontrol {
 public:
@@ -155,9 +164,9 @@ public:
     // Events; the platform's handlers run before the view's own.
     std::function<void(t_textcontrol &)> OnClick;
     std::function<void(t_textcontrol &)> OnDblClick;
-    std::function<void(t_textcontrol &, t_mousebutton, unsigned, int, int)> OnMouseDown;
-    std::function<void(t_textcontrol &, t_mousebutton, unsigned, int, int)> OnMouseUp;
-    std::function<void(t_textcontrol &, unsigned, int, int)> OnMouseMove;
+    std::function<void(t_textcontrol &, t_mousebutton, t_shiftstate, int, int)> OnMouseDown;
+    std::function<void(t_textcontrol &, t_mousebutton, t_shiftstate, int, int)> OnMouseUp;
+    std::function<void(t_textcontrol &, t_shiftstate, int, int)> OnMouseMove;
     std::function<void(t_textcontrol &)> OnBeforePrint;
     std::function<void(t_textcontrol &, int, t_menuitem &)> OnAddMenu;
     // Prints the document; set by the printing layer.
@@ -193,8 +202,8 @@ public:
     [[nodiscard]] int ScrollX() const { return m_scrollX; }
     [[nodiscard]] int ScrollY() const { return m_scrollY; }
     void SyncScrollBars();
-    void VerticalScroll(int code, int position = 0);
-    void HorizontalScroll(int code, int position = 0);
+    void VerticalScroll(t_scrollcode code, int position = 0);
+    void HorizontalScroll(t_scrollcode code, int position = 0);
     // delta: the wheel distance, negative towards the user.
     void MouseWheel(int delta);
     // The client size, when there is no window (185 x 41 at creation).
@@ -203,10 +212,10 @@ public:
     void Resize();
 
     // Input.
-    void KeyDown(int key, unsigned shift);
-    void MouseDown(t_mousebutton button, unsigned shift, int x, int y);
-    void MouseMove(unsigned shift, int x, int y);
-    void MouseUp(t_mousebutton button, unsigned shift, int x, int y);
+    void KeyDown(t_virtualkey key, t_shiftstate shift);
+    void MouseDown(t_mousebutton button, t_shiftstate shift, int x, int y);
+    void MouseMove(t_shiftstate shift, int x, int y);
+    void MouseUp(t_mousebutton button, t_shiftstate shift, int x, int y);
     void DblClick();
 
     // Selection and clipboard.

@@ -1,8 +1,8 @@
 #include "visual/icon_ex.h"
 
-#include "app/types_x.h"
 #include "platform/bmp_picture.h"
 #include "platform/byte_order.h"
+#include "platform/message_error.h"
 #include "platform/png_picture.h"
 
 #include <climits>

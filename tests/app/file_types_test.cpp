@@ -1,23 +1,14 @@
 #include "app/file_types.h"
 
-#include "app/types_x.h"
-#include "fake_desktop.h"
+#include "app/error_box.h"
+#include "app/mail_request.h"
+#include "platform/message_error.h"
+#include "support/fake_desktop.h"
 
 #include <gtest/gtest.h>
 
-namespace quillet {
-
-bool t_fakedesktop::OpenRequest(std::string_view request)
-{
-    Opened.emplace_back(request);
-    if (OpenFails)
-        SetLastOSErrorText("No application is registered for mailto.");
-    return !OpenFails;
-}
-
-} // namespace quillet
-
 using namespace quillet;
+using quillet::test::t_fakedesktop;
 
 namespace {
 

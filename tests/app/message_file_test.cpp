@@ -1,6 +1,6 @@
 #include "app/message_file.h"
 
-#include "app/types_x.h"
+#include "platform/message_error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,13 @@
 #include "app/message_view.h"
 
-#include "app/types_x.h"
-#include "fake_desktop.h"
+#include "app/startup_values.h"
+#include "platform/message_error.h"
 #include "platform/picture.h"
-#include "platform/picture_samples.h"
+#include "support/fake_desktop.h"
+#include "support/picture_samples.h"
 #include "view/text_control.h"
 
-#include "corpus_files.h"
+#include "support/corpus_files.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <string>
 
 using namespace quillet;
+using quillet::test::t_fakedesktop;
 
 namespace {
 
@@ -385,7 +387,7 @@ TEST_F(Composition, ALargeJpegIsDecodedAtTheShownSize)
 // views that end in an error line is printed.
 TEST_F(Composition, CorpusMessagesCompose)
 {
-    const auto corpus = quillet::testing::CorpusMessages();
+    const auto corpus = quillet::test::CorpusMessages();
     if (corpus.empty())
         GTEST_SKIP() << "no corpus at " << QUILLET_CORPUS;
     int files = 0;

@@ -1,7 +1,7 @@
 // quillet-cat run as a user runs it, on small fixture messages: its whole
 // output, its exit status, and what it writes.
 
-#include "app/types_x.h"
+#include "platform/message_error.h"
 #include "platform/png_picture.h"
 
 #include <gtest/gtest.h>

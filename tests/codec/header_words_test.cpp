@@ -1,9 +1,11 @@
 #include "codec/header_words.h"
 
 #include "codec/codec_internal.h"
+#include "text/text_helpers.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +14,75 @@
 
 namespace quillet {
 namespace {
+
+    // The decoding loop of DecodeHeaderWords run literally: every pass searches
+    // the whole text for every prefix again. Quadratic; the reference that the
+    // fast version must agree with.
+    std::string DecodeHeaderWordsPlain(std::string_view text)
+    {
+        std::string work(text);
+        work.push_back('\0');
+        char *begin = work.data();
+        char *end = begin + text.size();
+        bool recognised = false;
+        for (;;) {
+            const codec_internal::t_headerwordprefix *row = nullptr;
+            char *at = nullptr;
+            for (const codec_internal::t_headerwordprefix &r :
+                codec_internal::HeaderWordPrefixes()) {
+                if (const char *p = FindNoCase(begin, r.prefix, end)) {
+                    row = &r;
+                    at = begin + (p - begin);
+                    break;
+                }
+            }
+            if (row == nullptr)
+                break;
+            std::size_t prefixLength = row->prefix.size();
+            if (at > begin && at[-1] == '=') {
+                --at;
+                ++prefixLength;
+            }
+            recognised = true;
+            DeleteBytes(at, 0, prefixLength, end);
+
+            // The terminator: the first "?=" before the line end, else the first "?".
+            const std::size_t rest = static_cast<std::size_t>(end - at);
+            const void *cr = std::memchr(at, '\r', rest);
+            const std::size_t lineEnd =
+                cr != nullptr ? static_cast<std::size_t>(static_cast<const char *>(cr) - at) : rest;
+            std::size_t term = lineEnd;
+            for (std::size_t i = 0; i + 1 < lineEnd; ++i) {
+                if (at[i] == '?' && at[i + 1] == '=') {
+                    term = i;
+                    break;
+                }
+            }
+            if (term == lineEnd) {
+                const void *q = std::memchr(at, '?', lineEnd);
+                if (q != nullptr)
+                    term = static_cast<std::size_t>(static_cast<const char *>(q) - at);
+            }
+            if (term == lineEnd) {
+                if (!codec_internal::PayloadRunsToEnd(row->steps))
+                    continue;
+                term = rest;
+            }
+
+            const std::size_t decoded =
+                codec_internal::DecodeHeaderWordPayload(row->steps, at, term);
+            // The word ends two bytes after the terminator starts; one space
+            // that is followed by "=" (the next encoded word) goes with it.
+            std::size_t wordEnd = term + 2;
+            if (wordEnd + 2 <= rest && at[wordEnd] == ' ' && at[wordEnd + 1] == '=')
+                ++wordEnd;
+            DeleteBytes(at, static_cast<std::ptrdiff_t>(decoded), wordEnd - decoded, end);
+        }
+        work.resize(static_cast<std::size_t>(end - begin));
+        if (!recognised)
+            codec_internal::DecodeUnlabelledHeader(work);
+        return work;
+    }
 
     using namespace std::string_literals;
 
@@ -220,7 +291,7 @@ namespace {
             // Now and then a long text, whose positions reach the upper levels
             // of the position sets.
             const std::string text = RandomHeader(rng, round % 100 == 0 ? 1200 : 24);
-            const std::string expected = codec_internal::DecodeHeaderWordsPlain(text);
+            const std::string expected = DecodeHeaderWordsPlain(text);
             const std::string actual = DecodeHeaderWords(text);
             if (actual != expected) {
                 ADD_FAILURE() << "round " << round << ": \"" << text << "\"\nexpected \""
@@ -251,7 +322,7 @@ namespace {
         // The literal loop is quadratic; compare on a part of it, and check
         // that the whole decodes to words alone.
         const std::string part = text.substr(0, 20000);
-        EXPECT_EQ(DecodeHeaderWords(part), codec_internal::DecodeHeaderWordsPlain(part));
+        EXPECT_EQ(DecodeHeaderWords(part), DecodeHeaderWordsPlain(part));
         const std::string all = DecodeHeaderWords(text);
         EXPECT_EQ(all.find("=?"), std::string::npos);
         EXPECT_LT(all.size(), text.size() / 2);
@@ -338,8 +409,7 @@ namespace {
                 if (colon != std::string::npos) {
                     const std::string value = line.substr(colon + 1);
                     SCOPED_TRACE(entry.path().filename().string() + ": " + line);
-                    EXPECT_EQ(
-                        DecodeHeaderWords(value), codec_internal::DecodeHeaderWordsPlain(value));
+                    EXPECT_EQ(DecodeHeaderWords(value), DecodeHeaderWordsPlain(value));
                     ++fields;
                 }
                 start = end + 1;

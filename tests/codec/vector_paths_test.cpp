@@ -16,7 +16,7 @@ namespace {
     // inputs are random but fixed (seeded), and mix the bytes each decoder
     // cares about with bytes outside its alphabet.
 
-    using t_decoder = std::size_t (*)(t_simd, char *, std::size_t);
+    using t_decoder = std::size_t (*)(t_simdlevel, char *, std::size_t);
     using t_generator = std::string (*)(std::mt19937 &);
 
     std::string Pick(std::mt19937 &rng, std::string_view alphabet, std::size_t length)
@@ -166,7 +166,7 @@ namespace {
         { "ConvertUtf8 on any bytes", ConvertUtf8With, AnyBytes },
     };
 
-    std::string Decode(t_decoder decoder, t_simd simd, std::string s)
+    std::string Decode(t_decoder decoder, t_simdlevel simd, std::string s)
     {
         s.resize(decoder(simd, s.data(), s.size()));
         return s;
@@ -174,15 +174,15 @@ namespace {
 
     TEST(VectorPaths, GiveTheBytesOfThePlainPathOnRandomInput)
     {
-        for (const t_simd simd : { t_simd::Ssse3, t_simd::Avx2 }) {
-            if (!Supports(simd))
+        for (const t_simdlevel simd : { t_simdlevel::Ssse3, t_simdlevel::Avx2 }) {
+            if (!SimdLevelAvailable(simd))
                 continue;
             for (const t_path &path : kPaths) {
                 SCOPED_TRACE(path.name);
                 std::mt19937 rng(20240521);
                 for (int round = 0; round < 4000; ++round) {
                     const std::string input = path.generator(rng);
-                    const std::string plain = Decode(path.decoder, t_simd::Plain, input);
+                    const std::string plain = Decode(path.decoder, t_simdlevel::Plain, input);
                     const std::string vector = Decode(path.decoder, simd, input);
                     if (plain != vector) {
                         ADD_FAILURE() << "simd " << static_cast<int>(simd) << ", round " << round
@@ -202,8 +202,8 @@ namespace {
         const std::string line =
             "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0NTY3"
             "ODkrLw==";
-        for (const t_simd simd : { t_simd::Ssse3, t_simd::Avx2 }) {
-            if (!Supports(simd))
+        for (const t_simdlevel simd : { t_simdlevel::Ssse3, t_simdlevel::Avx2 }) {
+            if (!SimdLevelAvailable(simd))
                 continue;
             for (std::size_t at = 0; at <= line.size(); ++at) {
                 for (const char *brk : { "\r\n", "\n", "\r", "\r\n\r\n" }) {
@@ -211,8 +211,10 @@ namespace {
                     input.insert(at, brk);
                     SCOPED_TRACE(input);
                     std::string plain = input;
-                    plain.resize(RemoveLineBreaksWith(t_simd::Plain, plain.data(), plain.size()));
-                    plain.resize(Base64DecodeBlockWith(t_simd::Plain, plain.data(), plain.size()));
+                    plain.resize(
+                        RemoveLineBreaksWith(t_simdlevel::Plain, plain.data(), plain.size()));
+                    plain.resize(
+                        Base64DecodeBlockWith(t_simdlevel::Plain, plain.data(), plain.size()));
                     std::string vector = input;
                     vector.resize(RemoveLineBreaksWith(simd, vector.data(), vector.size()));
                     vector.resize(Base64DecodeBlockWith(simd, vector.data(), vector.size()));
@@ -225,14 +227,14 @@ namespace {
     TEST(VectorPaths, DecodeEveryByteValueLikeThePlainPath)
     {
         // Each byte value in every position of a block of 32 groups.
-        for (const t_simd simd : { t_simd::Ssse3, t_simd::Avx2 }) {
-            if (!Supports(simd))
+        for (const t_simdlevel simd : { t_simdlevel::Ssse3, t_simdlevel::Avx2 }) {
+            if (!SimdLevelAvailable(simd))
                 continue;
             for (int b = 0; b < 256; ++b) {
                 std::string input(128, 'Q');
                 for (std::size_t i = static_cast<std::size_t>(b) % 7; i < input.size(); i += 7)
                     input[i] = static_cast<char>(b);
-                EXPECT_EQ(Decode(Base64DecodeBlockWith, t_simd::Plain, input),
+                EXPECT_EQ(Decode(Base64DecodeBlockWith, t_simdlevel::Plain, input),
                     Decode(Base64DecodeBlockWith, simd, input))
                     << "byte " << b;
             }
@@ -252,12 +254,12 @@ namespace {
             std::ifstream in(entry.path(), std::ios::binary);
             const std::string message(
                 (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            for (const t_simd simd : { t_simd::Ssse3, t_simd::Avx2 }) {
-                if (!Supports(simd))
+            for (const t_simdlevel simd : { t_simdlevel::Ssse3, t_simdlevel::Avx2 }) {
+                if (!SimdLevelAvailable(simd))
                     continue;
                 for (const t_path &path : kPaths) {
                     SCOPED_TRACE(entry.path().filename().string() + ", " + path.name);
-                    EXPECT_EQ(Decode(path.decoder, t_simd::Plain, message),
+                    EXPECT_EQ(Decode(path.decoder, t_simdlevel::Plain, message),
                         Decode(path.decoder, simd, message));
                 }
             }

@@ -2,7 +2,7 @@
 
 #include "app/message_file.h"
 
-#include "corpus_files.h"
+#include "support/corpus_files.h"
 
 #include <gtest/gtest.h>
 
@@ -359,7 +359,7 @@ TEST(MimeParts, ManyTinyPartsSplitInOrder)
 // every field the viewer reads, on every part.
 TEST(MimeParts, CorpusMessagesSplitAndAnswerEveryLookup)
 {
-    const auto corpus = quillet::testing::CorpusMessages();
+    const auto corpus = quillet::test::CorpusMessages();
     if (corpus.empty())
         GTEST_SKIP() << "no corpus at " << QUILLET_CORPUS;
     int files = 0;

@@ -1,11 +1,12 @@
 #include "mime/part_content.h"
 
 #include "app/message_file.h"
-#include "app/types_x.h"
 #include "codec/transfer_encoding.h"
-#include "platform/picture_samples.h"
+#include "platform/message_error.h"
+#include "support/picture_samples.h"
+#include "visual/part_picture.h"
 
-#include "corpus_files.h"
+#include "support/corpus_files.h"
 #include <gmock/gmock.h>
 
 #include <gtest/gtest.h>
@@ -487,7 +488,7 @@ namespace {
 
     TEST(PartContentCorpus, EveryPartOfEveryMessageGivesTextNamesAndPicturesOrAnError)
     {
-        const auto corpus = quillet::testing::CorpusMessages();
+        const auto corpus = quillet::test::CorpusMessages();
         if (corpus.empty())
             GTEST_SKIP() << "no corpus at " << QUILLET_CORPUS;
         int pictures = 0;

@@ -1,7 +1,8 @@
 #include "platform/bmp_picture.h"
 
-#include "app/types_x.h"
-#include "platform/picture_samples.h"
+#include "platform/message_error.h"
+#include "support/load_error.h"
+#include "support/picture_samples.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,16 +13,6 @@ namespace {
     using namespace quillet::test;
     using ::testing::HasSubstr;
     using ::testing::StartsWith;
-
-    std::string LoadError(t_picture &picture, const std::string &bytes)
-    {
-        try {
-            picture.LoadFromBytes(bytes);
-        } catch (const t_messageerror &e) {
-            return e.what();
-        }
-        return "(loaded)";
-    }
 
     // Every depth and compression, each header kind, both row orders; the image
     // is 5 x 3 so rows need padding at every depth.

@@ -1,7 +1,8 @@
 #include "platform/gif_picture.h"
 
-#include "app/types_x.h"
-#include "platform/picture_samples.h"
+#include "platform/message_error.h"
+#include "support/load_error.h"
+#include "support/picture_samples.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -91,16 +92,6 @@ namespace {
         picture.LoadFromBytes(MakeGif(2, 1, kColors, { frame }));
         EXPECT_EQ(picture.Raster().At(0, 0), kBlue);
         EXPECT_EQ(picture.Raster().At(1, 0), kYellow);
-    }
-
-    std::string LoadError(t_picture &picture, const std::string &bytes)
-    {
-        try {
-            picture.LoadFromBytes(bytes);
-        } catch (const t_messageerror &e) {
-            return e.what();
-        }
-        return "(loaded)";
     }
 
     TEST(GifPicture, FailsOnDamagedFilesAndKeepsNoPicture)

@@ -1,7 +1,8 @@
 #include "platform/jpeg_picture.h"
 
-#include "app/types_x.h"
-#include "platform/picture_samples.h"
+#include "platform/message_error.h"
+#include "support/load_error.h"
+#include "support/picture_samples.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -76,16 +77,6 @@ namespace {
             t_case { "cmyk_without_adobe_marker", t_jpegkind::CmykPlain },
             t_case { "ycck_adobe", t_jpegkind::Ycck }),
         [](const auto &info) { return std::string(info.param.Name); });
-
-    std::string LoadError(t_picture &picture, const std::string &bytes)
-    {
-        try {
-            picture.LoadFromBytes(bytes);
-        } catch (const t_messageerror &e) {
-            return e.what();
-        }
-        return "(loaded)";
-    }
 
     TEST(JpegPicture, FailsOnADamagedFileAndKeepsNoPicture)
     {

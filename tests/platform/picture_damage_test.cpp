@@ -2,12 +2,12 @@
 // decoder: each either loads or fails with t_messageerror, never anything
 // worse (run under the sanitizer preset, no report either).
 
-#include "app/types_x.h"
 #include "platform/bmp_picture.h"
 #include "platform/gif_picture.h"
 #include "platform/jpeg_picture.h"
-#include "platform/picture_samples.h"
+#include "platform/message_error.h"
 #include "platform/png_picture.h"
+#include "support/picture_samples.h"
 #include "visual/icon_ex.h"
 
 #include <gtest/gtest.h>

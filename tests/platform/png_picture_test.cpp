@@ -1,8 +1,9 @@
 #include "platform/png_picture.h"
 
-#include "app/types_x.h"
+#include "platform/message_error.h"
 #include "platform/picture.h"
-#include "platform/picture_samples.h"
+#include "support/load_error.h"
+#include "support/picture_samples.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,12 +18,7 @@ namespace {
 
     std::string ErrorOf(std::string_view bytes)
     {
-        try {
-            (void)DecodePng(bytes);
-        } catch (const t_messageerror &e) {
-            return e.what();
-        }
-        return "(no error)";
+        return quillet::test::ErrorOf([&] { (void)DecodePng(bytes); });
     }
 
     // A pattern with fully transparent, half transparent and opaque pixels.

@@ -1,8 +1,8 @@
-#include "app/types_x.h"
 #include "platform/bmp_picture.h"
 #include "platform/jpeg_picture.h"
+#include "platform/message_error.h"
 #include "platform/picture.h"
-#include "platform/picture_samples.h"
+#include "support/picture_samples.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -438,8 +438,8 @@ std::string ReferenceHtmlToText(std::string_view html)
 bool AllScannersAgree(const std::string &html)
 {
     const std::string expected = ReferenceHtmlToText(html);
-    for (const t_htmlscan scan : { t_htmlscan::Plain, t_htmlscan::Sse2, t_htmlscan::Avx2 }) {
-        if (!HtmlScanAvailable(scan))
+    for (const t_simdlevel scan : { t_simdlevel::Plain, t_simdlevel::Sse2, t_simdlevel::Avx2 }) {
+        if (!SimdLevelAvailable(scan))
             continue;
         const std::string got = HtmlToText(html, scan);
         if (got != expected) {

@@ -1,6 +1,6 @@
 #include "platform/plain_canvas.h"
 
-#include "app/types_x.h"
+#include "platform/font_record.h"
 
 #include <gtest/gtest.h>
 

@@ -3,17 +3,17 @@
 // are 12 pixels high).
 
 #include "platform/cp1251.h"
+#include "support/view_fakes.h"
 #include "view/text_control.h"
-#include "view_fakes.h"
 
 #include <gtest/gtest.h>
 
 namespace quillet {
 namespace {
 
-    using testing::t_fakeclipboard;
-    using testing::t_fakewindow;
-    using testing::t_testpicture;
+    using test::t_fakeclipboard;
+    using test::t_fakewindow;
+    using test::t_testpicture;
 
     struct ControlTest : ::testing::Test {
         ControlTest() { view.Font = { "DejaVu Sans", 9, clWindowText, 0 }; }
@@ -54,7 +54,7 @@ namespace {
     TEST_F(ControlTest, PageDownMovesTheClientHeightLessTenPixels)
     {
         AddLines(100);
-        view.KeyDown(vkNext, 0);
+        view.KeyDown(vkNext, ssNone);
         EXPECT_EQ(view.ScrollY(), 290);
         ASSERT_FALSE(window.Scrolls.empty());
         EXPECT_EQ(window.Scrolls.back(), (t_point { 0, -290 }));
@@ -65,10 +65,10 @@ namespace {
     TEST_F(ControlTest, ArrowsMoveByTheLineStep)
     {
         AddLines(100);
-        view.KeyDown(vkDown, 0);
+        view.KeyDown(vkDown, ssNone);
         view.KeyDown(vkDown, ssCtrl);
         EXPECT_EQ(view.ScrollY(), 24);
-        view.KeyDown(vkUp, 0);
+        view.KeyDown(vkUp, ssNone);
         EXPECT_EQ(view.ScrollY(), 12);
         view.MouseWheel(-120);
         EXPECT_EQ(view.ScrollY(), 24);
@@ -81,9 +81,9 @@ namespace {
         view.Clear();
         for (int i = 0; i < 10; ++i)
             view.AddPicture(0, 10, t_testpicture(100, 100), 0);
-        view.KeyDown(vkDown, 0);
+        view.KeyDown(vkDown, ssNone);
         EXPECT_EQ(view.ScrollY(), 0);
-        view.KeyDown(vkNext, 0);
+        view.KeyDown(vkNext, ssNone);
         EXPECT_EQ(view.ScrollY(), 290);
     }
 
@@ -94,9 +94,9 @@ namespace {
             SCOPED_TRACE(zoom);
             view.SetZoom(zoom);
             const int total = view.ViewCanvas().LogicalToDeviceY(view.Blocks().ExtentHeight) + 1;
-            view.KeyDown(vkEnd, 0);
+            view.KeyDown(vkEnd, ssNone);
             EXPECT_EQ(view.ScrollY(), total - 300);
-            view.KeyDown(vkHome, 0);
+            view.KeyDown(vkHome, ssNone);
             EXPECT_EQ(view.ScrollY(), 0);
             view.VerticalScroll(scBottom);
             EXPECT_EQ(view.ScrollY(), total - 300);
@@ -106,8 +106,8 @@ namespace {
     TEST_F(ControlTest, ADocumentShorterThanTheViewCannotScroll)
     {
         AddLines(3);
-        for (int code : { scLineDown, scPageDown, scBottom, scThumbTrack }) {
-            SCOPED_TRACE(code);
+        for (t_scrollcode code : { scLineDown, scPageDown, scBottom, scThumbTrack }) {
+            SCOPED_TRACE(static_cast<int>(code));
             view.VerticalScroll(code, 50);
             EXPECT_EQ(view.ScrollY(), 0);
         }
@@ -129,21 +129,21 @@ namespace {
     {
         view.Clear();
         view.AddText(0, 0, std::string(200, 'x'));
-        view.KeyDown(vkRight, 0);
+        view.KeyDown(vkRight, ssNone);
         EXPECT_EQ(view.ScrollX(), 6);
         view.HorizontalScroll(scPageDown);
         EXPECT_EQ(view.ScrollX(), 6 + 390);
         view.HorizontalScroll(scBottom);
         // 20 + 1200 + 10 pixels wide, plus one.
         EXPECT_EQ(view.ScrollX(), 1231 - 400);
-        view.KeyDown(vkLeft, 0);
+        view.KeyDown(vkLeft, ssNone);
         EXPECT_EQ(view.ScrollX(), 1231 - 406);
     }
 
     TEST_F(ControlTest, ScrollBarsFollowTheExtentAndPosition)
     {
         AddLines(100);
-        view.KeyDown(vkNext, 0);
+        view.KeyDown(vkNext, ssNone);
         ASSERT_GE(window.Ranges.size(), 2u);
         const auto &vertical = window.Ranges[window.Ranges.size() - 2];
         EXPECT_EQ(vertical.Bar, t_scrollbar::Vertical);
@@ -159,7 +159,7 @@ namespace {
     TEST_F(ControlTest, ResizingClampsThePositionToTheNewClientSize)
     {
         AddLines(30); // 380 pixels
-        view.KeyDown(vkEnd, 0);
+        view.KeyDown(vkEnd, ssNone);
         EXPECT_EQ(view.ScrollY(), 381 - 300);
         window.Size = { 400, 500 };
         view.Resize();
@@ -168,8 +168,8 @@ namespace {
 
     struct KeyRow {
         const char *name;
-        int key;
-        unsigned shift;
+        t_virtualkey key;
+        t_shiftstate shift;
         int zoom;
         bool selected;
         int copies;
@@ -183,13 +183,13 @@ namespace {
             { "Ctrl+C copies even nothing", vkC, ssCtrl, 100, false, 1 },
             { "Ctrl+Shift+C copies nothing", vkC, ssCtrl | ssShift, 100, false, 0 },
             { "Ctrl+C with a button held copies nothing", vkC, ssCtrl | ssLeft, 100, false, 0 },
-            { "numeric plus zooms in", vkAdd, 0, 150, false, 0 },
-            { "the '=' key zooms in", vkOemPlus, 0, 150, false, 0 },
+            { "numeric plus zooms in", vkAdd, ssNone, 150, false, 0 },
+            { "the '=' key zooms in", vkOemPlus, ssNone, 150, false, 0 },
             { "Shift+'=' is '+' and does not zoom", vkOemPlus, ssShift, 100, false, 0 },
-            { "numeric minus zooms out", vkSubtract, 0, 75, false, 0 },
-            { "the '-' key zooms out", vkOemMinus, 0, 75, false, 0 },
+            { "numeric minus zooms out", vkSubtract, ssNone, 75, false, 0 },
+            { "the '-' key zooms out", vkOemMinus, ssNone, 75, false, 0 },
             { "Ctrl+'-' does not zoom", vkOemMinus, ssCtrl, 100, false, 0 },
-            { "numeric multiply is full size", vkMultiply, 0, 100, false, 0 },
+            { "numeric multiply is full size", vkMultiply, ssNone, 100, false, 0 },
         };
         for (const KeyRow &row : rows) {
             SCOPED_TRACE(row.name);
@@ -208,13 +208,13 @@ namespace {
     {
         AddLines(2);
         view.ZoomLocked = true;
-        view.KeyDown(vkAdd, 0);
-        view.KeyDown(vkOemMinus, 0);
+        view.KeyDown(vkAdd, ssNone);
+        view.KeyDown(vkOemMinus, ssNone);
         EXPECT_EQ(view.Zoom(), 100);
         view.ZoomLocked = false;
         view.SetZoom(500);
         view.ZoomLocked = true;
-        view.KeyDown(vkMultiply, 0);
+        view.KeyDown(vkMultiply, ssNone);
         EXPECT_EQ(view.Zoom(), 500);
     }
 
@@ -274,7 +274,7 @@ namespace {
     TEST_F(ControlTest, MovingWithoutTheButtonOnlyRemembersThePosition)
     {
         AddLines(100);
-        view.MouseMove(0, 30, 100);
+        view.MouseMove(ssNone, 30, 100);
         EXPECT_TRUE(view.SelectionEmpty());
         EXPECT_TRUE(window.Invalidations.empty() || window.Invalidations.back().Whole);
     }
@@ -386,7 +386,7 @@ namespace {
         view.SelectAll();
         EXPECT_EQ(view.GetSelectedText(), "one\r\ntwo");
         // 10 + 24 + 10 pixels and one more in a client area 41 pixels high.
-        view.KeyDown(vkNext, 0);
+        view.KeyDown(vkNext, ssNone);
         EXPECT_EQ(view.ScrollY(), 4);
     }
 
@@ -394,10 +394,10 @@ namespace {
     {
         AddLines(3);
         std::vector<std::string> seen;
-        view.OnMouseDown = [&seen](t_textcontrol &c, t_mousebutton, unsigned, int, int) {
+        view.OnMouseDown = [&seen](t_textcontrol &c, t_mousebutton, t_shiftstate, int, int) {
             seen.push_back(c.ClickedItem() ? "item" : "none");
         };
-        view.OnMouseMove = [&seen](t_textcontrol &c, unsigned, int, int) {
+        view.OnMouseMove = [&seen](t_textcontrol &c, t_shiftstate, int, int) {
             seen.push_back(c.SelectionEmpty() ? "empty" : "selected");
         };
         view.MouseDown(t_mousebutton::Left, ssLeft, 25, 15);

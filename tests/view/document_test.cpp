@@ -3,9 +3,9 @@
 // units) high and 6 pixels (90 units) per character; margins are 20 pixels
 // (300 units) on the left and 10 pixels (150 units) on top.
 
+#include "support/view_fakes.h"
 #include "view/blocks.h"
 #include "view/text_control.h"
-#include "view_fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 namespace quillet {
 namespace {
 
-    using testing::t_testpicture;
+    using test::t_testpicture;
 
     struct DocumentTest : ::testing::Test {
         DocumentTest()
@@ -267,8 +267,8 @@ namespace {
         view.SetZoom(25);
         view.SelectAll();
         EXPECT_FALSE(view.GetSelectedText().empty());
-        view.KeyDown(vkEnd, 0);
-        view.KeyDown(vkRight, 0);
+        view.KeyDown(vkEnd, ssNone);
+        view.KeyDown(vkRight, ssNone);
         t_plaincanvas canvas;
         view.Paint(canvas, { 0, 0, 100, 100 }, true);
         for (std::size_t i = 0; i < view.Blocks().Count(); ++i) {

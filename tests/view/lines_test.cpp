@@ -1,12 +1,13 @@
+#include "support/view_fakes.h"
+#include "view/link_detection.h"
 #include "view/text_control.h"
-#include "view_fakes.h"
 
 #include <gtest/gtest.h>
 
 namespace quillet {
 namespace {
 
-    using testing::t_fakewindow;
+    using test::t_fakewindow;
 
     struct LinesTest : ::testing::Test {
         LinesTest()
@@ -75,7 +76,7 @@ namespace {
         view.AddLinkedText(0, 0, "see www.a.b, mail x@y");
         struct Expected {
             const char *text;
-            unsigned char kind;
+            t_itemkind kind;
         };
         const Expected expected[] = {
             { "see ", ikPlain },

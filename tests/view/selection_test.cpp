@@ -2,17 +2,17 @@
 // pixels high, 6 pixels or 90 logical units per character).
 
 #include "platform/cp1251.h"
+#include "support/view_fakes.h"
 #include "view/text_control.h"
-#include "view_fakes.h"
 
 #include <gtest/gtest.h>
 
 namespace quillet {
 namespace {
 
-    using testing::t_fakeclipboard;
-    using testing::t_fakewindow;
-    using testing::t_testpicture;
+    using test::t_fakeclipboard;
+    using test::t_fakewindow;
+    using test::t_testpicture;
 
     struct SelectionTest : ::testing::Test {
         SelectionTest()

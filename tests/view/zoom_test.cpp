@@ -1,12 +1,12 @@
+#include "support/view_fakes.h"
 #include "view/text_control.h"
-#include "view_fakes.h"
 
 #include <gtest/gtest.h>
 
 namespace quillet {
 namespace {
 
-    using testing::t_fakewindow;
+    using test::t_fakewindow;
 
     TEST(ZoomStep, WalksTheTenLevelsAndStopsAtTheEnds)
     {
@@ -139,7 +139,7 @@ namespace {
     {
         for (int i = 0; i < 40; ++i)
             view.AddText(0, 0, "line");
-        view.KeyDown(vkEnd, 0);
+        view.KeyDown(vkEnd, ssNone);
         ASSERT_GT(view.ScrollY(), 0);
         view.SetZoom(25);
         // 40 lines of 3 pixels fit into the 300-pixel view.

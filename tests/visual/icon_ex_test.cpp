@@ -1,8 +1,9 @@
 #include "visual/icon_ex.h"
 
-#include "app/types_x.h"
 #include "platform/bmp_picture.h"
-#include "platform/picture_samples.h"
+#include "platform/message_error.h"
+#include "support/load_error.h"
+#include "support/picture_samples.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,16 +25,6 @@ namespace {
         image.Height = size;
         image.Pixels.assign(static_cast<std::size_t>(size * size), color);
         return { size, size, colors, bpp, image, {} };
-    }
-
-    std::string ErrorOf(const std::function<void()> &action)
-    {
-        try {
-            action();
-        } catch (const t_messageerror &e) {
-            return e.what();
-        }
-        return "(no error)";
     }
 
     class IconEx : public ::testing::Test {

@@ -4,9 +4,11 @@
 
 #include "app/qt/desktop_freedesktop.h"
 
-#include "app/types_x.h"
+#include "app/error_box.h"
 #include "platform/cp1251.h"
 #include "platform/icon_handle.h"
+#include "platform/qt/qt_text.h"
+#include "text/text_helpers.h"
 
 #include <QDir>
 #include <QIcon>
@@ -20,16 +22,6 @@
 namespace quillet {
 
 namespace {
-
-    QString FromCp1251(std::string_view s)
-    {
-        return QString::fromStdString(Cp1251ToUtf8(s));
-    }
-
-    std::string ToCp1251(const QString &s)
-    {
-        return Utf8ToCp1251(s.toStdString());
-    }
 
     // The URI scheme whose default handler is the client of a kind.
     const char *SchemeOfKind(std::string_view kind)
@@ -94,26 +86,26 @@ std::optional<std::string> t_freedesktop::ClientDisplayName(std::string_view, st
 std::optional<std::string> t_freedesktop::ExtensionClass(std::string_view extension)
 {
     const QList<QMimeType> types =
-        QMimeDatabase().mimeTypesForFileName("x" + FromCp1251(extension));
+        QMimeDatabase().mimeTypesForFileName("x" + Cp1251ToQString(extension));
     if (types.isEmpty())
         return std::nullopt;
-    return ToCp1251(types.first().name());
+    return QStringToCp1251(types.first().name());
 }
 
 std::optional<std::string> t_freedesktop::ClassDefaultIcon(std::string_view className)
 {
-    const QMimeType type = QMimeDatabase().mimeTypeForName(FromCp1251(className));
+    const QMimeType type = QMimeDatabase().mimeTypeForName(Cp1251ToQString(className));
     if (!type.isValid())
         return std::nullopt;
     if (QIcon::hasThemeIcon(type.iconName()))
-        return ToCp1251(type.iconName());
-    return ToCp1251(type.genericIconName());
+        return QStringToCp1251(type.iconName());
+    return QStringToCp1251(type.genericIconName());
 }
 
 std::unique_ptr<t_iconhandle> t_freedesktop::ExtractIcon(std::string_view source, int /*index*/)
 {
     // Icon themes hold one icon a name; the index has no meaning there.
-    const QIcon icon = QIcon::fromTheme(FromCp1251(source));
+    const QIcon icon = QIcon::fromTheme(Cp1251ToQString(source));
     if (icon.isNull())
         return nullptr;
     const QImage image = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
@@ -134,27 +126,15 @@ std::unique_ptr<t_iconhandle> t_freedesktop::ExtractIcon(std::string_view source
 
 std::string t_freedesktop::TypeDescription(std::string_view name)
 {
-    const QList<QMimeType> types = QMimeDatabase().mimeTypesForFileName(FromCp1251(name));
-    return types.isEmpty() ? std::string() : ToCp1251(types.first().comment());
+    const QList<QMimeType> types = QMimeDatabase().mimeTypesForFileName(Cp1251ToQString(name));
+    return types.isEmpty() ? std::string() : QStringToCp1251(types.first().comment());
 }
 
 std::string RequestToUri(std::string_view request)
 {
     const std::string utf8 = Cp1251ToUtf8(request);
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string uri;
-    uri.reserve(utf8.size());
-    for (char c : utf8) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b <= 32 || b >= 127 || c == '<' || c == '>' || c == '"') {
-            uri.push_back('%');
-            uri.push_back(kHex[b >> 4]);
-            uri.push_back(kHex[b & 15]);
-        } else {
-            uri.push_back(c);
-        }
-    }
-    return uri;
+    return PercentEncode(utf8,
+        [](unsigned char b) { return b <= 32 || b >= 127 || b == '<' || b == '>' || b == '"'; });
 }
 
 bool t_freedesktop::OpenRequest(std::string_view request)

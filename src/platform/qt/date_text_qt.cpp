@@ -2,6 +2,7 @@
 
 #include "platform/cp1251.h"
 #include "platform/date_text.h"
+#include "platform/qt/qt_text.h"
 
 #include <QDate>
 #include <QLocale>
@@ -39,8 +40,7 @@ namespace {
         if (t.Hour != 0 || t.Minute != 0 || t.Second != 0)
             text += u' '
                 + locale.toString(QTime(t.Hour, t.Minute, t.Second), TimeFormatWithoutZone(locale));
-        return Utf16ToCp1251(std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()),
-            static_cast<std::size_t>(text.size())));
+        return QStringToCp1251(text);
     }
 
 } // namespace

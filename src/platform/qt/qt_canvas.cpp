@@ -1,7 +1,8 @@
 #include "platform/qt/qt_canvas.h"
 
-#include "app/types_x.h"
 #include "platform/cp1251.h"
+#include "platform/message_error.h"
+#include "platform/qt/qt_text.h"
 
 #include <QColor>
 #include <QFontMetrics>
@@ -21,20 +22,14 @@ namespace {
 
     QColor ToQColor(t_color rgb)
     {
-        return QColor(static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
-            static_cast<int>((rgb >> 16) & 0xFF));
+        return { static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+            static_cast<int>((rgb >> 16) & 0xFF) };
     }
 
     t_color FromQColor(const QColor &c)
     {
         return static_cast<t_color>(c.red()) | (static_cast<t_color>(c.green()) << 8)
             | (static_cast<t_color>(c.blue()) << 16);
-    }
-
-    QString ToQString(std::string_view cp1251)
-    {
-        const std::u16string s = Cp1251ToUtf16(cp1251);
-        return QString(reinterpret_cast<const QChar *>(s.data()), static_cast<qsizetype>(s.size()));
     }
 
 } // namespace
@@ -94,7 +89,7 @@ const t_qtcanvas::t_realised &t_qtcanvas::Realise()
 {
     if (!m_fontDirty)
         return m_fonts[m_current];
-    const t_canvasfont &f = Font();
+    const t_fontrecord &f = Font();
     const int pixels = static_cast<int>(std::clamp(std::lround(CharHeightPixels()), 1L, 100000L));
     for (std::size_t i = 0; i < m_fonts.size(); ++i) {
         if (m_fonts[i].PixelSize == pixels && m_fonts[i].Font == f) {
@@ -105,7 +100,7 @@ const t_qtcanvas::t_realised &t_qtcanvas::Realise()
     }
     QFont q;
     if (!f.Name.empty())
-        q.setFamily(ToQString(f.Name));
+        q.setFamily(Cp1251ToQString(f.Name));
     q.setPixelSize(pixels);
     q.setBold((f.Style & fsBold) != 0);
     q.setItalic((f.Style & fsItalic) != 0);
@@ -174,28 +169,40 @@ void t_qtcanvas::DeviceText(
     }
     m_painter->setFont(r.QtFont);
     m_painter->setPen(ToQColor(textRgb));
-    // Only the characters that meet the clip are drawn, each at the sum of
-    // the advances before it.
     int first = 0;
     int last = static_cast<int>(text.size());
     double left = x;
-    if (m_painter->hasClipping()) {
-        const QRect clip = m_painter->clipBoundingRect().toAlignedRect();
-        double pos = x;
-        int i = 0;
-        while (i < last && pos + Advance(static_cast<unsigned char>(text[i])) < clip.left()) {
-            pos += Advance(static_cast<unsigned char>(text[i]));
-            ++i;
-        }
-        first = i;
-        left = pos;
-        while (i < last && pos <= clip.right()) {
-            pos += Advance(static_cast<unsigned char>(text[i]));
-            ++i;
-        }
-        last = i;
-    }
+    VisibleSpan(text, x, first, last, left);
     const double baseline = bottom - r.Descent;
+    const double right = DrawCharacters(text, first, last, left, baseline);
+    DrawFontLines(left, right, baseline, textRgb);
+}
+
+// Only the characters that meet the clip are drawn, each at the sum of the
+// advances before it.
+void t_qtcanvas::VisibleSpan(std::string_view text, int x, int &first, int &last, double &left)
+{
+    if (!m_painter->hasClipping())
+        return;
+    const QRect clip = m_painter->clipBoundingRect().toAlignedRect();
+    double pos = x;
+    int i = 0;
+    while (i < last && pos + Advance(static_cast<unsigned char>(text[i])) < clip.left()) {
+        pos += Advance(static_cast<unsigned char>(text[i]));
+        ++i;
+    }
+    first = i;
+    left = pos;
+    while (i < last && pos <= clip.right()) {
+        pos += Advance(static_cast<unsigned char>(text[i]));
+        ++i;
+    }
+    last = i;
+}
+
+t_qtcanvas::t_realised &t_qtcanvas::FontWithGlyphs()
+{
+    Realise();
     t_realised &font = m_fonts[m_current];
     if (!font.GlyphsKnown) {
         font.Raw = QRawFont::fromFont(font.QtFont);
@@ -207,15 +214,22 @@ void t_qtcanvas::DeviceText(
         }
         font.GlyphsKnown = true;
     }
-    // The glyphs the font has are drawn in one run at their positions; the
-    // others one by one, so that Qt finds a font that has them.
+    return font;
+}
+
+// The glyphs the font has are drawn in one run at their positions; the others
+// one by one, so that Qt finds a font that has them.
+double t_qtcanvas::DrawCharacters(
+    std::string_view text, int first, int last, double left, double baseline)
+{
+    const t_realised &font = FontWithGlyphs();
     QList<quint32> glyphs;
     QList<QPointF> positions;
     glyphs.reserve(last - first);
     positions.reserve(last - first);
     double pos = left;
     for (int i = first; i < last; ++i) {
-        const unsigned char b = static_cast<unsigned char>(text[static_cast<std::size_t>(i)]);
+        const auto b = static_cast<unsigned char>(text[static_cast<std::size_t>(i)]);
         const quint32 glyph = font.Glyph[b];
         if (glyph != 0) {
             glyphs.push_back(glyph);
@@ -234,15 +248,21 @@ void t_qtcanvas::DeviceText(
         run.setPositions(positions);
         m_painter->drawGlyphRun(QPointF(0, 0), run);
     }
-    // Underline and strike-out span the whole string, as the font draws them.
+    return pos;
+}
+
+// Underline and strike-out span the whole string, as the font draws them.
+void t_qtcanvas::DrawFontLines(double left, double right, double baseline, t_color textRgb)
+{
+    const t_realised &font = m_fonts[m_current];
     const QFontMetricsF &m = font.Metrics;
     const double lineWidth = std::max(1.0, m.lineWidth());
     if (font.QtFont.underline())
         m_painter->fillRect(
-            QRectF(left, baseline + m.underlinePos(), pos - left, lineWidth), ToQColor(textRgb));
+            QRectF(left, baseline + m.underlinePos(), right - left, lineWidth), ToQColor(textRgb));
     if (font.QtFont.strikeOut())
         m_painter->fillRect(
-            QRectF(left, baseline - m.strikeOutPos(), pos - left, lineWidth), ToQColor(textRgb));
+            QRectF(left, baseline - m.strikeOutPos(), right - left, lineWidth), ToQColor(textRgb));
 }
 
 void t_qtcanvas::DeviceClip(const t_rect *r)
@@ -262,7 +282,7 @@ void t_qtcanvas::DrawRaster(const t_rect &dest, const t_raster &raster)
     // t_pixel is 0xAARRGGBB, the layout of Format_ARGB32; the image borrows
     // the pixels for the call.
     const QImage image(reinterpret_cast<const uchar *>(raster.Pixels.data()), raster.Width,
-        raster.Height, raster.Width * 4, QImage::Format_ARGB32);
+        raster.Height, static_cast<qsizetype>(raster.Width) * 4, QImage::Format_ARGB32);
     m_painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
     m_painter->drawImage(QRect(dest.Left, dest.Top, dest.Width(), dest.Height()), image);
 }

@@ -57,7 +57,7 @@ protected:
 private:
     // A realised font: the drawing font at a pixel size, with its metrics.
     struct t_realised {
-        t_canvasfont Font;
+        t_fontrecord Font;
         int PixelSize;
         QFont QtFont;
         QFontMetricsF Metrics;
@@ -75,6 +75,14 @@ private:
     const t_realised &Realise();
     [[nodiscard]] double Advance(unsigned char b);
     [[nodiscard]] int Width(std::string_view text);
+    // DeviceText's parts: the characters [first, last) of text that meet the
+    // clip, the first of them at left; the glyph table of the current font;
+    // drawing those characters from left on the baseline (returns where they
+    // end); and the underline and strike-out from left to right.
+    void VisibleSpan(std::string_view text, int x, int &first, int &last, double &left);
+    t_realised &FontWithGlyphs();
+    double DrawCharacters(std::string_view text, int first, int last, double left, double baseline);
+    void DrawFontLines(double left, double right, double baseline, t_color textRgb);
 
     QPainter *m_painter = nullptr;
     QPaintDevice *m_device = nullptr;

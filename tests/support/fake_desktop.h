@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace quillet {
+namespace quillet::test {
 
 class t_fakedesktop final : public t_desktop {
 public:
@@ -78,4 +78,4 @@ private:
     }
 };
 
-} // namespace quillet
+} // namespace quillet::test

@@ -1,4 +1,4 @@
-#include "platform/picture_samples.h"
+#include "support/picture_samples.h"
 
 #include <algorithm>
 #include <cstdio>

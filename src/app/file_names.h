@@ -1,9 +1,8 @@
 #pragma once
 
-// Requests on the user's behalf that need no desktop: mail addresses and mail
-// requests, safe file names, extensions, and finding, naming and deleting
-// files. Texts are Windows-1251 unless said otherwise; paths are the file
-// system's own bytes (UTF-8).
+// File names: safe names, extensions, the name an attachment is saved under,
+// and finding, naming and deleting files by mask. Names shown to the user
+// are Windows-1251; paths are the file system's own bytes (UTF-8).
 
 #include <string>
 #include <string_view>
@@ -11,27 +10,24 @@
 
 namespace quillet {
 
-struct t_mailaddress {
-    std::string Name;
-    std::string Address;
-    friend bool operator==(const t_mailaddress &, const t_mailaddress &) = default;
-};
-
-// 'Sales Desk <desk_box>' gives 'Sales Desk' and 'desk_box'. Without a pair of
-// angle brackets holding at least four characters both are the whole text.
-[[nodiscard]] t_mailaddress SplitMailAddress(std::string_view text);
-
-// The "mailto:" request for an address text and a subject. Bytes below 32 and
-// "%", "&", "?" and "#" are escaped as %XX, so a subject cannot add fields to
-// the request; "?" is removed from the display name.
-[[nodiscard]] std::string MailRequestText(std::string_view address, std::string_view subject);
-
 // Line breaks, '"', '*', '/', ':', '<', '>', '?', '\' and '|' become '_'.
 [[nodiscard]] std::string SafeFileName(std::string_view text);
 
 // From the last '.' to the end, when that dot follows the last '/', '\' and
 // ':'; otherwise empty. 'archive.tar.gz' gives '.gz'.
 [[nodiscard]] std::string FileExtension(std::string_view name);
+
+// The name an attachment is saved under, before it is made plain: its shown
+// name, with ".eml" added for an embedded message (content type
+// "message/rfc822").
+[[nodiscard]] std::string AttachmentFileName(
+    std::string_view shownName, std::string_view contentType);
+
+// A plain file name (UTF-8) for a Windows-1251 name: SafeFileName with
+// control bytes as '_' too, never empty, "." or ".." ("attachment" instead),
+// and cut to 200 bytes (room for "[n]" within the file system's limit),
+// keeping an extension of up to 32 bytes and whole UTF-8 sequences.
+[[nodiscard]] std::string PlainFileName(std::string_view cp1251Name);
 
 // True when a file (not a folder, not starting with '.') matches the path,
 // whose last component may hold the wildcards '*' and '?'.

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace quillet::testing {
+namespace quillet::test {
 
 // The .eml files of the corpus folder, sorted by name; empty when the folder
 // is absent (tests then skip themselves).
@@ -24,4 +24,4 @@ inline std::vector<std::filesystem::path> CorpusMessages()
     return files;
 }
 
-} // namespace quillet::testing
+} // namespace quillet::test

@@ -1,4 +1,4 @@
-#include "app/shell_x.h"
+#include "app/file_names.h"
 
 #include <gtest/gtest.h>
 
@@ -9,40 +9,7 @@
 
 using namespace quillet;
 
-TEST(ShellX, SplitMailAddress)
-{
-    struct Row {
-        const char *name;
-        const char *text;
-        t_mailaddress expected;
-    };
-    const Row rows[] = {
-        { "name and address", "Sales Desk <desk_box>", { "Sales Desk", "desk_box" } },
-        { "short address not split", "Desk <abc>", { "Desk <abc>", "Desk <abc>" } },
-        { "no brackets", "desk@example.org", { "desk@example.org", "desk@example.org" } },
-        { "nothing before the bracket", "<desk_box>", { "desk_box", "desk_box" } },
-        { "only quotes and blanks before", "\" \" <desk_box>", { "desk_box", "desk_box" } },
-        { "quoted name", "\"Petr\" <p@x.ru>", { "Petr", "p@x.ru" } },
-        { "last brackets count", "a <b> c <dd@e.f>", { "a <b> c", "dd@e.f" } },
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(SplitMailAddress(row.text), row.expected);
-    }
-}
-
-TEST(ShellX, MailRequestEscapesWhatCouldAddFields)
-{
-    EXPECT_EQ(MailRequestText("Sales Desk <desk_box>", "Re: a & b"),
-        "mailto:Sales Desk <desk_box>?subject=Re: a %26 b");
-    EXPECT_EQ(MailRequestText("Who? <w@x.org>", "100%?#\r\n"),
-        "mailto:Who <w@x.org>?subject=100%25%3F%23%0D%0A");
-    // Windows-1251 letters pass unchanged.
-    EXPECT_EQ(
-        MailRequestText("a@b.cd", "\xcf\xf0\xe8"), "mailto:a@b.cd <a@b.cd>?subject=\xcf\xf0\xe8");
-}
-
-TEST(ShellX, SafeFileNameAndExtension)
+TEST(FileNames, SafeFileNameAndExtension)
 {
     EXPECT_EQ(SafeFileName("a/b:c?.txt"), "a_b_c_.txt");
     EXPECT_EQ(SafeFileName("x\r\n\"*<>\\|y"), "x________y");
@@ -53,7 +20,7 @@ TEST(ShellX, SafeFileNameAndExtension)
     EXPECT_EQ(FileExtension(".eml"), ".eml");
 }
 
-class ShellFiles : public ::testing::Test {
+class FileNamesOnDisk : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -68,7 +35,41 @@ protected:
     std::filesystem::path m_dir;
 };
 
-TEST_F(ShellFiles, MasksSkipFoldersAndHiddenFiles)
+TEST(FileNames, AttachmentsAreSavedUnderPlainNames)
+{
+    struct Row {
+        const char *name;
+        std::string shown; // Windows-1251
+        const char *type;
+        std::string expected; // UTF-8
+    };
+    const Row rows[] = {
+        { "an ordinary name", "report.pdf", "application/pdf", "report.pdf" },
+        { "an embedded message gets .eml", "Re: hello", "message/rfc822", "Re_ hello.eml" },
+        { "separators and control bytes", "a/b\\c\tq\x1b.txt", "text/plain", "a_b_c_q_.txt" },
+        { "dots alone", "..", "text/plain", "attachment" },
+        { "Cyrillic in UTF-8", "\xCE\xF2\xF7\xB8\xF2.doc", "application/msword",
+            "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82.doc" },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(PlainFileName(AttachmentFileName(row.shown, row.type)), row.expected);
+    }
+}
+
+TEST(FileNames, LongNamesAreCutKeepingTheExtensionAndWholeCharacters)
+{
+    // 150 Cyrillic letters are 300 bytes of UTF-8.
+    const std::string name = PlainFileName(std::string(150, '\xE0') + ".txt");
+    EXPECT_LE(name.size(), 200u);
+    EXPECT_EQ(name.substr(name.size() - 4), ".txt");
+    EXPECT_EQ((name.size() - 4) % 2, 0u) << "a UTF-8 sequence was cut";
+    // An extension longer than 32 bytes is not kept.
+    EXPECT_EQ(
+        PlainFileName(std::string(300, 'a') + "." + std::string(40, 'e')), std::string(200, 'a'));
+}
+
+TEST_F(FileNamesOnDisk, MasksSkipFoldersAndHiddenFiles)
 {
     Touch(".hidden.pdf");
     EXPECT_FALSE(FileExistsByMask(Dir() + "/*.pdf")); // only a folder and a hidden file
@@ -85,7 +86,7 @@ TEST_F(ShellFiles, MasksSkipFoldersAndHiddenFiles)
     EXPECT_FALSE(FileExistsByMask(Dir() + "/b.txt"));
 }
 
-TEST_F(ShellFiles, UniqueNamesCountFromTheFirstName)
+TEST_F(FileNamesOnDisk, UniqueNamesCountFromTheFirstName)
 {
     EXPECT_EQ(UniqueFileName(Dir(), "report.pdf", false), Dir() + "/report.pdf");
     Touch("report.pdf");

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace quillet::testing {
+namespace quillet::test {
 
 class t_fakewindow : public t_textwindow {
 public:
@@ -107,4 +107,4 @@ public:
     int Sets = 0;
 };
 
-} // namespace quillet::testing
+} // namespace quillet::test

@@ -1,4 +1,8 @@
-#include "app/types_x.h"
+#include "app/error_box.h"
+#include "app/startup_values.h"
+#include "app/version_text.h"
+#include "platform/keyboard_layout.h"
+#include "platform/message_error.h"
 
 #include <gtest/gtest.h>
 

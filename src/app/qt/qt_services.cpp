@@ -1,9 +1,7 @@
-#include "cat_png.h"
+#include "app/qt/qt_services.h"
 
 #include "app/desktop.h"
 #include "app/qt/desktop_freedesktop.h"
-#include "app/qt/view_image.h"
-#include "platform/cp1251.h"
 #include "platform/date_text.h"
 #include "platform/qt/date_text_qt.h"
 
@@ -16,10 +14,12 @@ namespace quillet {
 
 namespace {
 
+    const char *g_program = "quillet";
+
     void QuietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
     {
         if (type == QtCriticalMsg || type == QtFatalMsg)
-            std::fprintf(stderr, "quillet-cat: %s\n", message.toLocal8Bit().constData());
+            std::fprintf(stderr, "%s: %s\n", g_program, message.toLocal8Bit().constData());
     }
 
 } // namespace
@@ -33,11 +33,11 @@ struct t_qtservices::t_impl {
     t_freedesktop Desktop;
 };
 
-t_qtservices::t_qtservices(int &argc, char **argv)
+t_qtservices::t_qtservices(int &argc, char **argv, const char *program, bool offscreen)
 {
+    g_program = program;
     qInstallMessageHandler(&QuietMessages);
-    // quillet-cat never needs a display.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    if (offscreen && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     m_impl = std::make_unique<t_impl>(argc, argv);
     SetDesktop(&m_impl->Desktop);
@@ -48,20 +48,6 @@ t_qtservices::~t_qtservices()
 {
     SetDesktop(nullptr);
     SetDateTimeTextFunction(nullptr);
-}
-
-int RenderPng(const std::string &file, const std::string &out, int width)
-{
-    const t_viewimage view = RenderMessageImage(file, width);
-    if (!view.Image.save(QString::fromStdString(out), "PNG")) {
-        std::fprintf(stderr, "quillet-cat: cannot write %s\n", out.c_str());
-        return 3;
-    }
-    if (!view.ErrorText.empty()) {
-        std::fprintf(stderr, "quillet-cat: %s\n", Cp1251ToUtf8(view.ErrorText).c_str());
-        return 1;
-    }
-    return 0;
 }
 
 } // namespace quillet

@@ -1,0 +1,44 @@
+#include "app/mail_request.h"
+
+#include "text/text_helpers.h"
+
+namespace quillet {
+
+t_mailaddress SplitMailAddress(std::string_view text)
+{
+    const std::size_t lt = text.rfind('<');
+    const std::size_t gt = text.rfind('>');
+    // The brackets must hold at least four characters.
+    if (lt == std::string_view::npos || gt == std::string_view::npos || gt < lt + 5)
+        return { std::string(text), std::string(text) };
+    t_mailaddress result;
+    result.Address = std::string(text.substr(lt + 1, gt - lt - 1));
+    if (lt == 0) {
+        result.Name = result.Address;
+        return result;
+    }
+    result.Name = TrimCharSet(text.substr(0, lt), t_byteset::Range(1, 32) | t_byteset("\""));
+    if (result.Name.empty())
+        result.Name = result.Address;
+    return result;
+}
+
+namespace {
+
+    std::string EscapeForRequest(std::string_view s)
+    {
+        return PercentEncode(s,
+            [](unsigned char b) { return b < 32 || b == '%' || b == '&' || b == '?' || b == '#'; });
+    }
+
+} // namespace
+
+std::string MailRequestText(std::string_view address, std::string_view subject)
+{
+    const t_mailaddress split = SplitMailAddress(address);
+    const std::string name = RemoveCharSet(split.Name, t_byteset("?"));
+    return "mailto:" + EscapeForRequest(name) + " <" + EscapeForRequest(split.Address)
+        + ">?subject=" + EscapeForRequest(subject);
+}
+
+} // namespace quillet

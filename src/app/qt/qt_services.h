@@ -1,0 +1,27 @@
+#pragma once
+
+// The Qt start-up services of a program: the application object, the
+// freedesktop answers and the date text of the user's locale. The header is
+// free of Qt so that a program's main needs none.
+
+#include <memory>
+
+namespace quillet {
+
+// While it lives: the QGuiApplication (on the offscreen platform unless
+// QT_QPA_PLATFORM names another, when offscreen is set), the freedesktop
+// answers as Desktop() and the date text of the user's locale. Qt's warnings
+// are not printed; its critical messages go to stderr after "program: ".
+class t_qtservices {
+public:
+    t_qtservices(int &argc, char **argv, const char *program, bool offscreen);
+    ~t_qtservices();
+    t_qtservices(const t_qtservices &) = delete;
+    t_qtservices &operator=(const t_qtservices &) = delete;
+
+private:
+    struct t_impl;
+    std::unique_ptr<t_impl> m_impl;
+};
+
+} // namespace quillet

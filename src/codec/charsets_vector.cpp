@@ -1,0 +1,275 @@
+// The vector paths of the Russian character-set conversions (x86-64). They
+// give the same bytes as the plain rule of charsets_plain.h.
+//
+// Speed notes, referred to by number at the loops:
+// 1. A block of 32 ASCII bytes (no high bit set) is left alone; only a block
+//    with a byte from 0x80 on is looked up, through two 16-entry nibble
+//    tables instead of a 128-byte table walk.
+// 2. UTF-8: ASCII and two-byte Cyrillic sequences are converted 16 bytes at
+//    a time; any other sequence goes through the plain step, which is rare
+//    in Russian mail.
+
+#include "codec/charsets_vector.h"
+
+#include "codec/charsets_plain.h"
+#include "codec/simd_util.h"
+
+namespace quillet::codec_internal {
+
+// Same bytes as the plain loops above.
+
+// A 128-entry table for the bytes 0x80-0xFF, looked up 32 bytes at a time:
+// one pshufb per high nibble, blended in where the nibble matches.
+struct t_nibbletables {
+    __m256i rows[8];
+};
+
+__attribute__((target("avx2"))) t_nibbletables LoadTables(
+    const std::array<unsigned char, 128> &table)
+{
+    t_nibbletables t {};
+    for (std::size_t h = 0; h < 8; ++h) {
+        const __m128i row =
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(table.data() + 16 * h));
+        t.rows[h] = _mm256_broadcastsi128_si256(row);
+    }
+    return t;
+}
+
+__attribute__((target("avx2"))) inline __m256i LookUpHigh(const t_nibbletables &t, __m256i v)
+{
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i lo = _mm256_and_si256(v, nibble);
+    const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
+    __m256i result = v;
+    for (int h = 0; h < 8; ++h) {
+        const __m256i select = _mm256_cmpeq_epi8(hi, _mm256_set1_epi8(static_cast<char>(8 + h)));
+        result = _mm256_blendv_epi8(result, _mm256_shuffle_epi8(t.rows[h], lo), select);
+    }
+    return result;
+}
+
+__attribute__((target("avx2"))) std::size_t ConvertKoi8rAvx2(char *buf, std::size_t n)
+{
+    const t_nibbletables t = LoadTables(kKoi8r);
+    std::size_t i = 0;
+    // Speed note 1.
+    for (; i + 32 <= n; i += 32) {
+        auto *p = reinterpret_cast<__m256i *>(buf + i);
+        const __m256i v = _mm256_loadu_si256(p);
+        if (_mm256_movemask_epi8(v) != 0)
+            _mm256_storeu_si256(p, LookUpHigh(t, v));
+    }
+    return i + ConvertKoi8rPlain(buf + i, n - i);
+}
+
+__attribute__((target("avx2"))) std::size_t ConvertIso88595Avx2(char *buf, std::size_t n)
+{
+    const t_nibbletables t = LoadTables(kIso88595);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i question = _mm256_set1_epi8('?');
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        auto *p = reinterpret_cast<__m256i *>(buf + i);
+        const __m256i v = _mm256_loadu_si256(p);
+        if (_mm256_movemask_epi8(v) == 0 && _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, zero)) == 0)
+            continue;
+        const __m256i r = LookUpHigh(t, v);
+        _mm256_storeu_si256(p, _mm256_blendv_epi8(r, question, _mm256_cmpeq_epi8(r, zero)));
+    }
+    return i + ConvertIso88595Plain(buf + i, n - i);
+}
+
+// UTF-8 16 bytes at a time when they hold only ASCII and the letters
+// U+0410-U+044F (D0 90-BF, D1 80-8F), which map to C0-FF in order: the
+// lead bytes are dropped and each continuation byte gets its offset.
+// Anything else goes through the plain step up to the next block.
+#define QUILLET_DEFINE_CONVERT_RUSSIAN(name, isa, pack)                                            \
+    __attribute__((target(isa), always_inline)) inline bool name(                                  \
+        char *buf, std::size_t &i, std::size_t &out)                                               \
+    {                                                                                              \
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf + i));             \
+        const __m128i isD0 = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xD0)));            \
+        const __m128i isD1 = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xD1)));            \
+        const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));                             \
+        const auto lead = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(isD0, isD1)));      \
+        /* A lead byte in the last position waits for the next block. */                           \
+        const unsigned used = (lead & 0x8000) ? 0x7FFF : 0xFFFF;                                   \
+        const unsigned cont = (lead << 1) & 0xFFFF;                                                \
+        if ((high & used) != ((lead | cont) & used) || (lead & cont) != 0)                         \
+            return false;                                                                          \
+        const __m128i afterD0 = _mm_slli_si128(isD0, 1);                                           \
+        const __m128i afterD1 = _mm_slli_si128(isD1, 1);                                           \
+        /* After D0 the byte must be 90-BF, after D1 80-8F (compared as signed: */                 \
+        /* 0x80 is -128, 0x8F -113, 0x90 -112, 0xBF -65, ASCII above them all). */                 \
+        const __m128i outsideD0 =                                                                  \
+            _mm_or_si128(_mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(0x90)), v),                \
+                _mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(0xBF))));                        \
+        const __m128i outsideD1 = _mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(0x8F)));       \
+        const __m128i bad =                                                                        \
+            _mm_or_si128(_mm_and_si128(afterD0, outsideD0), _mm_and_si128(afterD1, outsideD1));    \
+        if ((static_cast<unsigned>(_mm_movemask_epi8(bad)) & used) != 0)                           \
+            return false;                                                                          \
+        const __m128i offset = _mm_or_si128(_mm_and_si128(afterD0, _mm_set1_epi8(0x30)),           \
+            _mm_and_si128(afterD1, _mm_set1_epi8(0x70)));                                          \
+        const __m128i mapped = _mm_add_epi8(v, offset);                                            \
+        if (used == 0xFFFF) {                                                                      \
+            out += codec_internal::pack(buf + out, mapped, ~lead);                                 \
+            i += 16;                                                                               \
+        } else {                                                                                   \
+            /* The packing may write over the held-back lead byte; at most 15 */                   \
+            /* bytes are output, so putting it back loses nothing. */                              \
+            const char held = buf[i + 15];                                                         \
+            out += codec_internal::pack(buf + out, mapped, ~lead & used);                          \
+            buf[i + 15] = held;                                                                    \
+            i += 15;                                                                               \
+        }                                                                                          \
+        return true;                                                                               \
+    }
+
+QUILLET_DEFINE_CONVERT_RUSSIAN(ConvertRussian16Ssse3, "ssse3,popcnt", PackBytesSsse3)
+QUILLET_DEFINE_CONVERT_RUSSIAN(ConvertRussian16Avx2, "avx2,popcnt", PackBytesAvx2)
+#undef QUILLET_DEFINE_CONVERT_RUSSIAN
+
+__attribute__((target("ssse3,popcnt"))) std::size_t ConvertUtf8Ssse3(char *buf, std::size_t n)
+{
+    std::size_t i = 0;
+    std::size_t out = 0;
+    // Speed note 2.
+    while (i + 16 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf + i));
+        if (_mm_movemask_epi8(v) == 0) {
+            if (out != i)
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(buf + out), v);
+            i += 16;
+            out += 16;
+            continue;
+        }
+        if (ConvertRussian16Ssse3(buf, i, out))
+            continue;
+        const std::size_t stop = i + 16;
+        while (i < stop)
+            ConvertUtf8Step(buf, n, i, out);
+    }
+    while (i < n)
+        ConvertUtf8Step(buf, n, i, out);
+    return out;
+}
+
+// The letters of U+0400-U+040F (after D0 80-8F) and U+0450-U+045F (after
+// D1 90-9F) in Windows-1251, as the plain path maps them.
+struct t_cyrillicedges {
+    alignas(16) unsigned char low[16];
+    alignas(16) unsigned char high[16];
+};
+
+const t_cyrillicedges &CyrillicEdges()
+{
+    static const t_cyrillicedges edges = [] {
+        t_cyrillicedges e {};
+        for (unsigned k = 0; k < 16; ++k) {
+            e.low[k] = static_cast<unsigned char>(UnicodeToCp1251BestFit(0x0400 + k));
+            e.high[k] = static_cast<unsigned char>(UnicodeToCp1251BestFit(0x0450 + k));
+        }
+        return e;
+    }();
+    return edges;
+}
+
+// 32 bytes of ASCII and two-byte sequences D0 80-BF, D1 80-9F (all of
+// U+0400-U+045F) at once; false, with nothing done, when the block holds
+// anything else.
+__attribute__((target("avx2,popcnt"), always_inline)) inline bool ConvertRussian32(
+    char *buf, std::size_t &i, std::size_t &out, __m256i v, __m256i edgeLow, __m256i edgeHigh)
+{
+    const __m256i d0 = _mm256_set1_epi8(static_cast<char>(0xD0));
+    const __m256i d1 = _mm256_set1_epi8(static_cast<char>(0xD1));
+    // prev holds for each position the byte before it (0 before the first).
+    const __m256i prev = _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 15);
+    const __m256i afterD0 = _mm256_cmpeq_epi8(prev, d0);
+    const __m256i afterD1 = _mm256_cmpeq_epi8(prev, d1);
+    const auto high = static_cast<unsigned>(_mm256_movemask_epi8(v));
+    const auto lead = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v, d0), _mm256_cmpeq_epi8(v, d1))));
+    const auto cont =
+        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(afterD0, afterD1)));
+    // A lead byte in the last position waits for the next block.
+    const unsigned used = (lead & 0x80000000u) ? 0x7FFFFFFFu : 0xFFFFFFFFu;
+    if ((high & used) != ((lead | cont) & used) || (lead & cont) != 0)
+        return false;
+    // As signed bytes 0x80 is -128, 0x8F -113, 0x90 -112, 0x9F -97, 0xBF
+    // -65; ASCII lies above them all.
+    const __m256i below90 = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0x90)), v);
+    const __m256i outsideD0 = _mm256_cmpgt_epi8(v, _mm256_set1_epi8(static_cast<char>(0xBF)));
+    const __m256i outsideD1 = _mm256_cmpgt_epi8(v, _mm256_set1_epi8(static_cast<char>(0x9F)));
+    const __m256i bad =
+        _mm256_or_si256(_mm256_and_si256(afterD0, outsideD0), _mm256_and_si256(afterD1, outsideD1));
+    if ((static_cast<unsigned>(_mm256_movemask_epi8(bad)) & used) != 0)
+        return false;
+    const __m256i low4 = _mm256_and_si256(v, _mm256_set1_epi8(0x0F));
+    // After D0: 90-BF are U+0410-U+043F (C0-EF), 80-8F the edge table.
+    // After D1: 80-8F are U+0440-U+044F (F0-FF), 90-9F the edge table.
+    const __m256i fromD0 = _mm256_blendv_epi8(
+        _mm256_add_epi8(v, _mm256_set1_epi8(0x30)), _mm256_shuffle_epi8(edgeLow, low4), below90);
+    const __m256i fromD1 = _mm256_blendv_epi8(
+        _mm256_shuffle_epi8(edgeHigh, low4), _mm256_add_epi8(v, _mm256_set1_epi8(0x70)), below90);
+    const __m256i mapped =
+        _mm256_blendv_epi8(_mm256_blendv_epi8(v, fromD0, afterD0), fromD1, afterD1);
+    const unsigned keep = ~lead & used;
+    const char held = buf[i + 31];
+    out += PackBytesAvx2(buf + out, _mm256_castsi256_si128(mapped), keep & 0xFFFF);
+    out += PackBytesAvx2(buf + out, _mm256_extracti128_si256(mapped, 1), keep >> 16);
+    if (used != 0xFFFFFFFFu) {
+        // The packing may have written over the held-back lead byte; at
+        // most 31 bytes came out, so putting it back loses nothing.
+        buf[i + 31] = held;
+        i += 31;
+    } else {
+        i += 32;
+    }
+    return true;
+}
+
+__attribute__((target("avx2,popcnt"))) std::size_t ConvertUtf8Avx2(char *buf, std::size_t n)
+{
+    const t_cyrillicedges &edges = CyrillicEdges();
+    const __m256i edgeLow =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(edges.low)));
+    const __m256i edgeHigh =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(edges.high)));
+    std::size_t i = 0;
+    // Leading ASCII stays where it is.
+    while (i + 32 <= n
+        && _mm256_movemask_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(buf + i)))
+            == 0)
+        i += 32;
+    std::size_t out = i;
+    while (i + 32 <= n) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(buf + i));
+        if (_mm256_movemask_epi8(v) == 0) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(buf + out), v);
+            i += 32;
+            out += 32;
+            continue;
+        }
+        if (ConvertRussian32(buf, i, out, v, edgeLow, edgeHigh))
+            continue;
+        if (ConvertRussian16Avx2(buf, i, out))
+            continue;
+        const std::size_t stop = i + 16;
+        while (i < stop)
+            ConvertUtf8Step(buf, n, i, out);
+    }
+    while (i + 16 <= n) {
+        if (ConvertRussian16Avx2(buf, i, out))
+            continue;
+        const std::size_t stop = i + 16;
+        while (i < stop)
+            ConvertUtf8Step(buf, n, i, out);
+    }
+    while (i < n)
+        ConvertUtf8Step(buf, n, i, out);
+    return out;
+}
+
+} // namespace quillet::codec_internal

@@ -1,0 +1,294 @@
+// The vector paths of the transfer decodings (x86-64). They give the same
+// bytes as the plain rule of transfer_encoding_plain.h.
+//
+// Speed notes, referred to by number at the loops:
+// 1. Every store lands at or before the input already loaded, so the
+//    decoding runs in place, with no second buffer to fill and copy.
+// 2. A block without any byte to drop is stored whole; only a block with one
+//    goes through the packing shuffle (PackBytes*).
+// 3. Until the first line break nothing moves, so that stretch is only read.
+// 4. An escape window decodes 16 bytes at once but costs more than the
+//    plain step; it is taken only where three or more escapes come together
+//    (Cyrillic quoted-printable), a lone one goes through the plain step.
+
+#include "codec/transfer_encoding_vector.h"
+
+#include "codec/simd_util.h"
+#include "codec/transfer_encoding_plain.h"
+
+namespace quillet::codec_internal {
+
+__attribute__((target("ssse3,popcnt"))) std::size_t RemoveLineBreaksSsse3(char *buf, std::size_t n)
+{
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    std::size_t i = 0;
+    std::size_t out = 0;
+    // Speed notes 1 and 2.
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf + i));
+        const auto breaks = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        if (breaks == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(buf + out), v);
+            out += 16;
+        } else {
+            out += PackBytesSsse3(buf + out, v, ~breaks & 0xFFFF);
+        }
+    }
+    for (; i < n; ++i) {
+        if (buf[i] != '\r' && buf[i] != '\n')
+            buf[out++] = buf[i];
+    }
+    return out;
+}
+
+__attribute__((target("avx2,popcnt"))) std::size_t RemoveLineBreaksAvx2(char *buf, std::size_t n)
+{
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    std::size_t i = 0;
+    std::size_t out = 0;
+    // Speed notes 1, 2 and 3.
+    // Until the first break nothing moves.
+    for (; i + 32 <= n; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(buf + i));
+        if (_mm256_movemask_epi8(
+                _mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, lf)))
+            != 0)
+            break;
+    }
+    out = i;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(buf + i));
+        const auto breaks = static_cast<unsigned>(_mm256_movemask_epi8(
+            _mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, lf))));
+        if (breaks == 0) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(buf + out), v);
+            out += 32;
+            continue;
+        }
+        const unsigned keep = ~breaks;
+        out += PackBytesAvx2(buf + out, _mm256_castsi256_si128(v), keep & 0xFFFF);
+        out += PackBytesAvx2(buf + out, _mm256_extracti128_si256(v, 1), keep >> 16);
+    }
+    for (; i < n; ++i) {
+        if (buf[i] != '\r' && buf[i] != '\n')
+            buf[out++] = buf[i];
+    }
+    return out;
+}
+
+// Base64 letters to their values, everything else to 0, 16 or 32 at a
+// time: the nibble tables classify a byte as outside the alphabet when
+// the classes of its low and high nibbles share a bit; the value is the
+// byte plus an offset chosen by its high nibble ("/" gets its own).
+//   high nibble classes: 2 -> 0x01, 3 -> 0x02, 4 and 6 -> 0x04,
+//   5 and 7 -> 0x08, others -> 0x10; low nibble: the classes in which
+//   that low nibble is not a letter.
+#define QUILLET_B64_LUT_LO                                                                         \
+    0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A
+#define QUILLET_B64_LUT_HI                                                                         \
+    0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10
+#define QUILLET_B64_LUT_ROLL 0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0
+#define QUILLET_B64_ORDER 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1
+
+__attribute__((target("ssse3"))) std::size_t Base64DecodeBlockSsse3(char *buf, std::size_t n)
+{
+    const std::size_t length = Base64DecodedLength(buf, n);
+    const __m128i lutLo = _mm_setr_epi8(QUILLET_B64_LUT_LO);
+    const __m128i lutHi = _mm_setr_epi8(QUILLET_B64_LUT_HI);
+    const __m128i lutRoll = _mm_setr_epi8(QUILLET_B64_LUT_ROLL);
+    const __m128i order = _mm_setr_epi8(QUILLET_B64_ORDER);
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i slash = _mm_set1_epi8('/');
+    std::size_t i = 0;
+    std::size_t out = 0;
+    // Speed note 1.
+    for (; i + 16 <= n; i += 16, out += 12) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf + i));
+        const __m128i hi = _mm_and_si128(_mm_srli_epi32(v, 4), nibble);
+        const __m128i lo = _mm_and_si128(v, nibble);
+        const __m128i invalid =
+            _mm_and_si128(_mm_shuffle_epi8(lutLo, lo), _mm_shuffle_epi8(lutHi, hi));
+        const __m128i valid = _mm_cmpeq_epi8(invalid, _mm_setzero_si128());
+        const __m128i roll = _mm_shuffle_epi8(lutRoll, _mm_add_epi8(_mm_cmpeq_epi8(v, slash), hi));
+        const __m128i values = _mm_and_si128(_mm_add_epi8(v, roll), valid);
+        const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
+        const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(buf + out), _mm_shuffle_epi8(groups, order));
+    }
+    return Base64DecodeTail(buf, n, i / 4, length);
+}
+
+__attribute__((target("avx2"))) std::size_t Base64DecodeBlockAvx2(char *buf, std::size_t n)
+{
+    const std::size_t length = Base64DecodedLength(buf, n);
+    const __m256i lutLo = _mm256_setr_epi8(QUILLET_B64_LUT_LO, QUILLET_B64_LUT_LO);
+    const __m256i lutHi = _mm256_setr_epi8(QUILLET_B64_LUT_HI, QUILLET_B64_LUT_HI);
+    const __m256i lutRoll = _mm256_setr_epi8(QUILLET_B64_LUT_ROLL, QUILLET_B64_LUT_ROLL);
+    const __m256i order = _mm256_setr_epi8(QUILLET_B64_ORDER, QUILLET_B64_ORDER);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i slash = _mm256_set1_epi8('/');
+    std::size_t i = 0;
+    std::size_t out = 0;
+    for (; i + 32 <= n; i += 32, out += 24) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(buf + i));
+        const __m256i hi = _mm256_and_si256(_mm256_srli_epi32(v, 4), nibble);
+        const __m256i lo = _mm256_and_si256(v, nibble);
+        const __m256i invalid =
+            _mm256_and_si256(_mm256_shuffle_epi8(lutLo, lo), _mm256_shuffle_epi8(lutHi, hi));
+        const __m256i valid = _mm256_cmpeq_epi8(invalid, _mm256_setzero_si256());
+        const __m256i roll =
+            _mm256_shuffle_epi8(lutRoll, _mm256_add_epi8(_mm256_cmpeq_epi8(v, slash), hi));
+        const __m256i values = _mm256_and_si256(_mm256_add_epi8(v, roll), valid);
+        const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+        const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+        const __m256i bytes =
+            _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(groups, order), lanes);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(buf + out), bytes);
+    }
+    return Base64DecodeTail(buf, n, i / 4, length);
+}
+
+#undef QUILLET_B64_LUT_LO
+#undef QUILLET_B64_LUT_HI
+#undef QUILLET_B64_LUT_ROLL
+#undef QUILLET_B64_ORDER
+
+// Escapes: runs without "=" and "%" are moved 16 or 32 bytes at a time,
+// each "=" or "%" goes through the plain step.
+// Escapes 16 bytes at a time, from a window that starts at an "=" or "%"
+// (used where they come thick, as in quoted-printable Cyrillic; a lone
+// one is cheaper through the plain step):
+// every "=" or "%" followed by two hex digits becomes its byte and (with
+// softBreaks) every "=" CR LF goes, all at once. This is what the plain
+// step gives, because no escape or soft line break can overlap another:
+// their second and third bytes are never "=" or "%". An escape or soft
+// line break that starts in the last two bytes of the window waits for
+// the next one. Needs 18 bytes from i; false, with nothing done, when the
+// packed store could reach bytes not yet read.
+#define QUILLET_HEX_VALUE(x, value, valid)                                                         \
+    const __m128i value##Digit = _mm_sub_epi8(x, _mm_set1_epi8('0'));                              \
+    const __m128i value##Letter =                                                                  \
+        _mm_sub_epi8(_mm_or_si128(x, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));                    \
+    const __m128i value##IsDigit =                                                                 \
+        _mm_cmpeq_epi8(_mm_min_epu8(value##Digit, _mm_set1_epi8(9)), value##Digit);                \
+    const __m128i value##IsLetter =                                                                \
+        _mm_cmpeq_epi8(_mm_min_epu8(value##Letter, _mm_set1_epi8(5)), value##Letter);              \
+    const __m128i valid = _mm_or_si128(value##IsDigit, value##IsLetter);                           \
+    const __m128i value = _mm_or_si128(_mm_and_si128(value##IsDigit, value##Digit),                \
+        _mm_andnot_si128(value##IsDigit, _mm_add_epi8(value##Letter, _mm_set1_epi8(10))));
+
+#define QUILLET_DEFINE_ESCAPES16(name, isa, pack)                                                  \
+    __attribute__((target(isa), always_inline)) inline bool name(                                  \
+        char *buf, std::size_t &i, std::size_t &out, bool softBreaks)                              \
+    {                                                                                              \
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf + i));             \
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf + i + 1));         \
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf + i + 2));         \
+        QUILLET_HEX_VALUE(b, high, highValid)                                                      \
+        QUILLET_HEX_VALUE(c, low, lowValid)                                                        \
+        const __m128i isEquals = _mm_cmpeq_epi8(a, _mm_set1_epi8('='));                            \
+        const __m128i isStart = _mm_or_si128(isEquals, _mm_cmpeq_epi8(a, _mm_set1_epi8('%')));     \
+        const __m128i escape = _mm_and_si128(isStart, _mm_and_si128(highValid, lowValid));         \
+        const auto escapes = static_cast<unsigned>(_mm_movemask_epi8(escape));                     \
+        unsigned softs = 0;                                                                        \
+        if (softBreaks) {                                                                          \
+            const __m128i soft = _mm_and_si128(isEquals,                                           \
+                _mm_and_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('\r')),                              \
+                    _mm_cmpeq_epi8(c, _mm_set1_epi8('\n'))));                                      \
+            softs = static_cast<unsigned>(_mm_movemask_epi8(soft));                                \
+        }                                                                                          \
+        const unsigned late = (escapes | softs) & 0xC000;                                          \
+        const std::size_t usable = late != 0 ? static_cast<std::size_t>(__builtin_ctz(late)) : 16; \
+        if (out + 16 > i + usable)                                                                 \
+            return false;                                                                          \
+        const __m128i bytes = _mm_or_si128(                                                        \
+            _mm_and_si128(_mm_slli_epi16(high, 4), _mm_set1_epi8(static_cast<char>(0xF0))), low);  \
+        const __m128i result =                                                                     \
+            _mm_or_si128(_mm_and_si128(escape, bytes), _mm_andnot_si128(escape, a));               \
+        const unsigned removed =                                                                   \
+            (escapes << 1) | (escapes << 2) | softs | (softs << 1) | (softs << 2);                 \
+        const unsigned keep = ~removed & ((1u << usable) - 1);                                     \
+        out += codec_internal::pack(buf + out, result, keep);                                      \
+        i += usable;                                                                               \
+        return true;                                                                               \
+    }
+
+QUILLET_DEFINE_ESCAPES16(Escapes16Ssse3, "ssse3,popcnt", PackBytesSsse3)
+QUILLET_DEFINE_ESCAPES16(Escapes16Avx2, "avx2,popcnt", PackBytesAvx2)
+#undef QUILLET_DEFINE_ESCAPES16
+#undef QUILLET_HEX_VALUE
+
+__attribute__((target("ssse3,popcnt"))) std::size_t HexEscapeDecodeSsse3(
+    char *buf, std::size_t n, bool softBreaks)
+{
+    const __m128i eq = _mm_set1_epi8('=');
+    const __m128i pct = _mm_set1_epi8('%');
+    std::size_t i = 0;
+    std::size_t out = 0;
+    while (i + 16 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf + i));
+        const auto special = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, eq), _mm_cmpeq_epi8(v, pct))));
+        if (special == 0) {
+            if (out != i)
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(buf + out), v);
+            i += 16;
+            out += 16;
+            continue;
+        }
+        const auto skip = static_cast<std::size_t>(__builtin_ctz(special));
+        // The bytes before the escape move down. A whole-vector store must
+        // not reach the input from i on, which is still to be read.
+        if (out + 16 <= i)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(buf + out), v);
+        else if (out != i)
+            std::memmove(buf + out, buf + i, skip);
+        i += skip;
+        out += skip;
+        // Speed note 4.
+        if (i + 18 > n || __builtin_popcount(special) < 3
+            || !Escapes16Ssse3(buf, i, out, softBreaks))
+            HexEscapeStep(buf, n, i, out, softBreaks);
+    }
+    return HexEscapeDecodeFrom(buf, n, i, out, softBreaks);
+}
+
+__attribute__((target("avx2,popcnt"))) std::size_t HexEscapeDecodeAvx2(
+    char *buf, std::size_t n, bool softBreaks)
+{
+    const __m256i eq = _mm256_set1_epi8('=');
+    const __m256i pct = _mm256_set1_epi8('%');
+    std::size_t i = 0;
+    std::size_t out = 0;
+    while (i + 32 <= n) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(buf + i));
+        const auto special = static_cast<unsigned>(_mm256_movemask_epi8(
+            _mm256_or_si256(_mm256_cmpeq_epi8(v, eq), _mm256_cmpeq_epi8(v, pct))));
+        if (special == 0) {
+            if (out != i)
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(buf + out), v);
+            i += 32;
+            out += 32;
+            continue;
+        }
+        const auto skip = static_cast<std::size_t>(__builtin_ctz(special));
+        // The bytes before the escape move down. A whole-vector store must
+        // not reach the input from i on, which is still to be read.
+        if (out + 32 <= i)
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(buf + out), v);
+        else if (out != i)
+            std::memmove(buf + out, buf + i, skip);
+        i += skip;
+        out += skip;
+        if (i + 18 > n || __builtin_popcount(special) < 3
+            || !Escapes16Avx2(buf, i, out, softBreaks))
+            HexEscapeStep(buf, n, i, out, softBreaks);
+    }
+    return HexEscapeDecodeFrom(buf, n, i, out, softBreaks);
+}
+
+} // namespace quillet::codec_internal

@@ -1,0 +1,91 @@
+#pragma once
+
+// Every access to files and folders: an owned descriptor, reading a whole
+// file, reading at an offset, writing a file atomically, creating a file
+// exclusively inside an opened folder, and listing a folder by mask. Paths
+// are the file system's own bytes (UTF-8).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillet {
+
+// A file descriptor closed with its owner; -1 when there is none.
+class t_filedescriptor {
+public:
+    t_filedescriptor() = default;
+    explicit t_filedescriptor(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~t_filedescriptor() { Close(); }
+    t_filedescriptor(t_filedescriptor &&other) noexcept
+        : m_fd(other.m_fd)
+    {
+        other.m_fd = -1;
+    }
+    t_filedescriptor &operator=(t_filedescriptor &&other) noexcept;
+    t_filedescriptor(const t_filedescriptor &) = delete;
+    t_filedescriptor &operator=(const t_filedescriptor &) = delete;
+
+    [[nodiscard]] int Get() const { return m_fd; }
+    [[nodiscard]] bool Valid() const { return m_fd >= 0; }
+    // Closes now; 0, or the error number of a failed close.
+    int Close();
+
+private:
+    int m_fd = -1;
+};
+
+// Opens path for reading; invalid (errno set) when it cannot be opened.
+[[nodiscard]] t_filedescriptor OpenForReading(const std::string &path);
+// Opens a folder for the *At calls below; invalid (errno set) on failure.
+[[nodiscard]] t_filedescriptor OpenFolder(const std::string &path);
+
+// The whole file at path, read (never mapped) into out: regular files by
+// their announced size, anything else until its end. 0, or the error number
+// (EISDIR for a folder). A file too large to hold throws std::bad_alloc or
+// std::length_error.
+[[nodiscard]] int ReadWholeFile(const std::string &path, std::string &out);
+
+// size bytes at offset; false when they are not all there.
+[[nodiscard]] bool ReadFileAt(
+    const t_filedescriptor &file, std::uint64_t offset, void *to, std::size_t size);
+
+// Writes all of bytes; false (errno set) on failure.
+[[nodiscard]] bool WriteAll(const t_filedescriptor &file, std::string_view bytes);
+
+// Replaces the file at path by bytes atomically: a temporary file beside it
+// is written, synced and renamed into place. A replaced file keeps its
+// permissions; a new one gets 0666 less the umask. Raises t_messageerror
+// 'Cannot create file "path". reason' or 'Cannot write file "path". reason'
+// (Windows-1251).
+void WriteFileAtomically(const std::string &path, std::string_view bytes);
+
+// Creates name inside the opened folder for writing, mode 0644, never
+// following a link and never opening an existing file; invalid (errno set,
+// EEXIST for a taken name) on failure.
+[[nodiscard]] t_filedescriptor CreateFileExclusive(
+    const t_filedescriptor &folder, const std::string &name);
+// Removes name inside the opened folder.
+void RemoveFileAt(const t_filedescriptor &folder, const std::string &name);
+
+struct t_folderentry {
+    std::string Name;
+    bool IsFolder = false;
+};
+
+// The entries of folder (empty: the current folder) whose names match mask
+// (wildcards '*', '?', '[...]', '\' escaping), without "." and "..", in the
+// order the file system gives them; empty when the folder cannot be read. A
+// link counts as what it is, not as what it points to.
+[[nodiscard]] std::vector<t_folderentry> ListFolder(
+    const std::string &folder, const std::string &mask);
+
+// Deletes the file at path; false when it is still there.
+bool DeleteFile(const std::string &path);
+
+} // namespace quillet
