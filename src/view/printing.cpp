@@ -72,8 +72,8 @@ void t_blocks::PrintTo(t_printer &printer)
         if (bottom > limit && pageUsed) {
             printer.NewPage();
             page.SetOrigin(offX, offY - page.LogicalToDeviceY(r.Top));
-            pageUsed = false;
         }
+        pageUsed = true;
         if (item.BlockType == btText) {
             if (item.RunFont)
                 ApplyFont(*item.RunFont, page);
@@ -81,10 +81,8 @@ void t_blocks::PrintTo(t_printer &printer)
                 0, static_cast<std::size_t>(std::max(0, item.Length)));
             // Neither the item's background nor the selection is printed.
             page.TextOut(r, text, clNone);
-            pageUsed = true;
         } else {
             const t_rect dest = page.LogicalToDevice(r);
-            pageUsed = true;
             if (dest.IsEmpty())
                 continue;
             try {

@@ -2,39 +2,15 @@
 // the request built from the fields and the fields taken from the answer.
 
 #include "dialogs/print_dialog.h"
-#include "platform/printer.h"
+#include "support/print_fakes.h"
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace quillet {
 namespace {
 
-    class t_copiesprinter : public t_printer {
-    public:
-        int Copies() const override { return CopiesValue; }
-        void SetCopies(int copies) override { CopiesValue = copies; }
-        void SetTitle(std::string_view) override { }
-        t_pagemetrics PageMetrics() const override { return {}; }
-        void BeginDoc() override { }
-        void NewPage() override { }
-        void EndDoc() override { }
-        void Abort() override { }
-        Canvas &PageCanvas() override { throw std::logic_error("no page"); }
-        int CopiesValue = 0;
-    };
-
-    class t_answeringservice : public t_printdialogservice {
-    public:
-        bool Run(t_printdialogrequest &request) override
-        {
-            Asked = request;
-            return Answer ? Answer(request) : true;
-        }
-        t_printdialogrequest Asked;
-        std::function<bool(t_printdialogrequest &)> Answer;
-    };
+    using test::t_fakeprintdialog;
+    using test::t_fakeprinter;
 
     struct PrintDialogTest : ::testing::Test {
         // The fields the text view sets before asking.
@@ -48,8 +24,8 @@ namespace {
             dialog.OwnerWindow = &owner;
         }
         int owner = 0;
-        t_copiesprinter printer;
-        t_answeringservice service;
+        t_fakeprinter printer;
+        t_fakeprintdialog service;
         TPrintExDialog dialog { printer, service };
     };
 

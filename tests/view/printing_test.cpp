@@ -3,123 +3,26 @@
 // canvas; the printer's page surface is a plain canvas of its own resolution
 // whose drawing calls are logged page by page.
 
-#include "app/types_x.h"
 #include "dialogs/print_dialog.h"
 #include "platform/printer.h"
+#include "support/print_fakes.h"
+#include "support/view_fakes.h"
 #include "view/printing.h"
 #include "view/text_control.h"
-#include "view_fakes.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <functional>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace quillet {
 namespace {
 
-    using testing::t_fakewindow;
-    using testing::t_testpicture;
-
-    class t_fakeprinter : public t_printer {
-    public:
-        explicit t_fakeprinter(int ppi = 720)
-            : Page(ppi, ppi)
-        {
-        }
-
-        int Copies() const override { return CopiesValue; }
-        void SetCopies(int copies) override
-        {
-            CopiesValue = copies;
-            Events.push_back("copies " + std::to_string(copies));
-        }
-        void SetTitle(std::string_view title) override { Title = std::string(title); }
-        t_pagemetrics PageMetrics() const override { return Metrics; }
-        void BeginDoc() override
-        {
-            if (RefuseJob)
-                RaiseMessageError("the printer is offline");
-            Events.push_back("begin");
-            CopiesAtBegin = CopiesValue;
-            StartPage();
-        }
-        void NewPage() override
-        {
-            if (static_cast<int>(Pages.size()) == FailAtPage)
-                RaiseMessageError("out of paper");
-            Events.push_back("page");
-            StartPage();
-        }
-        void EndDoc() override
-        {
-            Events.push_back("end");
-            Page.SetLog(nullptr);
-        }
-        void Abort() override
-        {
-            Events.push_back("abort");
-            Page.SetLog(nullptr);
-        }
-        Canvas &PageCanvas() override { return Page; }
-
-        // The texts drawn on each page, in order.
-        std::vector<std::vector<std::string>> Texts() const
-        {
-            std::vector<std::vector<std::string>> texts;
-            for (const auto &page : Pages) {
-                texts.emplace_back();
-                for (const t_plaindraw &d : page)
-                    if (d.Kind == t_plaindraw::t_kind::Text)
-                        texts.back().push_back(d.Text);
-            }
-            return texts;
-        }
-        // The page on which the first call of the kind drawing text was made.
-        int PageOf(const std::string &text) const
-        {
-            for (std::size_t p = 0; p < Pages.size(); ++p)
-                for (const t_plaindraw &d : Pages[p])
-                    if (d.Kind == t_plaindraw::t_kind::Text && d.Text == text)
-                        return static_cast<int>(p);
-            return -1;
-        }
-
-        t_pagemetrics Metrics { 30, 40, 8000 };
-        t_plaincanvas Page;
-        // A deque, so that the log pointer of the current page stays valid.
-        std::deque<std::vector<t_plaindraw>> Pages;
-        std::vector<std::string> Events;
-        std::string Title;
-        int CopiesValue = 7;
-        int CopiesAtBegin = 0;
-        bool RefuseJob = false;
-        int FailAtPage = -1; // NewPage fails when this many pages exist
-
-    private:
-        void StartPage()
-        {
-            Pages.emplace_back();
-            Page.SetLog(&Pages.back());
-        }
-    };
-
-    class t_fakedialogs : public t_printdialogservice {
-    public:
-        bool Run(t_printdialogrequest &request) override
-        {
-            ++Runs;
-            Asked = request;
-            if (Answer)
-                Answer(request);
-            return true;
-        }
-        int Runs = 0;
-        t_printdialogrequest Asked;
-        std::function<void(t_printdialogrequest &)> Answer;
-    };
+    using test::t_fakeprintdialog;
+    using test::t_fakeprinter;
+    using test::t_fakewindow;
+    using test::t_testpicture;
 
     // A picture of a named class, left half opaque blue, right half fully
     // transparent.
@@ -173,7 +76,7 @@ namespace {
         t_fakewindow window;
         t_textcontrol view { &window };
         t_fakeprinter printer;
-        t_fakedialogs dialogs;
+        t_fakeprintdialog dialogs;
         std::vector<std::string> events;
     };
 
@@ -341,6 +244,7 @@ namespace {
         dialogs.Answer = [](t_printdialogrequest &r) {
             r.ResultAction = pdResultPrint;
             r.Copies = 3;
+            return true;
         };
         view.Print();
 
@@ -379,10 +283,11 @@ namespace {
         for (const Row &row : rows) {
             SCOPED_TRACE(row.name);
             t_fakeprinter p;
-            t_fakedialogs d;
+            t_fakeprintdialog d;
             d.Answer = [&row](t_printdialogrequest &r) {
                 r.ResultAction = row.answer;
                 r.Copies = 2;
+                return true;
             };
             view.AskPrintDialog = row.ask;
             view.AddText(0, 0, "one line");
@@ -413,6 +318,7 @@ namespace {
         dialogs.Answer = [](t_printdialogrequest &r) {
             r.ResultAction = pdResultPrint;
             r.Copies = 3;
+            return true;
         };
         view.Print();
         ASSERT_EQ(printer.Pages.size(), 3u);

@@ -1,7 +1,8 @@
 #include "platform/gui/qt_printer.h"
 
-#include "app/types_x.h"
 #include "platform/cp1251.h"
+#include "platform/desktop_values.h"
+#include "platform/message_error.h"
 #include "platform/qt/qt_canvas.h"
 
 #include <QFile>
@@ -149,7 +150,7 @@ QPrinter &SharedPrinter()
 {
     // Never destroyed: a printer outliving the application object would be
     // torn down after the Qt data it uses.
-    static QPrinter *const printer = new QPrinter(QPrinter::HighResolution);
+    static auto *const printer = new QPrinter(QPrinter::HighResolution);
     return *printer;
 }
 

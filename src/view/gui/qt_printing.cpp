@@ -1,6 +1,6 @@
 #include "view/gui/qt_printing.h"
 
-#include "app/types_x.h"
+#include "app/startup_values.h"
 #include "dialogs/gui/qt_print_dialog.h"
 #include "platform/gui/qt_printer.h"
 #include "view/printing.h"

@@ -7,11 +7,12 @@
 #include "app/file_types.h"
 #include "app/message_view.h"
 #include "app/qt/desktop_freedesktop.h"
-#include "app/types_x.h"
 #include "platform/gui/qt_printer.h"
+#include "platform/message_error.h"
 #include "platform/picture.h"
 #include "platform/plain_canvas.h"
 #include "platform/qt/qt_canvas.h"
+#include "support/print_fakes.h"
 #include "view/gui/qt_printing.h"
 #include "view/printing.h"
 #include "view/text_control.h"
@@ -90,32 +91,6 @@ namespace {
                 dialog->reject();
         });
     }
-
-    // Counts the pages the view's rule gives for the document on a printer
-    // of these metrics and resolution, drawing nothing.
-    class t_countingprinter final : public t_printer {
-    public:
-        t_countingprinter(t_pagemetrics metrics, int ppi)
-            : m_metrics(metrics)
-            , m_canvas(ppi, ppi)
-        {
-        }
-        int Copies() const override { return m_copies; }
-        void SetCopies(int copies) override { m_copies = copies; }
-        void SetTitle(std::string_view) override { }
-        t_pagemetrics PageMetrics() const override { return m_metrics; }
-        void BeginDoc() override { Pages = 1; }
-        void NewPage() override { ++Pages; }
-        void EndDoc() override { }
-        void Abort() override { }
-        Canvas &PageCanvas() override { return m_canvas; }
-        int Pages = 0;
-
-    private:
-        t_pagemetrics m_metrics;
-        t_plaincanvas m_canvas;
-        int m_copies = 1;
-    };
 
     // Runs a poppler tool; false when it is missing or fails.
     bool RunTool(
@@ -304,11 +279,15 @@ namespace {
         ASSERT_TRUE(seen.Shown);
 
         QPrinter &printer = SharedPrinter();
-        t_countingprinter counting(t_qtprinter(printer).PageMetrics(), printer.resolution());
+        // The pages the view's rule gives on a printer of the same metrics
+        // and resolution.
+        test::t_fakeprinter counting(printer.resolution());
+        counting.Metrics = t_qtprinter(printer).PageMetrics();
         PrintView(view, counting, nullptr, nullptr);
+        const int pages = static_cast<int>(counting.Pages.size());
         // 400 lines of about 17 pixels are some 70 inches of text.
-        EXPECT_GE(counting.Pages, 5);
-        EXPECT_EQ(PdfPages(pdf), counting.Pages);
+        EXPECT_GE(pages, 5);
+        EXPECT_EQ(PdfPages(pdf), pages);
     }
 
     TEST_F(PrintPdfTest, AnEmptyViewPrintsOneEmptyPagePerCopy)
