@@ -40,6 +40,9 @@ public:
     // desktop to open. False on failure, with the reason set through
     // SetLastOSErrorText. Texts are Windows-1251.
     virtual bool OpenRequest(std::string_view request) = 0;
+    // Moves the file at path (file-system bytes) to the desktop's trash; false
+    // when the file's volume has no trash or the move failed.
+    virtual bool MoveToTrash(const std::string & /*path*/) { return false; }
 };
 
 // The desktop in use; a desktop that knows nothing until one is installed.

@@ -88,7 +88,7 @@ std::string FileTypeDescription(std::string_view name)
 
 bool ComposeMail(std::string_view address, std::string_view subject)
 {
-    if (Desktop().OpenRequest(MailRequestText(address, subject)))
+    if (Desktop().OpenRequest(MailtoUri(address, subject)))
         return true;
     ShowLastOSError();
     return false;

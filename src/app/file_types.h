@@ -27,7 +27,7 @@ struct t_iconhandle;
 // The type description for a name such as "*.pdf", at most 80 characters.
 [[nodiscard]] std::string FileTypeDescription(std::string_view name);
 
-// Hands the "mailto:" request for the address and subject to the desktop;
+// Hands the "mailto:" URI (MailtoUri) for the address and subject to the desktop;
 // on failure shows the desktop's reason and returns false.
 bool ComposeMail(std::string_view address, std::string_view subject);
 

@@ -1,5 +1,6 @@
 #include "app/mail_request.h"
 
+#include "platform/cp1251.h"
 #include "text/text_helpers.h"
 
 namespace quillet {
@@ -39,6 +40,32 @@ std::string MailRequestText(std::string_view address, std::string_view subject)
     const std::string name = RemoveCharSet(split.Name, t_byteset("?"));
     return "mailto:" + EscapeForRequest(name) + " <" + EscapeForRequest(split.Address)
         + ">?subject=" + EscapeForRequest(subject);
+}
+
+namespace {
+
+    bool Unreserved(unsigned char b)
+    {
+        return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9')
+            || b == '-' || b == '.' || b == '_' || b == '~';
+    }
+
+    // RFC 6068 "some-delims" stand unencoded; "," is encoded in the address,
+    // where it would separate a second recipient.
+    std::string EncodeForUri(std::string_view utf8, std::string_view keep)
+    {
+        return PercentEncode(utf8, [keep](unsigned char b) {
+            return !Unreserved(b) && keep.find(static_cast<char>(b)) == std::string_view::npos;
+        });
+    }
+
+} // namespace
+
+std::string MailtoUri(std::string_view address, std::string_view subject)
+{
+    const t_mailaddress split = SplitMailAddress(address);
+    return "mailto:" + EncodeForUri(Cp1251ToUtf8(split.Address), "!$'()*+;:@")
+        + "?subject=" + EncodeForUri(Cp1251ToUtf8(subject), "!$'()*+,;:@");
 }
 
 } // namespace quillet

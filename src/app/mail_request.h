@@ -1,7 +1,7 @@
 #pragma once
 
 // Mail addresses and the mail request the desktop's mail program receives.
-// Texts are Windows-1251.
+// Texts are Windows-1251 unless said otherwise.
 
 #include <string>
 #include <string_view>
@@ -22,5 +22,14 @@ struct t_mailaddress {
 // "%", "&", "?" and "#" are escaped as %XX, so a subject cannot add fields to
 // the request; "?" is removed from the display name.
 [[nodiscard]] std::string MailRequestText(std::string_view address, std::string_view subject);
+
+// The "mailto:" URI (RFC 6068) the desktop's mail program receives: the bare
+// address of the address text and "?subject=" with the subject, both made
+// UTF-8, every byte outside RFC 3986's unreserved characters and RFC 6068's
+// "some-delims" percent-encoded, so neither can add a header field or a
+// second recipient ("?", "&", "=", "#", "%" and, in the address, "," are
+// encoded; a blank is "%20"). A display name has no place in the URI and is
+// dropped.
+[[nodiscard]] std::string MailtoUri(std::string_view address, std::string_view subject);
 
 } // namespace quillet

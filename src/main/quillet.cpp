@@ -1,15 +1,16 @@
-// quillet: the viewer's entry. Until the window exists it prints the part list
-// and the raw Subject and From of the message it is given.
+// quillet: the viewer's entry. quillet [FILE]: shows the message file in the
+// main window; without a file the user picks one, and cancelling ends the
+// program with no window. Only the first argument counts (after Qt has taken
+// its own, such as -platform or -style); an empty one is no argument.
 
-#include "app/error_box.h"
-#include "app/message_file.h"
+#include "app/choose_message_file.h"
+#include "app/gui/application.h"
+#include "app/gui/main_form.h"
 #include "app/startup_values.h"
 #include "app/version_text.h"
-#include "mime/mime_parts.h"
-#include "platform/cp1251.h"
-#include "platform/message_error.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -20,53 +21,43 @@ namespace {
 void PrintUsage(std::FILE *to)
 {
     std::fputs("Usage: quillet [FILE.eml]\n"
-               "Shows one mail message file.\n"
+               "Shows one mail message file in a window.\n"
                "  --help     show this help\n"
-               "  --version  show the program's name and version\n",
+               "  --version  show the program's name and version\n"
+               "quillet-cat FILE.eml prints the same view in a terminal.\n",
         to);
 }
 
-std::string Span(const char *block, const char *begin, const char *end)
+bool Set(const char *name)
 {
-    auto at = [block](const char *p) {
-        return p == nullptr ? std::string("-") : std::to_string(p - block);
-    };
-    return at(begin) + ".." + at(end);
+    const char *v = std::getenv(name);
+    return v != nullptr && *v != '\0';
 }
 
-int ShowParts(const std::string &path)
+// Whether Qt has a platform to show a window on: a display, a platform asked
+// for by the environment or on the command line.
+bool HavePlatform(int argc, char **argv)
 {
-    std::string block;
-    try {
-        block = ReadMessageFile(path);
-    } catch (const t_messageerror &e) {
-        ShowError(e.what());
-        return 1;
+    if (Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_QPA_PLATFORM"))
+        return true;
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "-platform")
+            return true;
+    return false;
+}
+
+// --version and --help, when they are the first argument; true when handled.
+bool InfoOption(std::string_view first)
+{
+    if (first == "--version") {
+        std::printf("%s\n", ApplicationTitle().c_str());
+        return true;
     }
-    const t_mimeparts parts(block.data(), block.size());
-    if (parts.Count() == 0) {
-        // Error texts are Windows-1251; the path is the file system's UTF-8.
-        ShowError("Not found mime parts in file " + Utf8ToCp1251(path));
-        return 1;
+    if (first == "--help" || first == "-h") {
+        PrintUsage(stdout);
+        return true;
     }
-    std::printf("%s\n", ApplicationTitle().c_str());
-    std::printf("file\t%s\t%zu bytes\n", path.c_str(), block.size());
-    std::printf("index\tcontent type\theader\tbody\n");
-    for (int i = 0; i < parts.Count(); ++i) {
-        const t_mimepart &p = *parts.Items(i);
-        const std::string type = GetContentType(p);
-        std::printf("%d\t%s\t%s\t%s\n", i, type.empty() ? "-" : type.c_str(),
-            Span(block.data(), p.HeaderBegin, p.HeaderEnd).c_str(),
-            Span(block.data(), p.BodyBegin, p.BodyEnd).c_str());
-    }
-    const t_mimepart &message = *parts.Items(0);
-    for (const char *field : { "Subject", "From" }) {
-        const std::string value = GetHeaderValue(message, field);
-        std::printf("%s:", field);
-        std::fwrite(value.data(), 1, value.size(), stdout);
-        std::printf("\n");
-    }
-    return 0;
+    return false;
 }
 
 } // namespace
@@ -74,22 +65,26 @@ int ShowParts(const std::string &path)
 int main(int argc, char **argv)
 {
     InitStartupValues();
-    // Only the first argument counts; an empty one is no argument.
-    const std::string first = argc > 1 ? argv[1] : "";
-    if (first == "--version") {
-        std::printf("%s\n", ApplicationTitle().c_str());
+    if (argc > 1 && InfoOption(argv[1]))
         return 0;
+    if (!HavePlatform(argc, argv)) {
+        std::fputs("quillet: no display ($DISPLAY and $WAYLAND_DISPLAY are not set); "
+                   "quillet-cat FILE.eml prints the view in a terminal\n",
+            stderr);
+        return 1;
     }
-    if (first == "--help" || first == "-h") {
-        PrintUsage(stdout);
+
+    t_application app(argc, argv);
+    // Qt has removed its own arguments from argv; the path is taken as given.
+    if (argc > 1 && InfoOption(argv[1]))
         return 0;
-    }
-    if (first.empty()) {
-        // Without a file there is nothing to show (the open dialog comes with
-        // the window).
-        PrintUsage(stderr);
+    MessageFileName = argc > 1 ? std::string(argv[1]) : std::string();
+    if (MessageFileName.empty())
+        MessageFileName = ChooseMessageFile();
+    if (MessageFileName.empty())
         return 0;
-    }
-    MessageFileName = first;
-    return ShowParts(MessageFileName);
+
+    TForm1 form;
+    form.show();
+    return t_application::exec();
 }

@@ -86,7 +86,7 @@ TEST_F(FileTypes, ComposeMailHandsTheRequestAndReportsFailure)
     t_capturesink sink;
     t_errorsink *previous = SetErrorSink(&sink);
     EXPECT_TRUE(ComposeMail("Sales Desk <desk_box>", "a&b"));
-    EXPECT_EQ(m_desktop.Opened.back(), "mailto:Sales Desk <desk_box>?subject=a%26b");
+    EXPECT_EQ(m_desktop.Opened.back(), "mailto:desk_box?subject=a%26b");
     m_desktop.OpenFails = true;
     EXPECT_FALSE(ComposeMail("x@y.zz", "s"));
     EXPECT_EQ(

@@ -36,3 +36,27 @@ TEST(MailRequest, MailRequestEscapesWhatCouldAddFields)
     EXPECT_EQ(
         MailRequestText("a@b.cd", "\xcf\xf0\xe8"), "mailto:a@b.cd <a@b.cd>?subject=\xcf\xf0\xe8");
 }
+
+TEST(MailtoUri, EncodesAsRfc6068Says)
+{
+    struct {
+        const char *name;
+        std::string address;
+        std::string subject;
+        const char *uri;
+    } rows[] = {
+        { "Cyrillic name and subject", "\xC0\xED\xED\xE0 <anna@example.ru>", "\xCE\xF2\xF7\xB8\xF2",
+            "mailto:anna@example.ru?subject=%D0%9E%D1%82%D1%87%D1%91%D1%82" },
+        { "fields cannot be added", "a@b.ru", "x&cc=evil@x.ru#?",
+            "mailto:a@b.ru?subject=x%26cc%3Devil@x.ru%23%3F" },
+        { "a second recipient cannot be added", "Desk <a@b.ru,evil@x.ru>", "s",
+            "mailto:a@b.ru%2Cevil@x.ru?subject=s" },
+        { "no brackets", "desk@example.org", "100% done\r\n",
+            "mailto:desk@example.org?subject=100%25%20done%0D%0A" },
+        { "short brackets stay whole", "Desk <abc>", "", "mailto:Desk%20%3Cabc%3E?subject=" },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(MailtoUri(row.address, row.subject), row.uri);
+    }
+}

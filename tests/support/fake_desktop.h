@@ -6,6 +6,7 @@
 #include "app/desktop.h"
 #include "platform/icon_handle.h"
 
+#include <cstdio>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,9 @@ public:
     std::vector<std::string> Asked; // every ExtractIcon source, in order
     std::vector<std::string> Opened;
     bool OpenFails = false;
+    bool HasTrash = false; // MoveToTrash moves the file into Trash
+    std::string Trash; // a folder
+    std::vector<std::string> Trashed;
 
     std::optional<std::string> DefaultClientKey(std::string_view kind, bool user) override
     {
@@ -62,6 +66,16 @@ public:
         return Find(Classes, name).value_or("");
     }
     bool OpenRequest(std::string_view request) override;
+    bool MoveToTrash(const std::string &path) override
+    {
+        if (!HasTrash)
+            return false;
+        const std::string to = Trash + "/" + path.substr(path.rfind('/') + 1);
+        if (std::rename(path.c_str(), to.c_str()) != 0)
+            return false;
+        Trashed.push_back(path);
+        return true;
+    }
 
     // The source index an icon stands for, -1 for none.
     static int SourceOf(const std::unique_ptr<t_iconhandle> &icon)

@@ -11,6 +11,7 @@
 #include "text/text_helpers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QMimeDatabase>
@@ -102,13 +103,12 @@ std::optional<std::string> t_freedesktop::ClassDefaultIcon(std::string_view clas
     return QStringToCp1251(type.genericIconName());
 }
 
-std::unique_ptr<t_iconhandle> t_freedesktop::ExtractIcon(std::string_view source, int /*index*/)
+std::unique_ptr<t_iconhandle> ThemeIcon(std::string_view name, int size)
 {
-    // Icon themes hold one icon a name; the index has no meaning there.
-    const QIcon icon = QIcon::fromTheme(Cp1251ToQString(source));
+    const QIcon icon = QIcon::fromTheme(Cp1251ToQString(name));
     if (icon.isNull())
         return nullptr;
-    const QImage image = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage image = icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
     if (image.isNull())
         return nullptr;
     t_raster raster;
@@ -122,6 +122,38 @@ std::unique_ptr<t_iconhandle> t_freedesktop::ExtractIcon(std::string_view source
             raster.Pixels.begin() + static_cast<std::ptrdiff_t>(y) * raster.Width);
     }
     return std::make_unique<t_iconhandle>(MakeIconHandle(std::move(raster)));
+}
+
+std::unique_ptr<t_iconhandle> t_freedesktop::ExtractIcon(std::string_view source, int /*index*/)
+{
+    // Icon themes hold one icon a name; the index has no meaning there.
+    return ThemeIcon(source, 16);
+}
+
+std::unique_ptr<t_iconhandle> t_freedesktop::ItemIcon(const std::string &path, int size)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(path));
+    for (const QString &name : { type.iconName(), type.genericIconName(),
+             QString(type.inherits("inode/directory") || type.name() == "inode/directory"
+                     ? "folder"
+                     : "text-x-generic") }) {
+        if (name.isEmpty() || !QIcon::hasThemeIcon(name))
+            continue;
+        if (auto icon = ThemeIcon(QStringToCp1251(name), size))
+            return icon;
+    }
+    return nullptr;
+}
+
+std::string t_freedesktop::ItemTypeName(const std::string &path)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(path));
+    return type.isValid() ? QStringToCp1251(type.comment()) : std::string();
+}
+
+bool t_freedesktop::MoveToTrash(const std::string &path)
+{
+    return QFile::moveToTrash(QString::fromStdString(path));
 }
 
 std::string t_freedesktop::TypeDescription(std::string_view name)

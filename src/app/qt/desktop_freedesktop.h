@@ -23,7 +23,19 @@ public:
     std::unique_ptr<t_iconhandle> ExtractIcon(std::string_view source, int index) override;
     std::string TypeDescription(std::string_view name) override;
     bool OpenRequest(std::string_view request) override;
+    // The freedesktop trash (QFile::moveToTrash): the home trash for files on
+    // the home volume, the volume's own trash folder for others.
+    bool MoveToTrash(const std::string &path) override;
+
+    // The icon of an existing file or folder (path in file-system bytes) from
+    // the icon theme at size pixels, or nullptr; its type's description in the
+    // user's language (Windows-1251), or empty.
+    [[nodiscard]] static std::unique_ptr<t_iconhandle> ItemIcon(const std::string &path, int size);
+    [[nodiscard]] static std::string ItemTypeName(const std::string &path);
 };
+
+// The icon called name in the icon theme at size pixels, or nullptr.
+[[nodiscard]] std::unique_ptr<t_iconhandle> ThemeIcon(std::string_view name, int size);
 
 // The web address or "mailto:" request as a URI the desktop accepts: UTF-8,
 // with blanks, angle brackets and non-ASCII bytes percent-encoded.

@@ -1,6 +1,9 @@
 #include "app/file_types.h"
 #include "app/qt/desktop_freedesktop.h"
+#include "platform/cp1251.h"
 #include "platform/icon_handle.h"
+
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -26,4 +29,27 @@ TEST(Freedesktop, RequestsBecomeUris)
     EXPECT_EQ(RequestToUri("mailto:Sales Desk <desk_box>?subject=a%26b"),
         "mailto:Sales%20Desk%20%3Cdesk_box%3E?subject=a%26b");
     EXPECT_EQ(RequestToUri("http://x.ru/\xcf"), "http://x.ru/%D0%9F"); // Windows-1251 П as UTF-8
+}
+
+TEST(Freedesktop, TypeDescriptionsFollowTheUsersLanguage)
+{
+    t_freedesktop desktop;
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const std::string russian = desktop.TypeDescription("*.eml");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const std::string english = desktop.TypeDescription("*.eml");
+    QLocale::setDefault(saved);
+    EXPECT_EQ(Cp1251ToUtf8(russian), "Почтовое сообщение");
+    EXPECT_EQ(english, "email message");
+}
+
+TEST(Freedesktop, ItemsOfTheInfoPanelHaveTypeNamesAndLargeIcons)
+{
+    t_freedesktop desktop;
+    const std::string folder = ::testing::TempDir();
+    EXPECT_FALSE(t_freedesktop::ItemTypeName(folder).empty());
+    const auto icon = t_freedesktop::ItemIcon(folder, 32);
+    ASSERT_NE(icon, nullptr) << "a folder icon from the theme";
+    EXPECT_EQ(icon->Color.Height, 32);
 }

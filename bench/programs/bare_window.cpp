@@ -1,0 +1,36 @@
+// bare_window: the baseline of the start-up benchmarks, a Qt program that
+// shows an empty QMainWindow of the viewer's size and ends after its first
+// paint.
+
+#include <QApplication>
+#include <QEvent>
+#include <QMainWindow>
+#include <QTimer>
+
+namespace {
+
+class t_quitafterpaint : public QObject {
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QMainWindow window;
+    auto *central = new QWidget(&window);
+    central->setAutoFillBackground(true);
+    window.setCentralWidget(central);
+    window.resize(704, 572);
+    t_quitafterpaint quit;
+    central->installEventFilter(&quit);
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,107 @@
+#include "app/gui/application.h"
+
+#include "app/desktop.h"
+#include "app/file_types.h"
+#include "app/qt/desktop_freedesktop.h"
+#include "dialogs/gui/file_dialog_qt.h"
+#include "platform/date_text.h"
+#include "platform/gui/error_boxes.h"
+#include "platform/qt/date_text_qt.h"
+#include "visual/gui/form_font.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace quillet {
+
+struct t_application::t_services {
+    t_freedesktop Desktop;
+    t_messageboxsink Sink;
+    t_qtfiledialogservice Dialogs;
+};
+
+t_application::t_application(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("quillet"));
+    setDesktopFileName(QStringLiteral("quillet"));
+    m_services = std::make_unique<t_services>();
+    SetDesktop(&m_services->Desktop);
+    SetFileDialogService(&m_services->Dialogs);
+    SetErrorSink(&m_services->Sink);
+    InstallLocaleDateTimeText();
+    LoadDesktopFonts();
+    SetApplicationTitleText(ApplicationTitle());
+    setWindowIcon(QuilletIcon());
+}
+
+t_application::~t_application()
+{
+    SetErrorSink(nullptr);
+    SetFileDialogService(nullptr);
+    SetDesktop(nullptr);
+    SetDateTimeTextFunction(nullptr);
+}
+
+bool t_application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        HandleEventException();
+        return false;
+    }
+}
+
+namespace {
+
+    // The icon's picture, drawn on a square of side s: a white envelope with
+    // a blue flap on a rounded blue tile, a red quill across it. The same
+    // shapes as data/quillet.svg (viewBox 0 0 64 64).
+    QPixmap DrawIcon(int s)
+    {
+        QPixmap pixmap(s, s);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(s / 64.0, s / 64.0);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x2b, 0x5c, 0x9e));
+        p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(10, 18, 44, 30));
+        QPainterPath flap;
+        flap.moveTo(10, 18);
+        flap.lineTo(32, 36);
+        flap.lineTo(54, 18);
+        p.setPen(QPen(QColor(0x2b, 0x5c, 0x9e), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(flap);
+        QPainterPath quill;
+        quill.moveTo(58, 6);
+        quill.cubicTo(44, 10, 34, 24, 30, 44);
+        quill.cubicTo(40, 34, 50, 24, 58, 6);
+        p.setPen(QPen(QColor(0xab, 0x18, 0x1c), 1.5));
+        p.setBrush(QColor(0xd8, 0x3a, 0x2e));
+        p.drawPath(quill);
+        p.setPen(QPen(QColor(0xab, 0x18, 0x1c), 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(30, 44), QPointF(26, 54));
+        return pixmap;
+    }
+
+} // namespace
+
+QIcon QuilletIcon()
+{
+    // Drawn rather than looked up: a theme lookup scans the icon folders at
+    // every start, and the installed SVG needs a renderer Qt may not have.
+    // Desktops take the installed icon from the desktop entry.
+    QIcon icon;
+    for (int s : { 16, 24, 32, 48, 64, 128, 256 })
+        icon.addPixmap(DrawIcon(s));
+    return icon;
+}
+
+} // namespace quillet

@@ -1,0 +1,32 @@
+#pragma once
+
+// The viewer's application object and start-up: the default handler around
+// every event, the desktop services and the file dialogs, the fonts, the title and the icon.
+
+#include <QApplication>
+#include <QIcon>
+#include <memory>
+#include <string>
+
+namespace quillet {
+
+class t_application : public QApplication {
+    Q_OBJECT
+public:
+    t_application(int &argc, char **argv);
+    ~t_application() override;
+
+    // The default handler: an exception that leaves an event handler is
+    // shown (or, for the silent-abort error, dropped) and the program goes
+    // on; nothing reaches Qt's event loop.
+    bool notify(QObject *receiver, QEvent *event) override;
+
+private:
+    struct t_services;
+    std::unique_ptr<t_services> m_services;
+};
+
+// The program's window icon: the picture of the installed quillet.svg, drawn.
+[[nodiscard]] QIcon QuilletIcon();
+
+} // namespace quillet

@@ -1,0 +1,270 @@
+#include "app/gui/main_form.h"
+
+#include "app/desktop.h"
+#include "app/file_types.h"
+#include "app/message_commands.h"
+#include "app/startup_values.h"
+#include "mime/part_content.h"
+#include "platform/cp1251.h"
+#include "platform/gui/error_boxes.h"
+#include "platform/message_error.h"
+#include "text/text_helpers.h"
+#include "view/gui/text_edit.h"
+#include "visual/gui/form_font.h"
+#include "visual/gui/info_x.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QProcess>
+#include <QScreen>
+#include <QShowEvent>
+#include <QUrl>
+
+namespace quillet {
+
+namespace {
+
+    // The window's designed font, which AdaptFormFont replaces by the
+    // desktop's message font.
+    QFont DesignedFormFont()
+    {
+        QFont f(QStringLiteral("MS Sans Serif"));
+        f.setPointSize(8);
+        return f;
+    }
+
+} // namespace
+
+// The message commands over the window's fields; each command goes through
+// the window's own (virtual) method, which by default runs the command's
+// implementation.
+class TForm1::t_commands final : public t_commandhost, public t_messagecommands {
+public:
+    explicit t_commands(TForm1 &form)
+        : t_messagecommands(static_cast<t_commandhost &>(*this))
+        , m_form(form)
+    {
+    }
+
+    const t_mimeparts *MimeParts() const override { return m_form.MimeParts(); }
+    bool BrowserKnown() const override { return m_form.BrowserKnown; }
+    const std::string &SenderText() const override { return m_form.SenderText; }
+    const std::string &SubjectText() const override { return m_form.SubjectText; }
+    std::string StatusPath() const override { return m_form.StatusPath(); }
+    void CloseMainWindow() override { m_form.close(); }
+
+    void OpenHtmlInBrowser() override { m_form.OpenHtmlInBrowser(); }
+    void ReplyToSender() override { m_form.ReplyToSender(); }
+    void DeleteMessageFile() override { m_form.DeleteMessageFile(); }
+    void OpenWebAddress(std::string_view a) override { m_form.OpenWebAddress(std::string(a)); }
+    void WriteToAddress(std::string_view a) override { m_form.WriteToAddress(std::string(a)); }
+    void SaveAttachment(int partIndex, std::string_view name) override
+    {
+        m_form.SaveAttachment(partIndex, std::string(name));
+    }
+
+private:
+    TForm1 &m_form;
+};
+
+QStringList DroppedFiles(const QMimeData &data)
+{
+    QStringList files;
+    for (const QUrl &url : data.urls()) {
+        if (!url.isLocalFile())
+            continue;
+        // An absolute path never reads as an option of the new process.
+        const QString path = QFileInfo(url.toLocalFile()).absoluteFilePath();
+        if (!path.isEmpty() && path.startsWith(QLatin1Char('/')))
+            files << path;
+    }
+    return files;
+}
+
+TForm1::TForm1(QWidget *parent)
+    : QMainWindow(parent)
+    , m_commands(std::make_unique<t_commands>(*this))
+{
+    setFont(DesignedFormFont());
+    resize(kWidth, kHeight);
+    setMinimumSize(kMinWidth, kMinHeight);
+    setAcceptDrops(true);
+    OpenInNewProcess = [](const QString &file) {
+        if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), { file }))
+            RaiseMessageError("Cannot start a viewer for " + FromQString(file));
+    };
+
+    TextEdit1 = new TTextEdit(this);
+    QFont viewFont(QStringLiteral("Segoe UI"));
+    viewFont.setPointSize(13); // a character height of 17 pixels at 96 pixels per inch
+    TextEdit1->setFont(viewFont);
+    ConfigureMessageView(*TextEdit1);
+    TextEdit1->OnDblClick = [this](t_textcontrol &sender) { TextEdit1DblClick(sender); };
+    setCentralWidget(TextEdit1);
+
+    InfoX1 = new TInfoX(this);
+    InfoX1->setFixedHeight(kStatusHeight);
+    setStatusBar(InfoX1);
+
+    // Printing from the keyboard, as from the view's popup menu.
+    auto *print = new QAction(this);
+    print->setShortcut(QKeySequence::Print);
+    print->setShortcutContext(Qt::WindowShortcut);
+    connect(print, &QAction::triggered, this, [this] { Guarded([this] { TextEdit1->Print(); }); });
+    addAction(print);
+
+    FormCreate();
+    TextEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+TForm1::~TForm1()
+{
+    FormDestroy();
+}
+
+void TForm1::FormCreate()
+{
+    AdaptFormFont(*this);
+    setWindowTitle(ToQString(ApplicationTitleText()));
+    TextEdit1->OnAddMenu = [this](t_textcontrol &sender, int i, t_menuitem &m) {
+        TextEdit1AddMenu(sender, i, m);
+    };
+    TextEdit1->AskPrintDialog = true;
+    InfoX1->SetSimpleText(QFile::decodeName(QByteArray::fromStdString(MessageFileName)));
+    LoadMessage();
+}
+
+void TForm1::FormDestroy()
+{
+    // The part list points into the memory block: it goes first.
+    Message.MimeParts.reset();
+    Message.MessageStream.reset();
+}
+
+void TForm1::LoadMessage()
+{
+    Message.LoadMessage(*TextEdit1, MessageFileName);
+    BrowserKnown = Message.BrowserKnown;
+    SenderText = Message.SenderText;
+    SubjectText = Message.SubjectText;
+    TextEdit1->viewport()->update();
+}
+
+std::string TForm1::StatusPath() const
+{
+    return QFile::encodeName(InfoX1->SimpleText()).toStdString();
+}
+
+// Commands -----------------------------------------------------------------------
+
+void TForm1::TextEdit1DblClick(t_textcontrol &sender)
+{
+    m_commands->DblClick(sender.ClickedItem());
+}
+
+void TForm1::TextEdit1AddMenu(t_textcontrol & /*sender*/, int i, t_menuitem &m)
+{
+    m_commands->AddMenu(i, m);
+}
+
+void TForm1::OpenHtmlInBrowser()
+{
+    m_commands->t_messagecommands::OpenHtmlInBrowser();
+}
+
+void TForm1::ReplyToSender()
+{
+    m_commands->t_messagecommands::ReplyToSender();
+}
+
+void TForm1::DeleteMessageFile()
+{
+    m_commands->t_messagecommands::DeleteMessageFile();
+}
+
+void TForm1::OpenWebAddress(const std::string &address)
+{
+    m_commands->t_messagecommands::OpenWebAddress(address);
+}
+
+void TForm1::WriteToAddress(const std::string &address)
+{
+    m_commands->t_messagecommands::WriteToAddress(address);
+}
+
+void TForm1::SaveAttachment(int partIndex, const std::string &name)
+{
+    m_commands->t_messagecommands::SaveAttachment(partIndex, name);
+}
+
+// Window -----------------------------------------------------------------------
+
+bool TForm1::event(QEvent *event)
+{
+    // Status tips of menu items would replace the path in the status bar.
+    if (event->type() == QEvent::StatusTip)
+        return true;
+    const bool handled = QMainWindow::event(event);
+    // A window manager adds its frame after the window is shown: the outer
+    // size and the centring are made again once the frame is known.
+    if (m_placed && !m_frameKnown
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        const QSize frame = frameGeometry().size() - geometry().size();
+        if (frame.width() > 0 || frame.height() > 0) {
+            m_frameKnown = true;
+            PlaceOnScreen();
+        }
+    }
+    return handled;
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        const QSize frame = frameGeometry().size() - geometry().size();
+        m_frameKnown = frame.width() > 0 || frame.height() > 0;
+        PlaceOnScreen();
+    }
+}
+
+void TForm1::PlaceOnScreen()
+{
+    // Sizes are outer sizes: the frame the window system adds is taken off.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    setMinimumSize(kMinWidth - frame.width(), kMinHeight - frame.height());
+    resize(kWidth - frame.width(), kHeight - frame.height());
+    if (const QScreen *s = screen()) {
+        const QRect area = s->geometry();
+        move(area.x() + (area.width() - kWidth) / 2, area.y() + (area.height() - kHeight) / 2);
+    }
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData() && !DroppedFiles(*event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    // One window shows one message: each dropped file opens in a viewer of
+    // its own.
+    if (event->mimeData() == nullptr)
+        return;
+    const QStringList files = DroppedFiles(*event->mimeData());
+    Guarded([&] {
+        for (const QString &file : files)
+            if (OpenInNewProcess)
+                OpenInNewProcess(file);
+    });
+    event->acceptProposedAction();
+}
+
+} // namespace quillet

@@ -1,0 +1,101 @@
+#pragma once
+
+// TForm1: the main window. It shows one message: the text view TextEdit1
+// above the status bar InfoX1, which holds the message file's path. Creating
+// the window composes the view; the view's double-click and the window's
+// popup items lead to the message commands.
+
+#include "app/message_view.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class QMimeData;
+
+namespace quillet {
+
+class TInfoX;
+class TTextEdit;
+class t_textcontrol;
+struct t_block;
+struct t_menuitem;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // Outer size at creation, and the smallest the window can be made.
+    static constexpr int kWidth = 704;
+    static constexpr int kHeight = 572;
+    static constexpr int kMinWidth = 300;
+    static constexpr int kMinHeight = 200;
+    static constexpr int kStatusHeight = 19;
+
+    // Creates the window for MessageFileName and composes its view.
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    TTextEdit *TextEdit1 = nullptr;
+    TInfoX *InfoX1 = nullptr;
+    // The loaded message: the memory block and the part list over it.
+    t_messageview Message;
+    [[nodiscard]] const t_mimeparts *MimeParts() const { return Message.MimeParts.get(); }
+    // An HTML part exists and a default web browser is known.
+    bool BrowserKnown = false;
+    std::string SenderText; // Windows-1251
+    std::string SubjectText; // Windows-1251
+
+    // Reads MessageFileName and composes the view; errors become the view's
+    // last line.
+    void LoadMessage();
+
+    // The view's double-click: by the clicked item's kind, opens the HTML
+    // part, a web address, a mail request, or saves the part the item shows.
+    void TextEdit1DblClick(t_textcontrol &sender);
+    // Fills the owner's popup item i: with a known browser the slots 0...2
+    // (open in the browser, reply, delete), otherwise 1...3 (reply, delete,
+    // a separator).
+    void TextEdit1AddMenu(t_textcontrol &sender, int i, t_menuitem &m);
+
+    // The commands.
+    virtual void OpenHtmlInBrowser();
+    virtual void ReplyToSender();
+    virtual void DeleteMessageFile();
+    // A web address found in the text (Windows-1251).
+    virtual void OpenWebAddress(const std::string &address);
+    // A mail request to an address found in the text, subject "Re: ".
+    virtual void WriteToAddress(const std::string &address);
+    // Saves part partIndex, offered under name (Windows-1251).
+    virtual void SaveAttachment(int partIndex, const std::string &name);
+
+    // Opens a dropped file in a new viewer process of its own.
+    std::function<void(const QString &)> OpenInNewProcess;
+
+    // The message file's path as the status bar holds it (UTF-8 bytes).
+    [[nodiscard]] std::string StatusPath() const;
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormDestroy();
+    // Outer size, minimum and centring once the frame is known.
+    void PlaceOnScreen();
+
+    bool m_placed = false;
+    bool m_frameKnown = false;
+    class t_commands;
+    std::unique_ptr<t_commands> m_commands;
+};
+
+// The local files among dropped URLs, as absolute paths.
+[[nodiscard]] QStringList DroppedFiles(const QMimeData &data);
+
+} // namespace quillet

@@ -1,0 +1,185 @@
+#include "app/message_commands.h"
+
+#include "app/desktop.h"
+#include "app/error_box.h"
+#include "app/file_names.h"
+#include "app/file_types.h"
+#include "app/temp_copy.h"
+#include "dialogs/dialogs_ex.h"
+#include "mime/mime_parts.h"
+#include "mime/part_content.h"
+#include "text/text_helpers.h"
+#include "view/text_control.h"
+
+#include <array>
+#include <unistd.h>
+
+namespace quillet {
+
+namespace {
+
+    // The prefixes of web addresses that link detection finds; a "www." link
+    // has no scheme and opens as http.
+    constexpr std::array<std::string_view, 4> kWebSchemes = { "http://", "https://", "ftp://",
+        "ftps://" };
+
+    bool StartsWithFolded(std::string_view text, std::string_view prefix)
+    {
+        if (text.size() < prefix.size())
+            return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            if (LowerChar1251(text[i]) != prefix[i])
+                return false;
+        }
+        return true;
+    }
+
+} // namespace
+
+std::string WebAddressRequest(std::string_view address)
+{
+    for (std::string_view scheme : kWebSchemes) {
+        if (StartsWithFolded(address, scheme))
+            return std::string(address);
+    }
+    if (StartsWithFolded(address, "www."))
+        return "http://" + std::string(address);
+    return {};
+}
+
+void OpenLink(std::string_view text)
+{
+    const std::string request = WebAddressRequest(text);
+    if (!request.empty() && !Desktop().OpenRequest(request))
+        ShowLastOSError();
+}
+
+std::string FilterForExtension(std::string_view extension)
+{
+    const std::string pattern = "*" + std::string(extension);
+    return FileTypeDescription(pattern) + "|" + pattern + "|*.*|*.*";
+}
+
+void SetupSaveDialog(TSaveInfoDialog &dialog, std::string_view name)
+{
+    dialog.DefaultExt = FileExtension(name);
+    dialog.SetFileName(PlainFileName(name));
+    dialog.Options = { TOpenOption::ofOverwritePrompt, TOpenOption::ofPathMustExist };
+    dialog.Filter = FilterForExtension(dialog.DefaultExt);
+    dialog.SetFilterIndex(1);
+}
+
+t_messagecommands::t_messagecommands(t_commandhost &host)
+    : m_host(host)
+{
+}
+
+void t_messagecommands::DblClick(const t_block *item)
+{
+    if (item == nullptr || item->ItemKind == ikPlain) {
+        OpenHtmlInBrowser();
+        return;
+    }
+    const t_mimeparts *parts = m_host.MimeParts();
+    const t_mimepart *part = nullptr;
+    std::string name;
+    switch (item->ItemKind) {
+    case ikUrl:
+        OpenWebAddress(item->Text);
+        return;
+    case ikMail:
+        WriteToAddress(item->Text);
+        return;
+    case ikAttachment:
+        part = parts != nullptr ? parts->Items(item->ItemIndex) : nullptr;
+        if (part != nullptr)
+            name = AttachmentFileName(item->Text, GetContentType(*part));
+        break;
+    case ikPicture:
+        part = parts != nullptr ? parts->Items(item->ItemIndex) : nullptr;
+        if (part != nullptr)
+            name = GetPartName(*part);
+        break;
+    default:
+        break;
+    }
+    if (part != nullptr && !name.empty())
+        SaveAttachment(item->ItemIndex, name);
+}
+
+void t_messagecommands::AddMenu(int i, t_menuitem &m)
+{
+    const int slot = m_host.BrowserKnown() ? i : i + 1;
+    switch (slot) {
+    case 0:
+        m.Caption = std::string(kOpenInCaption) + GetDefaultBrowserName();
+        m.OnClick = [this] { OpenHtmlInBrowser(); };
+        m.Enabled = m_host.MimeParts() != nullptr;
+        break;
+    case 1:
+        m.Caption = kReplyCaption;
+        m.OnClick = [this] { ReplyToSender(); };
+        m.Enabled = m_host.MimeParts() != nullptr && !m_host.SenderText().empty();
+        break;
+    case 2:
+        m.Caption = kDeleteCaption;
+        m.OnClick = [this] { DeleteMessageFile(); };
+        m.Enabled = FileExists(m_host.StatusPath());
+        break;
+    case 3:
+        m.Caption = "-";
+        m.Enabled = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void t_messagecommands::OpenHtmlInBrowser()
+{
+    const t_mimeparts *parts = m_host.MimeParts();
+    const t_mimepart *html = parts != nullptr ? parts->FindHtmlPart() : nullptr;
+    if (html != nullptr)
+        WriteAndOpenTempFile(GetBodyText(*html), kHtmlCopyName);
+}
+
+void t_messagecommands::ReplyToSender()
+{
+    ComposeMail(m_host.SenderText(), std::string(kReplyPrefix) + m_host.SubjectText());
+}
+
+void t_messagecommands::DeleteMessageFile()
+{
+    const std::string path = m_host.StatusPath();
+    if (path.empty())
+        return;
+    // A mail file deleted from a viewer should be recoverable, as from a file
+    // manager; only a volume without a trash loses it. A file gone already
+    // is no deletion: the window stays.
+    if (Desktop().MoveToTrash(path) || ::unlink(path.c_str()) == 0)
+        m_host.CloseMainWindow();
+}
+
+void t_messagecommands::OpenWebAddress(std::string_view address)
+{
+    OpenLink(address);
+}
+
+void t_messagecommands::WriteToAddress(std::string_view address)
+{
+    ComposeMail(address, kReplyPrefix);
+}
+
+void t_messagecommands::SaveAttachment(int partIndex, std::string_view name)
+{
+    const t_mimeparts *parts = m_host.MimeParts();
+    const t_mimepart *part = parts != nullptr ? parts->Items(partIndex) : nullptr;
+    if (part == nullptr)
+        return;
+    TSaveInfoDialog dialog;
+    SetupSaveDialog(dialog, name);
+    if (dialog.Execute())
+        SaveBody(*part, dialog.FileName());
+}
+
+} // namespace quillet

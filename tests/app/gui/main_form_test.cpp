@@ -1,0 +1,597 @@
+// The main window as the user meets it: its size and place, caption, status
+// bar and composed view; the popup items and the double-click commands; the
+// error boxes and the default handler.
+
+#include "app/choose_message_file.h"
+#include "app/desktop.h"
+#include "app/error_box.h"
+#include "app/gui/application.h"
+#include "app/gui/main_form.h"
+#include "app/message_commands.h"
+#include "app/silent_abort.h"
+#include "app/startup_values.h"
+#include "platform/cp1251.h"
+#include "platform/desktop_values.h"
+#include "platform/gui/error_boxes.h"
+#include "platform/message_error.h"
+#include "support/fake_desktop.h"
+#include "view/gui/text_edit.h"
+#include "visual/gui/info_x.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QImage>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace quillet;
+
+using quillet::test::t_fakedesktop;
+
+namespace {
+
+// "Quillet " and the major.minor of the version the build sets.
+QString ExpectedTitle()
+{
+    const QStringList v = QStringLiteral(QUILLET_VERSION_TEXT).split(QLatin1Char('.'));
+    return QStringLiteral("Quillet ") + v.value(0) + QLatin1Char('.') + v.value(1);
+}
+
+std::string Fixture(const char *name)
+{
+    return std::string(QUILLET_TEST_DATA) + "/" + name;
+}
+
+// Rows of the image holding a pixel of exactly this colour.
+std::vector<int> RowsWithColor(const QImage &image, QRgb rgb)
+{
+    std::vector<int> rows;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF)) {
+                rows.push_back(y);
+                break;
+            }
+    return rows;
+}
+
+// The main window with its commands recorded instead of carried out.
+class t_recordingform : public TForm1 {
+public:
+    std::vector<std::string> Calls;
+    void OpenHtmlInBrowser() override { Calls.push_back("html"); }
+    void OpenWebAddress(const std::string &a) override { Calls.push_back("web " + a); }
+    void WriteToAddress(const std::string &a) override { Calls.push_back("mail " + a); }
+    void SaveAttachment(int part, const std::string &name) override
+    {
+        Calls.push_back("save " + std::to_string(part) + " " + name);
+    }
+};
+
+std::unique_ptr<t_recordingform> ShowForm(const std::string &file)
+{
+    MessageFileName = file;
+    auto form = std::make_unique<t_recordingform>();
+    form->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    return form;
+}
+
+// The centre of the first item of a kind, in the view's client pixels.
+std::optional<QPoint> ItemCentre(TTextEdit &view, t_itemkind kind)
+{
+    for (std::size_t i = 0; i < view.Blocks().Count(); ++i) {
+        const t_block &item = view.Blocks().Item(i);
+        if (item.ItemKind != kind)
+            continue;
+        const t_rect r = view.ViewCanvas().LogicalToDevice(item.ItemRect);
+        return QPoint(
+            (r.Left + r.Right) / 2 - view.ScrollX(), (r.Top + r.Bottom) / 2 - view.ScrollY());
+    }
+    return std::nullopt;
+}
+
+// What the next message box looked like; the box is closed as soon as seen.
+struct t_seenbox {
+    int Count = 0;
+    QString Title;
+    QString Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    Qt::WindowModality Modality = Qt::NonModal;
+    bool OnTop = false;
+    bool HasParent = true;
+};
+
+class BoxWatch {
+public:
+    BoxWatch()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            ++Seen.Count;
+            Seen.Title = box->windowTitle();
+            Seen.Text = box->text();
+            Seen.Icon = box->icon();
+            Seen.Modality = box->windowModality();
+            Seen.OnTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            Seen.HasParent = box->parentWidget() != nullptr;
+            box->done(QMessageBox::Ok);
+        });
+        m_timer.start(5);
+    }
+    t_seenbox Seen;
+
+private:
+    QTimer m_timer;
+};
+
+TEST(MainForm, OpensCentredWithItsSizeCaptionAndStatusText)
+{
+    const std::string file = Fixture("gui/window.eml");
+    auto form = ShowForm(file);
+    EXPECT_EQ(form->windowTitle(), ExpectedTitle());
+    EXPECT_EQ(form->frameGeometry().size(), QSize(704, 572));
+    const QRect screen = form->screen()->geometry();
+    EXPECT_EQ(
+        form->frameGeometry().center().x() - screen.x(), (screen.width() - 704) / 2 + 352 - 1);
+    EXPECT_EQ(form->frameGeometry().top() - screen.y(), (screen.height() - 572) / 2);
+    // Outer sizes: the window system's frame is part of them.
+    const QSize frame = form->frameGeometry().size() - form->size();
+    EXPECT_EQ(form->minimumSize() + frame, QSize(300, 200));
+    form->resize(100, 50);
+    EXPECT_EQ(form->frameGeometry().size(), QSize(300, 200));
+
+    EXPECT_EQ(form->InfoX1->SimpleText().toStdString(), file);
+    EXPECT_EQ(form->StatusPath(), file);
+    EXPECT_EQ(form->InfoX1->height(), 19);
+    EXPECT_EQ(form->InfoX1->geometry().bottom(), form->height() - 1);
+    EXPECT_EQ(form->TextEdit1->geometry().bottom() + 1, form->InfoX1->geometry().top());
+    EXPECT_EQ(QApplication::focusWidget(), form->TextEdit1);
+    EXPECT_EQ(form->TextEdit1->viewport()->cursor().shape(), Qt::IBeamCursor);
+    EXPECT_EQ(form->TextEdit1->Color, clWhite);
+    EXPECT_EQ(form->TextEdit1->BottomMargin, 20);
+    EXPECT_EQ(form->TextEdit1->RightMargin, 10);
+    EXPECT_TRUE(form->TextEdit1->AskPrintDialog);
+    EXPECT_EQ(form->TextEdit1->OwnerMenuCount, 3);
+    // The view keeps its own font; the window takes the desktop's.
+    EXPECT_EQ(form->TextEdit1->font().family(), QStringLiteral("Segoe UI"));
+    EXPECT_EQ(form->font().family().toStdString(), Cp1251ToUtf8(MessageFont.Name));
+}
+
+TEST(MainForm, ShowsTheComposedMessage)
+{
+    auto form = ShowForm(Fixture("gui/window.eml"));
+    EXPECT_EQ(Cp1251ToUtf8(form->SubjectText), "Проверка окна");
+    EXPECT_EQ(form->SenderText, "Anna Petrova <anna@example.ru>");
+    EXPECT_FALSE(form->BrowserKnown); // no HTML part
+    ASSERT_NE(form->MimeParts(), nullptr);
+
+    const QImage image = form->TextEdit1->viewport()->grab().toImage();
+    if (const char *dir = std::getenv("QUILLET_GRAB_DIR"))
+        form->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/main_form.png"));
+    const std::vector<int> subject = RowsWithColor(image, qRgb(171, 24, 28));
+    const std::vector<int> sender = RowsWithColor(image, qRgb(5, 57, 143));
+    ASSERT_FALSE(subject.empty());
+    ASSERT_FALSE(sender.empty());
+    EXPECT_GE(subject.front(), 10); // the top margin
+    EXPECT_LT(subject.back(), sender.front());
+}
+
+TEST(MainForm, BrokenMessagesEndTheViewWithTheirErrorAndTheWindowStaysUsable)
+{
+    // A desktop whose icon index for ".odd" files is not a number fails the
+    // attachment lines.
+    t_fakedesktop oddDesktop;
+    oddDesktop.Classes = { { ".odd", "x/odd" } };
+    oddDesktop.DefaultIcons = { { "x/odd", "icons,abc" } };
+    struct {
+        const char *name;
+        std::string file;
+        const char *error; // the last line's start; nullptr: no error line
+        int menuItems; // the window's items come with a composed body
+        t_desktop *desktop;
+    } const rows[] = {
+        { "missing file", Fixture("gui/no-such-file.eml"), "<error> Cannot open file ", 7,
+            nullptr },
+        { "empty file", Fixture("cat/empty.eml"), "<error> Not found mime parts in file ", 7,
+            nullptr },
+        { "failing step", Fixture("gui/odd_icon.eml"), "<error> 'abc' is not a valid integer value",
+            7, &oddDesktop },
+        // Damaged structure and encodings decode by fixed rules: no error.
+        { "damaged message", Fixture("gui/damaged.eml"), nullptr, 10, nullptr },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        t_desktop *previous = row.desktop ? SetDesktop(row.desktop) : nullptr;
+        auto form = ShowForm(row.file);
+        if (row.desktop)
+            SetDesktop(previous);
+        TTextEdit &view = *form->TextEdit1;
+        ASSERT_NE(view.LastItem(), nullptr);
+        if (row.error) {
+            EXPECT_EQ(view.LastItem()->Text.rfind(row.error, 0), 0u) << view.LastItem()->Text;
+        } else {
+            EXPECT_TRUE(form->Message.ErrorText.empty()) << form->Message.ErrorText;
+        }
+        // Still usable: selecting, copying, zooming, the popup menu.
+        QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+        const QString copied = QGuiApplication::clipboard()->text();
+        EXPECT_FALSE(copied.isEmpty());
+        if (row.error) {
+            EXPECT_TRUE(copied.contains(QString::fromUtf8(row.error)));
+        }
+        QTest::keyClick(&view, Qt::Key_Plus, Qt::KeypadModifier);
+        EXPECT_EQ(view.Zoom(), 150);
+        EXPECT_EQ(view.PreparePopupMenu().actions().size(), row.menuItems);
+        form->grab();
+    }
+}
+
+TEST(MainForm, ThePopupHasTheWindowsThreeItemsBeforeTheViewsSeven)
+{
+    auto form = ShowForm(Fixture("gui/window.eml"));
+    const QString openPrefix = QString::fromUtf8("Открыть в ");
+    struct {
+        const char *name;
+        bool browserKnown;
+        std::vector<QString> first;
+        std::vector<bool> enabled;
+    } const rows[] = {
+        { "with a browser", true,
+            { openPrefix, QString::fromUtf8("Ответить"), QString::fromUtf8("Удалить") },
+            { true, true, true } },
+        { "without a browser", false,
+            { QString::fromUtf8("Ответить"), QString::fromUtf8("Удалить"), QString() },
+            { true, true, true } },
+    };
+    RussianUI = false;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        form->BrowserKnown = row.browserKnown;
+        const QList<QAction *> items = form->TextEdit1->PreparePopupMenu().actions();
+        ASSERT_EQ(items.size(), 10);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            if (row.first[i].isEmpty())
+                EXPECT_TRUE(items[i]->isSeparator());
+            else
+                EXPECT_TRUE(items[i]->text().startsWith(row.first[i]))
+                    << items[i]->text().toStdString();
+            EXPECT_EQ(items[i]->isEnabled(), row.enabled[i]);
+        }
+        const char *own[] = { "Copy\tCtrl+C", "Zoom in\t+", "Zoom out\t-", "Zoom 100%\t*", "Print",
+            "", "Select all\tCtrl+A" };
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(items[3 + i]->text().toStdString(), own[i]);
+    }
+    // The window's items call its commands.
+    form->BrowserKnown = true;
+    form->TextEdit1->PreparePopupMenu().actions()[0]->trigger();
+    EXPECT_EQ(form->Calls, (std::vector<std::string> { "html" }));
+}
+
+TEST(MainForm, ReplyNeedsASenderAndDeleteAFile)
+{
+    const std::filesystem::path copy = std::filesystem::temp_directory_path()
+        / ("quillet-gui-" + std::to_string(getpid()) + ".eml");
+    std::filesystem::copy_file(Fixture("cat/no_subject_from.eml"), copy,
+        std::filesystem::copy_options::overwrite_existing);
+    auto form = ShowForm(copy.string());
+    form->BrowserKnown = true;
+    QList<QAction *> items = form->TextEdit1->PreparePopupMenu().actions();
+    ASSERT_EQ(items.size(), 10);
+    EXPECT_TRUE(items[0]->isEnabled());
+    EXPECT_FALSE(items[1]->isEnabled()); // no sender to answer
+    EXPECT_TRUE(items[2]->isEnabled());
+    // Removed by another program while shown.
+    std::filesystem::remove(copy);
+    items = form->TextEdit1->PreparePopupMenu().actions();
+    EXPECT_FALSE(items[2]->isEnabled());
+}
+
+TEST(MainForm, ADoubleClickActsOnTheClickedItem)
+{
+    auto form = ShowForm(Fixture("gui/window.eml"));
+    TTextEdit &view = *form->TextEdit1;
+    struct {
+        const char *name;
+        t_itemkind kind;
+        const char *call;
+    } const rows[] = {
+        { "attachment line", ikAttachment, "save 2 note.txt" },
+        { "web address", ikUrl, "web www.example.com" },
+        { "mail address", ikMail, "mail info@example.com" },
+        { "plain text", ikPlain, "html" },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        form->Calls.clear();
+        const std::optional<QPoint> at = ItemCentre(view, row.kind);
+        ASSERT_TRUE(at.has_value());
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, *at);
+        ASSERT_NE(view.ClickedItem(), nullptr);
+        EXPECT_EQ(view.ClickedItem()->ItemKind, row.kind);
+        EXPECT_EQ(form->Calls, (std::vector<std::string> { row.call }));
+    }
+}
+
+TEST(MainForm, WebAddressesOpenOnlyWithTheSchemesLinkDetectionKnows)
+{
+    struct {
+        const char *address;
+        const char *request;
+    } const rows[] = {
+        { "http://example.com/a", "http://example.com/a" },
+        { "HTTPS://example.com", "HTTPS://example.com" },
+        { "ftp://example.com", "ftp://example.com" },
+        { "ftps://example.com", "ftps://example.com" },
+        { "www.example.com", "http://www.example.com" },
+        { "WWW.example.com", "http://WWW.example.com" },
+        { "file:///etc/passwd", "" },
+        { "javascript:alert(1)", "" },
+        { "/usr/bin/xterm", "" },
+        { "", "" },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.address);
+        EXPECT_EQ(WebAddressRequest(row.address), row.request);
+    }
+}
+
+TEST(MainForm, CommandsGoToTheDesktopAndItsFailuresToABox)
+{
+    MessageFileName = Fixture("gui/window.eml");
+    TForm1 form;
+    t_fakedesktop desktop;
+    t_desktop *previous = SetDesktop(&desktop);
+    form.OpenWebAddress("www.example.com");
+    form.OpenWebAddress("file:///etc/passwd");
+    form.ReplyToSender();
+    form.WriteToAddress("info@example.com");
+    ASSERT_EQ(desktop.Opened.size(), 3u);
+    EXPECT_EQ(desktop.Opened[0], "http://www.example.com");
+    EXPECT_EQ(desktop.Opened[1].rfind("mailto:", 0), 0u) << desktop.Opened[1];
+    EXPECT_NE(desktop.Opened[1].find("anna@example.ru"), std::string::npos);
+    EXPECT_NE(desktop.Opened[2].find("info@example.com"), std::string::npos);
+    {
+        desktop.OpenFails = true;
+        BoxWatch watch;
+        form.OpenWebAddress("www.example.com");
+        EXPECT_EQ(watch.Seen.Count, 1);
+        EXPECT_EQ(watch.Seen.Text, QStringLiteral("No application is registered for mailto"));
+    }
+    SetDesktop(previous);
+}
+
+TEST(MainForm, CtrlPPrintsTheView)
+{
+    auto form = ShowForm(Fixture("gui/window.eml"));
+    int printed = 0;
+    form->TextEdit1->PrintJob = [&printed](t_textcontrol &) { ++printed; };
+    QTest::keyClick(form->TextEdit1, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(printed, 1);
+}
+
+TEST(MainForm, DroppedFilesOpenInProcessesOfTheirOwn)
+{
+    auto form = ShowForm(Fixture("gui/window.eml"));
+    QStringList opened;
+    form->OpenInNewProcess = [&opened](const QString &file) { opened << file; };
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(QStringLiteral("/mail/a.eml")),
+        QUrl(QStringLiteral("https://example.com/b.eml")),
+        QUrl::fromLocalFile(QStringLiteral("/mail/-platform")) });
+    EXPECT_EQ(DroppedFiles(data), (QStringList { "/mail/a.eml", "/mail/-platform" }));
+    const QPoint at = form->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &drop);
+    EXPECT_EQ(opened, (QStringList { "/mail/a.eml", "/mail/-platform" }));
+    // The shown message stays.
+    EXPECT_EQ(form->StatusPath(), Fixture("gui/window.eml"));
+}
+
+TEST(Entry, TheOpenDialogAsksForAnExistingMessageFileAndCancelGivesNothing)
+{
+    QStringList filters;
+    QString suffix;
+    bool mustExist = false;
+    bool native = true;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        filters = dialog->nameFilters();
+        suffix = dialog->defaultSuffix();
+        mustExist = dialog->fileMode() == QFileDialog::ExistingFile;
+        native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
+        EXPECT_EQ(dialog->selectedNameFilter(), filters.value(0));
+        dialog->reject();
+    });
+    timer.start(5);
+    EXPECT_EQ(ChooseMessageFile(), "");
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_TRUE(filters[0].endsWith(QStringLiteral("(*.eml)"))) << filters[0].toStdString();
+    EXPECT_EQ(filters[1], QStringLiteral("*.* (*)"));
+    EXPECT_EQ(suffix, QStringLiteral("eml"));
+    EXPECT_TRUE(mustExist);
+    EXPECT_FALSE(native);
+}
+
+// Error boxes --------------------------------------------------------------------
+
+// Sets the language variables for one test and restores them.
+class Language {
+public:
+    explicit Language(const char *lang)
+    {
+        for (const char *name : { "LC_ALL", "LC_MESSAGES", "LANG" }) {
+            const char *v = std::getenv(name);
+            m_saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+            unsetenv(name);
+        }
+        setenv("LANG", lang, 1);
+        InitStartupValues();
+    }
+    ~Language()
+    {
+        for (const auto &[name, value] : m_saved) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+        InitStartupValues();
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+TEST(ErrorBoxes, ShowErrorIsACriticalBoxCaptionedByTheLanguage)
+{
+    struct {
+        const char *lang;
+        QString caption;
+    } const rows[] = {
+        { "ru_RU.UTF-8", QString::fromUtf8(" Ошибка") },
+        { "uk_UA.UTF-8", QStringLiteral(" Error") },
+        { "en_GB.UTF-8", QStringLiteral(" Error") },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.lang);
+        Language language(row.lang);
+        BoxWatch watch;
+        ShowError(Utf8ToCp1251("Нет файла"));
+        EXPECT_EQ(watch.Seen.Count, 1);
+        EXPECT_EQ(watch.Seen.Title, row.caption);
+        EXPECT_EQ(watch.Seen.Text, QString::fromUtf8("Нет файла"));
+        EXPECT_EQ(watch.Seen.Icon, QMessageBox::Critical);
+        EXPECT_EQ(watch.Seen.Modality, Qt::ApplicationModal);
+        EXPECT_TRUE(watch.Seen.OnTop);
+        EXPECT_FALSE(watch.Seen.HasParent);
+    }
+}
+
+TEST(ErrorBoxes, ShowLastOSErrorShowsTheTrimmedReason)
+{
+    BoxWatch watch;
+    SetLastOSErrorText("No application is registered for this file. \r\n");
+    ShowLastOSError();
+    EXPECT_EQ(watch.Seen.Text, QStringLiteral("No application is registered for this file"));
+    SetLastOSErrorText("");
+}
+
+TEST(DefaultHandler, AppendsAFullStopOnlyAfterCharactersSortingAfterIt)
+{
+    struct {
+        const char *message;
+        const char *shown;
+    } const rows[] = {
+        { "Cannot create file /tmp/x", "Cannot create file /tmp/x." },
+        { "Done.", "Done." },
+        { "Why?", "Why?." }, // '?' sorts after '.'
+        { "Stop!", "Stop!" }, // '!' sorts before '.'
+        { "(see log)", "(see log)" },
+        { "", "" },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.message);
+        EXPECT_EQ(DefaultHandlerText(row.message), row.shown);
+    }
+    EXPECT_EQ(Cp1251ToUtf8(DefaultHandlerText(Utf8ToCp1251("Ошибка записи"))), "Ошибка записи.");
+}
+
+// A receiver whose event handler fails for every posted event.
+class t_failingobject : public QObject {
+public:
+    int Handled = 0;
+    std::function<void()> Fail;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        ++Handled;
+        Fail();
+        return true;
+    }
+};
+
+TEST(DefaultHandler, AnErrorLeavingASlotIsShownCaptionedWithTheTitleAndTheProgramGoesOn)
+{
+    QObject sender;
+    QTimer timer;
+    timer.setSingleShot(true);
+    int calls = 0;
+    QObject::connect(&timer, &QTimer::timeout, &sender, [&calls] {
+        Guarded([&calls] {
+            ++calls;
+            RaiseMessageError("Cannot create file /mail/x.txt");
+        });
+    });
+    BoxWatch watch;
+    timer.start(0);
+    QTest::qWait(50);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(watch.Seen.Count, 1);
+    EXPECT_EQ(watch.Seen.Title, ExpectedTitle());
+    EXPECT_EQ(watch.Seen.Text, QStringLiteral("Cannot create file /mail/x.txt."));
+    EXPECT_EQ(watch.Seen.Icon, QMessageBox::Critical);
+    // The event loop goes on.
+    timer.start(0);
+    QTest::qWait(50);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(DefaultHandler, AnErrorLeavingAnEventHandlerIsCaughtBeforeQt)
+{
+    t_failingobject object;
+    object.Fail = [] { throw std::runtime_error("disk full"); };
+    BoxWatch watch;
+    QCoreApplication::postEvent(&object, new QEvent(QEvent::User));
+    QTest::qWait(50);
+    EXPECT_EQ(watch.Seen.Count, 1);
+    EXPECT_EQ(watch.Seen.Text, QStringLiteral("disk full."));
+    QCoreApplication::postEvent(&object, new QEvent(QEvent::User));
+    QTest::qWait(50);
+    EXPECT_EQ(object.Handled, 2);
+}
+
+TEST(DefaultHandler, TheSilentAbortShowsNothing)
+{
+    t_failingobject object;
+    object.Fail = [] { Abort(); };
+    BoxWatch watch;
+    QCoreApplication::postEvent(&object, new QEvent(QEvent::User));
+    Guarded([] { Abort(); });
+    QTest::qWait(50);
+    EXPECT_EQ(object.Handled, 1);
+    EXPECT_EQ(watch.Seen.Count, 0);
+}
+
+} // namespace
