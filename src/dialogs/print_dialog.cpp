@@ -4,6 +4,24 @@
 
 namespace quillet {
 
+namespace {
+
+    t_printdialogservice *g_printDialogs = nullptr;
+
+} // namespace
+
+t_printdialogservice *PrintDialogService()
+{
+    return g_printDialogs;
+}
+
+t_printdialogservice *SetPrintDialogService(t_printdialogservice *service)
+{
+    t_printdialogservice *previous = g_printDialogs;
+    g_printDialogs = service;
+    return previous;
+}
+
 void TPrintExDialog::SetCopies(int n)
 {
     Copies = n;

@@ -73,6 +73,12 @@ public:
     [[nodiscard]] virtual bool Run(t_printdialogrequest &request) = 0;
 };
 
+// The platform's print dialog in use: the one installed at start-up where the
+// platform has a print dialog, or none.
+[[nodiscard]] t_printdialogservice *PrintDialogService();
+// Installs a service (nullptr: none); returns the previous.
+t_printdialogservice *SetPrintDialogService(t_printdialogservice *service);
+
 class TPrintExDialog {
 public:
     TPrintExDialog(t_printer &printer, t_printdialogservice &service)

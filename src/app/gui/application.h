@@ -1,7 +1,8 @@
 #pragma once
 
 // The viewer's application object and start-up: the default handler around
-// every event, the desktop services and the file dialogs, the fonts, the title and the icon.
+// every event, the desktop services, the file and print dialogs, the fonts,
+// the title and the icon.
 
 #include <QApplication>
 #include <QIcon>

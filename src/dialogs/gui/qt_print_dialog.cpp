@@ -1,5 +1,7 @@
 #include "dialogs/gui/qt_print_dialog.h"
 
+#include "platform/gui/qt_printer.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <QPrintDialog>
@@ -10,8 +12,9 @@ namespace quillet {
 
 bool t_qtprintdialogservice::Run(t_printdialogrequest &request)
 {
+    QPrinter &printer = SharedPrinter();
     const std::uint32_t flags = request.Flags;
-    QPrintDialog dialog(&m_printer, static_cast<QWidget *>(request.Owner));
+    QPrintDialog dialog(&printer, static_cast<QWidget *>(request.Owner));
     // What the dialog offers. A file is a printer of the dialog's own here
     // ("Print to File (PDF)"), the counterpart of a PDF printer elsewhere,
     // so only disabling print to file removes it; hiding the print-to-file
@@ -38,8 +41,8 @@ bool t_qtprintdialogservice::Run(t_printdialogrequest &request)
         dialog.setFromTo(request.FromPage, request.ToPage);
     // Last: setting the page limits turns the page range on.
     dialog.setOptions(options);
-    m_printer.setCollateCopies((flags & pdCollate) != 0);
-    m_printer.setCopyCount(std::max(1, request.Copies));
+    printer.setCollateCopies((flags & pdCollate) != 0);
+    printer.setCopyCount(std::max(1, request.Copies));
 
     const QPointer<QWidget> active = QApplication::activeWindow();
     const int result = dialog.exec();
@@ -63,15 +66,15 @@ bool t_qtprintdialogservice::Run(t_printdialogrequest &request)
     default:
         break;
     }
-    if (m_printer.collateCopies())
+    if (printer.collateCopies())
         answer |= pdCollate;
-    if (!m_printer.outputFileName().isEmpty())
+    if (!printer.outputFileName().isEmpty())
         answer |= pdPrintToFile;
     request.Flags = answer;
     request.RangeCount = 1;
     request.FromPage = dialog.fromPage();
     request.ToPage = dialog.toPage();
-    request.Copies = m_printer.copyCount();
+    request.Copies = printer.copyCount();
     request.ResultAction = pdResultPrint;
     return true;
 }

@@ -1,7 +1,7 @@
 #include "view/gui/qt_printing.h"
 
 #include "app/startup_values.h"
-#include "dialogs/gui/qt_print_dialog.h"
+#include "dialogs/print_dialog.h"
 #include "platform/gui/qt_printer.h"
 #include "view/printing.h"
 #include "view/text_control.h"
@@ -26,14 +26,12 @@ void InstallPrinting(t_textcontrol &view, QWidget *owner)
 {
     const QPointer<QWidget> guarded(owner);
     view.PrintJob = [guarded](t_textcontrol &control) {
-        QPrinter &shared = SharedPrinter();
-        t_qtprinter printer(shared);
-        t_qtprintdialogservice dialogs(shared);
+        t_qtprinter printer(SharedPrinter());
         QWidget *window = guarded ? guarded->window() : nullptr;
         // Titled before the dialog too: it proposes the title as the name of
         // a PDF file.
         printer.SetTitle(control.PrintTitle.empty() ? std::string("empty") : control.PrintTitle);
-        PrintView(control, printer, PrintDlgExAvailable ? &dialogs : nullptr, window);
+        PrintView(control, printer, PrintDlgExAvailable ? PrintDialogService() : nullptr, window);
     };
 }
 

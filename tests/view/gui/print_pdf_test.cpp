@@ -4,30 +4,23 @@
 // QUILLET_KEEP_PRINTED_PAGE=FILE.png in the environment, page 1 of the
 // picture message is kept there to be looked at.
 
-#include "app/file_types.h"
 #include "app/message_view.h"
-#include "app/qt/desktop_freedesktop.h"
 #include "platform/gui/qt_printer.h"
 #include "platform/message_error.h"
 #include "platform/picture.h"
 #include "platform/plain_canvas.h"
 #include "platform/qt/qt_canvas.h"
+#include "support/print_dialog_answer.h"
 #include "support/print_fakes.h"
 #include "view/gui/qt_printing.h"
 #include "view/printing.h"
 #include "view/text_control.h"
 
-#include <QApplication>
-#include <QComboBox>
 #include <QFile>
 #include <QImage>
-#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
-#include <QSpinBox>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -37,6 +30,11 @@
 
 namespace quillet {
 namespace {
+
+    using test::AnswerPrintDialog;
+    using test::PdfPages;
+    using test::RunTool;
+    using test::t_dialogseen;
 
     // A window that only measures, with the fonts of a 96-pixel-per-inch image.
     class t_measurewindow final : public t_textwindow {
@@ -58,69 +56,11 @@ namespace {
         t_qtcanvas m_canvas;
     };
 
-    // What the test does with the print dialog once it is up.
-    struct t_dialogseen {
-        bool Shown = false;
-        QPrintDialog::PrintDialogOptions Options;
-        QStringList Printers;
-    };
-
-    // Answers the next modal print dialog: records it, then chooses "Print
-    // to File (PDF)" into pdf with the copies and accepts, or cancels.
-    void AnswerDialog(t_dialogseen &seen, const QString &pdf, int copies, bool accept)
-    {
-        QTimer::singleShot(0, [&seen, pdf, copies, accept] {
-            auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
-            if (dialog == nullptr)
-                return;
-            seen.Shown = true;
-            seen.Options = dialog->options();
-            if (auto *printers = dialog->findChild<QComboBox *>("printers")) {
-                for (int i = 0; i < printers->count(); ++i)
-                    seen.Printers << printers->itemText(i);
-                if (accept)
-                    printers->setCurrentIndex(printers->count() - 1);
-            }
-            if (auto *file = dialog->findChild<QLineEdit *>("filename"))
-                file->setText(pdf);
-            if (auto *spin = dialog->findChild<QSpinBox *>("copies"))
-                spin->setValue(copies);
-            if (accept)
-                dialog->accept();
-            else
-                dialog->reject();
-        });
-    }
-
-    // Runs a poppler tool; false when it is missing or fails.
-    bool RunTool(
-        const QString &program, const QStringList &arguments, std::string *output = nullptr)
-    {
-        QProcess process;
-        process.start(program, arguments);
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
-            || process.exitCode() != 0)
-            return false;
-        if (output)
-            *output = process.readAllStandardOutput().toStdString();
-        return true;
-    }
-
-    int PdfPages(const QString &pdf)
-    {
-        std::string info;
-        if (!RunTool("pdfinfo", { pdf }, &info))
-            return -1;
-        const std::size_t at = info.find("Pages:");
-        return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
-    }
-
     struct PrintPdfTest : ::testing::Test {
         PrintPdfTest()
         {
-            // The attachment lines get their icons from the desktop.
-            previousDesktop = SetDesktop(&desktop);
-            InitPrintSupport();
+            // The application object has installed the print dialog service
+            // and the desktop, whose icons the attachment lines show.
             ConfigureMessageView(view);
             InstallPrinting(view, &owner);
             view.AskPrintDialog = true;
@@ -129,7 +69,6 @@ namespace {
             printer.setOutputFormat(QPrinter::NativeFormat);
             printer.setCopyCount(1);
         }
-        ~PrintPdfTest() override { SetDesktop(previousDesktop); }
         void Load(const char *name)
         {
             message.LoadMessage(view, std::string(QUILLET_TEST_DATA) + "/print/" + name);
@@ -146,8 +85,6 @@ namespace {
             return nullptr;
         }
 
-        t_freedesktop desktop;
-        t_desktop *previousDesktop = nullptr;
         QTemporaryDir dir;
         QWidget owner;
         t_measurewindow window;
@@ -191,7 +128,7 @@ namespace {
         view.SetZoom(200); // printing ignores the view's zoom
         const QString pdf = Pdf("pictures.pdf");
         t_dialogseen seen;
-        AnswerDialog(seen, pdf, 2, true);
+        AnswerPrintDialog(seen, pdf, 2, true);
         view.Print();
         ASSERT_TRUE(seen.Shown);
         // The dialog offers the file as a printer of its own, and neither
@@ -274,7 +211,7 @@ namespace {
         Load("long.eml");
         const QString pdf = Pdf("long.pdf");
         t_dialogseen seen;
-        AnswerDialog(seen, pdf, 1, true);
+        AnswerPrintDialog(seen, pdf, 1, true);
         view.Print();
         ASSERT_TRUE(seen.Shown);
 
@@ -296,7 +233,7 @@ namespace {
         view.PrintTitle.clear();
         const QString pdf = Pdf("empty.pdf");
         t_dialogseen seen;
-        AnswerDialog(seen, pdf, 3, true);
+        AnswerPrintDialog(seen, pdf, 3, true);
         view.Print();
         ASSERT_TRUE(seen.Shown);
         EXPECT_EQ(PdfPages(pdf), 3);
@@ -310,7 +247,7 @@ namespace {
         int before = 0;
         view.OnBeforePrint = [&before](t_textcontrol &) { ++before; };
         t_dialogseen seen;
-        AnswerDialog(seen, pdf, 3, false);
+        AnswerPrintDialog(seen, pdf, 3, false);
         view.Print();
         EXPECT_TRUE(seen.Shown);
         EXPECT_EQ(before, 1);
