@@ -2,24 +2,10 @@
 // shows an empty QMainWindow of the viewer's size and ends after its first
 // paint.
 
+#include "quit_after_paint.h"
+
 #include <QApplication>
-#include <QEvent>
 #include <QMainWindow>
-#include <QTimer>
-
-namespace {
-
-class t_quitafterpaint : public QObject {
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-} // namespace
 
 int main(int argc, char **argv)
 {

@@ -6,26 +6,9 @@
 #include "app/gui/main_form.h"
 #include "app/startup_values.h"
 #include "view/gui/text_edit.h"
-
-#include <QEvent>
-#include <QTimer>
+#include "quit_after_paint.h"
 
 using namespace quillet;
-
-namespace {
-
-// Quits once the watched widget has been painted.
-class t_quitafterpaint : public QObject {
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-} // namespace
 
 int main(int argc, char **argv)
 {

@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/message_error.h"
 
+#include <cerrno>
 #include <new>
 #include <stdexcept>
 
@@ -15,6 +16,11 @@ namespace {
     [[noreturn]] void CannotOpen(const std::string &path)
     {
         RaiseMessageError("Cannot open file " + Utf8ToCp1251(path));
+    }
+
+    [[noreturn]] void TooLarge(const std::string &path)
+    {
+        RaiseMessageError("File too large to load: " + Utf8ToCp1251(path));
     }
 
 } // namespace
@@ -38,18 +44,39 @@ std::string CanonicalLineEnds(std::string block)
     return out;
 }
 
+namespace {
+
+    // A block read by read (0 or an error number) with the line-end rule
+    // applied; name is the path the errors show.
+    template <class F> std::string ReadMessage(const std::string &name, F &&read)
+    {
+        std::string block;
+        try {
+            const int error = read(block);
+            if (error == EFBIG)
+                TooLarge(name);
+            if (error != 0)
+                CannotOpen(name);
+            return CanonicalLineEnds(std::move(block));
+        } catch (const std::bad_alloc &) {
+            TooLarge(name);
+        } catch (const std::length_error &) {
+            TooLarge(name);
+        }
+    }
+
+} // namespace
+
 std::string ReadMessageFile(const std::string &path)
 {
-    std::string block;
-    try {
-        if (ReadWholeFile(path, block) != 0)
-            CannotOpen(path);
-        return CanonicalLineEnds(std::move(block));
-    } catch (const std::bad_alloc &) {
-        RaiseMessageError("File too large to load: " + Utf8ToCp1251(path));
-    } catch (const std::length_error &) {
-        RaiseMessageError("File too large to load: " + Utf8ToCp1251(path));
-    }
+    return ReadMessage(
+        path, [&](std::string &block) { return ReadWholeFile(path, block, kMaxMessageBytes); });
+}
+
+std::string ReadMessageInput(int fd, const std::string &name)
+{
+    return ReadMessage(
+        name, [&](std::string &block) { return ReadToEnd(fd, block, kMaxMessageBytes); });
 }
 
 } // namespace quillet

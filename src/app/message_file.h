@@ -3,6 +3,7 @@
 // Reading a message file into the one memory block that the part list and the
 // view work on.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,17 @@ namespace quillet {
 // holds no CR LF at all has every LF turned into CR LF (files stored on Linux
 // often use LF alone); a file with any CR LF is taken byte for byte.
 // Raises t_messageerror "Cannot open file " + path when the file cannot be
-// opened or read, and a message naming the path when it is too large to hold.
+// opened or read, and "File too large to load: " + path when it holds more
+// than kMaxMessageBytes or more than memory can hold.
 [[nodiscard]] std::string ReadMessageFile(const std::string &path);
+
+// The same for what an open descriptor (standard input: a pipe, a terminal or
+// a redirected file) gives until its end, read from where it stands. name is
+// the path that error texts show ("-" for standard input).
+[[nodiscard]] std::string ReadMessageInput(int fd, const std::string &name);
+
+// The largest message that is read: 2 GiB.
+inline constexpr std::size_t kMaxMessageBytes = std::size_t(1) << 31;
 
 // The line-end rule alone, for blocks that come from elsewhere.
 [[nodiscard]] std::string CanonicalLineEnds(std::string block);

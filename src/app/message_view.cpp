@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <new>
 
 namespace quillet {
@@ -70,15 +71,21 @@ std::string AttachmentLineName(const t_mimepart &part, std::string *extension)
 
 void t_messageview::LoadMessage(t_textcontrol &view, const std::string &fileName)
 {
-    Compose(view, &fileName, nullptr);
+    Compose(view, fileName, [&] { return ReadMessageFile(fileName); });
 }
 
 void t_messageview::LoadMessageFromBytes(t_textcontrol &view, std::string bytes)
 {
-    Compose(view, nullptr, &bytes);
+    Compose(view, std::string(), [&] { return CanonicalLineEnds(std::move(bytes)); });
 }
 
-void t_messageview::Compose(t_textcontrol &view, const std::string *fileName, std::string *bytes)
+void t_messageview::LoadMessageFromInput(t_textcontrol &view, int fd, const std::string &name)
+{
+    Compose(view, name, [&] { return ReadMessageInput(fd, name); });
+}
+
+void t_messageview::Compose(
+    t_textcontrol &view, const std::string &name, const std::function<std::string()> &read)
 {
     MimeParts.reset();
     MessageStream.reset();
@@ -91,13 +98,11 @@ void t_messageview::Compose(t_textcontrol &view, const std::string *fileName, st
     RasterBytesDecoded = 0;
     BrowserKnown = false;
     try {
-        *MessageStream =
-            fileName != nullptr ? ReadMessageFile(*fileName) : CanonicalLineEnds(std::move(*bytes));
+        *MessageStream = read();
         MimeParts = std::make_unique<t_mimeparts>(MessageStream->data(), MessageStream->size());
         const t_mimepart *message = MimeParts->Items(0);
         if (message == nullptr)
-            RaiseMessageError("Not found mime parts in file "
-                + Utf8ToCp1251(fileName != nullptr ? *fileName : std::string()));
+            RaiseMessageError("Not found mime parts in file " + Utf8ToCp1251(name));
 
         SenderText = DecodedHeader(*message, "from");
         SubjectText = DecodedHeader(*message, "subject");
@@ -139,12 +144,19 @@ void t_messageview::Compose(t_textcontrol &view, const std::string *fileName, st
 void t_messageview::AddAttachmentLines(t_textcontrol &view)
 {
     TIconEx icon;
+    // The desktop is asked once for each extension: a message of thousands
+    // of attachments has only a few kinds.
+    std::map<std::string, std::unique_ptr<t_iconhandle>, std::less<>> icons;
     for (int i = 0; i < MimeParts->Count(); ++i) {
         std::string extension;
         const std::string name = AttachmentLineName(*MimeParts->Items(i), &extension);
         if (name.empty())
             continue;
-        icon.SetIconHandle(FileTypeIcon(extension));
+        auto known = icons.find(extension);
+        if (known == icons.end())
+            known = icons.emplace(extension, FileTypeIcon(extension)).first;
+        icon.SetIconHandle(
+            known->second ? std::make_unique<t_iconhandle>(*known->second) : nullptr);
         view.AddPicture(0, 10, icon, kSmallIconHeight);
         view.AddLine(-5, name);
         t_block *item = view.LastItem();

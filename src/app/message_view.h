@@ -7,6 +7,7 @@
 #include "mime/mime_parts.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,6 +51,10 @@ public:
     // The same for a message already in memory (the line-end rule of message
     // files is applied).
     void LoadMessageFromBytes(t_textcontrol &view, std::string bytes);
+    // The same for what the open descriptor fd gives until its end (standard
+    // input), under the same limit and line-end rule as a file; name stands
+    // for the path in error texts ("-").
+    void LoadMessageFromInput(t_textcontrol &view, int fd, const std::string &name);
 
     // Declared before the part list, which points into it, so that the list is
     // destroyed first.
@@ -69,7 +74,9 @@ public:
     ~t_messageview();
 
 private:
-    void Compose(t_textcontrol &view, const std::string *fileName, std::string *bytes);
+    // read gives the message block; name is the path shown in error texts.
+    void Compose(
+        t_textcontrol &view, const std::string &name, const std::function<std::string()> &read);
     void AddAttachmentLines(t_textcontrol &view);
     void AddBody(t_textcontrol &view);
     void AddPictures(t_textcontrol &view);

@@ -21,8 +21,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 using namespace quillet;
 
@@ -30,7 +32,8 @@ namespace {
 
 constexpr const char *kUsage =
     "Usage: quillet-cat [OPTION] FILE.eml\n"
-    "Prints the message as the Quillet viewer shows it.\n"
+    "Prints the message as the Quillet viewer shows it; FILE \"-\" reads it from\n"
+    "standard input (./- names a file called \"-\").\n"
     "  --parts                 list the parts: index, type, attachment name, body bytes\n"
     "  --save-attachments DIR  save every attachment into DIR (existing files are kept)\n"
     "  --png OUT [--width PX]  paint the view into the PNG file OUT\n"
@@ -48,20 +51,46 @@ void Write(std::FILE *to, const std::string &text)
     std::fwrite(text.data(), 1, text.size(), to);
 }
 
-// The selected text for a terminal: CR LF as LF, UTF-8, one final line end.
-std::string TerminalText(const std::string &cp1251)
+// Writes the selected text for a terminal: CR LF as LF, UTF-8, one final
+// line end. The text goes out in pieces that end after an LF, so that a CR LF
+// pair never straddles two and each piece's UTF-8 form stays in the cache;
+// CR and LF are the same bytes in UTF-8, so the line ends are made in place
+// after the conversion.
+void WriteTerminalText(std::FILE *to, const std::string &cp1251)
 {
-    std::string text;
-    text.reserve(cp1251.size());
-    for (std::size_t i = 0; i < cp1251.size(); ++i) {
-        if (cp1251[i] == '\r' && i + 1 < cp1251.size() && cp1251[i + 1] == '\n')
-            continue;
-        text.push_back(cp1251[i]);
+    constexpr std::size_t kPiece = 1 << 16;
+    const char *const end = cp1251.data() + cp1251.size();
+    for (const char *from = cp1251.data(); from < end;) {
+        const char *stop = end;
+        if (std::size_t(end - from) > kPiece) {
+            const char *lf = static_cast<const char *>(memrchr(from, '\n', kPiece));
+            stop = lf != nullptr ? lf + 1 : from + kPiece;
+            // A piece cut without an LF must not end between CR and LF.
+            if (lf == nullptr && stop[-1] == '\r')
+                ++stop;
+        }
+        std::string text = Cp1251ToUtf8(std::string_view(from, std::size_t(stop - from)));
+        char *const begin = text.data();
+        char *const last = begin + text.size();
+        char *out = begin;
+        for (char *at = begin; at < last;) {
+            auto *cr = static_cast<char *>(std::memchr(at, '\r', std::size_t(last - at)));
+            char *upTo = cr != nullptr ? cr : last;
+            if (out != at)
+                std::memmove(out, at, std::size_t(upTo - at));
+            out += upTo - at;
+            if (cr == nullptr)
+                break;
+            const bool pair = cr + 1 < last ? cr[1] == '\n' : (stop < end && *stop == '\n');
+            if (!pair)
+                *out++ = '\r';
+            at = cr + 1;
+        }
+        std::fwrite(begin, 1, std::size_t(out - begin), to);
+        from = stop;
     }
-    text = Cp1251ToUtf8(text);
-    if (text.empty() || text.back() != '\n')
-        text.push_back('\n');
-    return text;
+    if (cp1251.empty() || cp1251.back() != '\n')
+        std::fputc('\n', to);
 }
 
 int ReportError(const t_messageview &message)
@@ -260,21 +289,31 @@ int Run(const t_options &options)
     t_textcontrol view;
     ConfigureMessageView(view);
     t_messageview message;
-    message.LoadMessage(view, options.File);
+    if (options.File == "-")
+        message.LoadMessageFromInput(view, STDIN_FILENO, options.File);
+    else
+        message.LoadMessage(view, options.File);
     if (options.Action == t_action::Parts)
         return std::max(PrintParts(message), ReportError(message));
     if (options.Action == t_action::Save)
         return std::max(SaveAttachments(message, options.SaveDir), ReportError(message));
     view.SelectAll();
-    Write(stdout, TerminalText(view.GetSelectedText()));
-    std::fflush(stdout);
-    return ReportError(message);
+    WriteTerminalText(stdout, view.GetSelectedText());
+    // The process ends here: the view's items (one or more per line of the
+    // message) are not freed one by one first. exit still flushes and closes
+    // the streams.
+    std::exit(ReportError(message));
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // The composition makes and drops blocks of many megabytes (the decoded
+    // body, the wrapped text, the selected text): kept in the heap once
+    // freed, they are filled again without fresh pages to fault in and clear.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     InitStartupValues();
     const t_qtservices qt(argc, argv, "quillet-cat", true);
     int status = 0;

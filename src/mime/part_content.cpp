@@ -5,6 +5,7 @@
 #include "codec/transfer_encoding.h"
 #include "platform/cp1251.h"
 #include "platform/files.h"
+#include "platform/large_block.h"
 #include "platform/message_error.h"
 #include "text/text_helpers.h"
 
@@ -40,23 +41,27 @@ std::string DecodeText(const t_mimepart &part, std::string_view text, bool trans
     const std::string encoding = TransferEncoding(part);
     std::string charset =
         AsciiLower(TrimCharSet(GetHeaderParameter(part, "Content-Type", "charset"), kTrimmed));
-    std::string result(text);
+    // One copy of the text, decoded and converted in place.
+    std::string result;
+    ReserveLargeBlock(result, text.size());
+    result.assign(text);
     if (transferDecode && encoding == "quoted-printable")
-        result = QuotedPrintableDecode(result);
+        result.resize(QuotedPrintableDecodeBuffer(result.data(), result.size()));
     else if (transferDecode && encoding == "base64")
-        result = Base64Decode(result);
+        result.resize(Base64DecodeBuffer(result.data(), result.size()));
     if (charset.empty() && LooksLikeKoi8r(result))
         charset = "koi8-r";
+    // The byte-for-byte conversions keep the length.
     if (charset == "koi8-r")
-        return ConvertKoi8r(result);
-    if (charset == "iso-8859-5")
-        return ConvertIso88595(result);
-    if (charset == "utf-8")
-        return ConvertCodePage(kCodePageUtf8, result);
-    if (charset == "utf-7")
-        return ConvertCodePage(kCodePageUtf7, result);
-    if (charset == "iso-2022-jp")
-        return ConvertIso2022jp(result);
+        ConvertKoi8r(result.data(), result.size());
+    else if (charset == "iso-8859-5")
+        ConvertIso88595(result.data(), result.size());
+    else if (charset == "utf-8")
+        result.resize(ConvertCodePage(kCodePageUtf8, result.data(), result.size()));
+    else if (charset == "utf-7")
+        result.resize(ConvertCodePage(kCodePageUtf7, result.data(), result.size()));
+    else if (charset == "iso-2022-jp")
+        result.resize(ConvertIso2022jp(result.data(), result.size()));
     return result;
 }
 
@@ -72,6 +77,7 @@ void DecodeBody(const t_mimepart &part, std::string &stream)
         return;
     const std::string encoding = TransferEncoding(part);
     const std::string_view body = part.Body();
+    ReserveLargeBlock(stream, body.size());
     if (encoding == "quoted-printable") {
         stream.assign(body);
         stream.resize(QuotedPrintableDecodeBuffer(stream.data(), stream.size()));
@@ -135,7 +141,7 @@ std::string GetEmbeddedSubject(const t_mimepart &part)
     return DecodeHeaderWords(TrimCharSet(GetHeaderValue(*embedded.Items(0), "Subject"), kTrimmed));
 }
 
-std::string WrapText(std::string_view text, int width)
+std::string WrapTextPlain(std::string_view text, int width)
 {
     std::string result;
     result.reserve(text.size() + text.size() / 32);

@@ -52,5 +52,7 @@ void SaveBody(const t_mimepart &part, const std::string &path);
 // width of its line, unless it ends the text or is followed by CR, LF or a
 // space. Nothing is removed; long words stay whole.
 [[nodiscard]] std::string WrapText(std::string_view text, int width);
+// The rule of WrapText byte by byte, the reference of its stretch-wise form.
+[[nodiscard]] std::string WrapTextPlain(std::string_view text, int width);
 
 } // namespace quillet

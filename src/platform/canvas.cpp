@@ -23,6 +23,14 @@ int MulDivRound(std::int64_t a, std::int64_t b, std::int64_t c)
 
 void Canvas::SetMapping(int logExtX, int devExtX, int logExtY, int devExtY)
 {
+    // The view sets the same mapping before every measurement.
+    if (logExtX == m_askedLogX && devExtX == m_askedDevX && logExtY == m_askedLogY
+        && devExtY == m_askedDevY)
+        return;
+    m_askedLogX = logExtX;
+    m_askedDevX = devExtX;
+    m_askedLogY = logExtY;
+    m_askedDevY = devExtY;
     if (logExtX <= 0 || devExtX <= 0)
         logExtX = devExtX = 1;
     if (logExtY <= 0 || devExtY <= 0)

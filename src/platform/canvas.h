@@ -61,6 +61,9 @@ public:
     // Width (advance less the overhang of the whole string) and line height
     // (ascent plus descent) of text in the current font, in logical units.
     [[nodiscard]] t_point TextExtent(std::string_view text);
+    // The line height alone, which no text changes: TextExtent (text).Y
+    // without measuring the text.
+    [[nodiscard]] int LineHeight() { return DeviceToLogicalY(DeviceLineHeight()); }
 
     // Fills r (logical) with the colour.
     void FillRect(const t_rect &r, t_color color);
@@ -98,6 +101,8 @@ protected:
     virtual void FontChanged() { }
     // Advance width less overhang, and line height, of text in the current font.
     [[nodiscard]] virtual t_point DeviceTextExtent(std::string_view /*text*/) { return {}; }
+    // The line height of DeviceTextExtent, the same for every text.
+    [[nodiscard]] virtual int DeviceLineHeight() { return DeviceTextExtent({}).Y; }
     virtual void DeviceFill(const t_rect & /*r*/, t_color /*rgb*/) { }
     // Text whose line ends at bottom (exclusive), starting at x; background
     // clNone means transparent.
@@ -114,6 +119,11 @@ private:
     int m_devY = 1;
     int m_originX = 0;
     int m_originY = 0;
+    // The extents last passed to SetMapping, before reduction.
+    int m_askedLogX = 1;
+    int m_askedDevX = 1;
+    int m_askedLogY = 1;
+    int m_askedDevY = 1;
     // Size 0 until the first SetFont.
     t_fontrecord m_font { {}, 0, clWindowText, 0 };
 };

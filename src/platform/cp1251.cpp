@@ -98,7 +98,7 @@ char UnicodeToCp1251BestFit(char32_t c)
     return b;
 }
 
-std::string Cp1251ToUtf8(std::string_view s)
+std::string Cp1251ToUtf8Plain(std::string_view s)
 {
     std::string out;
     out.reserve(s.size() * 2);

@@ -68,6 +68,8 @@ inline constexpr char32_t kBadUtf8 = 0xFFFFFFFF;
 }
 
 [[nodiscard]] std::string Cp1251ToUtf8(std::string_view s);
+// The rule of Cp1251ToUtf8 byte by byte, the reference of its vector steps.
+[[nodiscard]] std::string Cp1251ToUtf8Plain(std::string_view s);
 [[nodiscard]] std::u16string Cp1251ToUtf16(std::string_view s);
 // Malformed UTF-8 becomes one '?' per bad sequence.
 [[nodiscard]] std::string Utf8ToCp1251(std::string_view s);

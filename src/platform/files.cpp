@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include "platform/cp1251.h"
+#include "platform/large_block.h"
 #include "platform/message_error.h"
 
 #include <cerrno>
@@ -42,29 +43,43 @@ t_filedescriptor OpenFolder(const std::string &path)
     return t_filedescriptor(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-int ReadWholeFile(const std::string &path, std::string &out)
+int ReadWholeFile(const std::string &path, std::string &out, std::size_t limit)
 {
     out.clear();
     const t_filedescriptor fd = OpenForReading(path);
     if (!fd.Valid())
         return errno;
+    return ReadToEnd(fd.Get(), out, limit);
+}
+
+int ReadToEnd(int fd, std::string &out, std::size_t limit)
+{
+    out.clear();
     struct stat st { };
-    if (::fstat(fd.Get(), &st) != 0)
+    if (::fstat(fd, &st) != 0)
         return errno;
     if (S_ISDIR(st.st_mode))
         return EISDIR;
 
-    // Regular files announce their size and are read straight into the
+    // A regular file announces what is left of it, read straight into the
     // block; whatever else arrives (a file that grew, a pipe) is appended.
+    std::size_t announced = 0;
+    if (S_ISREG(st.st_mode) && st.st_size > 0) {
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        if (at >= 0 && at < st.st_size)
+            announced = static_cast<std::size_t>(st.st_size - at);
+    }
+    if (announced > limit)
+        return EFBIG;
+    ReserveLargeBlock(out, announced);
+    out.resize(announced);
     std::size_t filled = 0;
-    if (S_ISREG(st.st_mode) && st.st_size > 0)
-        out.resize(static_cast<std::size_t>(st.st_size));
     char chunk[1 << 14];
     for (;;) {
         const bool intoBlock = filled < out.size();
         char *to = intoBlock ? out.data() + filled : chunk;
         const std::size_t room = intoBlock ? out.size() - filled : sizeof chunk;
-        const ssize_t got = ::read(fd.Get(), to, room);
+        const ssize_t got = ::read(fd, to, room);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -75,6 +90,8 @@ int ReadWholeFile(const std::string &path, std::string &out)
         if (intoBlock) {
             filled += static_cast<std::size_t>(got);
         } else {
+            if (out.size() + static_cast<std::size_t>(got) > limit)
+                return EFBIG;
             out.append(chunk, static_cast<std::size_t>(got));
             filled = out.size();
         }

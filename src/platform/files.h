@@ -47,9 +47,16 @@ private:
 
 // The whole file at path, read (never mapped) into out: regular files by
 // their announced size, anything else until its end. 0, or the error number
-// (EISDIR for a folder). A file too large to hold throws std::bad_alloc or
-// std::length_error.
-[[nodiscard]] int ReadWholeFile(const std::string &path, std::string &out);
+// (EISDIR for a folder, EFBIG when it holds more than limit bytes, found
+// before anything is read when the file announces its size). A file too
+// large to hold throws std::bad_alloc or std::length_error.
+[[nodiscard]] int ReadWholeFile(
+    const std::string &path, std::string &out, std::size_t limit = SIZE_MAX);
+
+// The same for what the open descriptor fd (standard input, for one: a pipe,
+// a terminal or a redirected file) gives from where it stands to its end; a
+// regular file announces what is left of it. fd stays open.
+[[nodiscard]] int ReadToEnd(int fd, std::string &out, std::size_t limit = SIZE_MAX);
 
 // size bytes at offset; false when they are not all there.
 [[nodiscard]] bool ReadFileAt(

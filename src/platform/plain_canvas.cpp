@@ -18,8 +18,11 @@ t_pixel t_plaincanvas::PixelOf(t_color rgb)
 
 int t_plaincanvas::LineHeightPixels() const
 {
-    const long h = std::lround(CharHeightPixels());
-    return static_cast<int>(std::clamp<long>(h, 1, 1 << 20));
+    if (m_lineHeight == 0) {
+        const long h = std::lround(CharHeightPixels());
+        m_lineHeight = static_cast<int>(std::clamp<long>(h, 1, 1 << 20));
+    }
+    return m_lineHeight;
 }
 
 t_point t_plaincanvas::DeviceTextExtent(std::string_view text)

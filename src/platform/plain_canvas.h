@@ -58,7 +58,9 @@ public:
     [[nodiscard]] static t_pixel PixelOf(t_color rgb);
 
 protected:
+    void FontChanged() override { m_lineHeight = 0; }
     [[nodiscard]] t_point DeviceTextExtent(std::string_view text) override;
+    [[nodiscard]] int DeviceLineHeight() override { return LineHeightPixels(); }
     void DeviceFill(const t_rect &r, t_color rgb) override;
     void DeviceText(
         int x, int bottom, std::string_view text, t_color textRgb, t_color backgroundRgb) override;
@@ -76,6 +78,8 @@ private:
     std::vector<t_plaindraw> *m_log = nullptr;
     bool m_clipped = false;
     t_rect m_clip;
+    // LineHeightPixels of the current font and mapping; 0 until measured.
+    mutable int m_lineHeight = 0;
 };
 
 } // namespace quillet

@@ -1,16 +1,9 @@
 #include "text/text_helpers.h"
 
+#include "text/find_exact_vector.h"
+
 #include <algorithm>
 #include <cstring>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUILLET_HAS_ASAN 1
-#endif
-#endif
-#ifndef QUILLET_HAS_ASAN
-#define QUILLET_HAS_ASAN 0
-#endif
 
 namespace quillet {
 
@@ -153,25 +146,10 @@ const char *FindExact(const char *start, std::string_view pattern, const char *e
     const std::size_t m = pattern.size();
     if (m == 0 || static_cast<std::size_t>(end - start) < m)
         return nullptr;
-#if defined(__SANITIZE_ADDRESS__) || QUILLET_HAS_ASAN
-    // AddressSanitizer's memmem checks its whole haystack on every call, which
-    // makes the part list's many searches over the rest of a large block
-    // quadratic under the sanitizer; memchr and memcmp check only what they
-    // read.
-    const char *last = end - m;
-    for (const char *p = start; p <= last; ++p) {
-        p = static_cast<const char *>(
-            std::memchr(p, pattern[0], static_cast<std::size_t>(last - p) + 1));
-        if (p == nullptr)
-            return nullptr;
-        if (std::memcmp(p + 1, pattern.data() + 1, m - 1) == 0)
-            return p;
-    }
-    return nullptr;
-#else
+    if (m >= 2)
+        return FindPatternSse2(start, pattern, end);
     return static_cast<const char *>(
-        ::memmem(start, static_cast<std::size_t>(end - start), pattern.data(), m));
-#endif
+        std::memchr(start, pattern[0], static_cast<std::size_t>(end - start)));
 }
 
 const char *FindCharIn(const char *start, const t_byteset &set, const char *end)

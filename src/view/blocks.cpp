@@ -347,14 +347,23 @@ std::string t_blocks::GetSelectedText()
     if (AnchorPoint == CaretPoint)
         return result;
     Canvas &device = Device();
+    // Room for every run and two line breaks after each: one allocation.
+    std::size_t room = 0;
+    for (const auto &item : m_items)
+        room += item->Text.size() + 4;
+    result.reserve(room);
     bool havePrevious = false;
     int prevRight = 0;
     int prevBottom = 0;
+    // Applying a run's font again right after it changes nothing.
+    const t_blockfont *applied = nullptr;
     for (const auto &item : m_items) {
         if (item->BlockType != btText)
             continue;
-        if (item->RunFont)
+        if (item->RunFont && item->RunFont != applied) {
             ApplyFont(*item->RunFont, device);
+            applied = item->RunFont;
+        }
         t_selectedpart part;
         if (!SelectedPart(*item, device, part))
             continue;

@@ -3,7 +3,9 @@
 
 #include "view/link_detection.h"
 
+#include "text/byte_scan_vector.h"
 #include "text/text_helpers.h"
+#include "view/link_scan_vector.h"
 #include "view/text_control.h"
 
 #include <array>
@@ -88,6 +90,15 @@ void t_textcontrol::AddLinkedText(int indent, int spacing, std::string_view text
         unsigned Style;
         ~t_restore() { Control.SetTextStyle(Color, Style); }
     } restore { *this, color, style };
+
+    // Most lines of mail hold no link: one plain segment, as the scan below
+    // would find it.
+    if (!text.empty() && !MayHoldLink(text)) {
+        AddText(indent, spacing, text);
+        if (t_block *last = LastItem())
+            last->ItemKind = ikPlain;
+        return;
+    }
 
     const std::string lower = LowerText1251(text);
     const int length = static_cast<int>(lower.size());
@@ -175,17 +186,14 @@ void t_textcontrol::AddLines(
     // A NUL ends the text.
     text = text.substr(0, text.find('\0'));
     std::vector<std::string_view> lines;
+    const char *const begin = text.data();
+    const char *const end = begin + text.size();
     std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(text.substr(start, i - start));
-            i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-            start = i;
-        } else {
-            ++i;
-        }
+    for (const char *p = FindLineEnd(begin, end); p < end; p = FindLineEnd(p, end)) {
+        const auto i = static_cast<std::size_t>(p - begin);
+        lines.push_back(text.substr(start, i - start));
+        p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
+        start = static_cast<std::size_t>(p - begin);
     }
     // A line end at the very end adds no empty line after it.
     if (start < text.size())

@@ -147,7 +147,7 @@ void t_textcontrol::AddText(int indent, int spacing, std::string_view text)
         return;
     Canvas &c = ViewCanvas();
     PrepareDrawingFont(c);
-    const int h = c.TextExtent(text).Y;
+    const int h = c.LineHeight();
     const int left = ClampCoordinate(
         static_cast<long long>(c.DeviceToLogicalX(LeftMargin)) + c.DeviceToLogicalX(indent));
     const t_block *last = m_blocks->LastItem();
@@ -170,7 +170,7 @@ void t_textcontrol::AddLine(int offset, std::string_view text)
         return;
     Canvas &c = ViewCanvas();
     PrepareDrawingFont(c);
-    const int h = c.TextExtent(text).Y;
+    const int h = c.LineHeight();
     long long left = last->ItemRect.Right;
     if (offset < 0)
         left = static_cast<long long>(last->ItemRect.Right)

@@ -10,6 +10,7 @@
 #include "support/fake_desktop.h"
 #include "support/fake_file_dialog.h"
 #include "view/text_control.h"
+#include "support/file_text.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +29,6 @@ using namespace std::string_literals;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class t_recordingsink final : public t_errorsink {
 public:

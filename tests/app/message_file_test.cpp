@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <unistd.h>
 
 using namespace quillet;
 
@@ -32,14 +35,19 @@ protected:
     std::filesystem::path m_dir;
 };
 
-std::string ErrorOf(const std::string &path)
+template <class F> std::string ErrorOfRead(F &&read)
 {
     try {
-        (void)ReadMessageFile(path);
+        (void)read();
     } catch (const t_messageerror &e) {
         return e.what();
     }
     return "<no error>";
+}
+
+std::string ErrorOf(const std::string &path)
+{
+    return ErrorOfRead([&] { return ReadMessageFile(path); });
 }
 
 } // namespace
@@ -77,4 +85,73 @@ TEST_F(MessageFile, UnreadablePathsRaiseCannotOpen)
     const std::string missing = (m_dir / "missing.eml").string();
     EXPECT_EQ(ErrorOf(missing), "Cannot open file " + missing);
     EXPECT_EQ(ErrorOf(m_dir.string()), "Cannot open file " + m_dir.string());
+}
+
+// Standard input: a pipe is read to its end (a writer that sends more than
+// the pipe holds included) with the same line-end rule; a redirected file is
+// read from where it stands.
+TEST_F(MessageFile, InputIsReadToItsEndFromWhereItStands)
+{
+    struct Row {
+        const char *name;
+        std::string sent;
+        std::string block;
+    };
+    std::string big(1 << 20, 'y');
+    big += "\nend\n";
+    std::string bigCanonical(1 << 20, 'y');
+    bigCanonical += "\r\nend\r\n";
+    const Row rows[] = {
+        { "LF only", "A: 1\n\nbody\n", "A: 1\r\n\r\nbody\r\n" },
+        { "CR LF kept", "A: 1\r\n\nbody\n", "A: 1\r\n\nbody\n" },
+        { "empty", "", "" },
+        { "more than a pipe holds", big, bigCanonical },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        std::thread writer([&] {
+            std::size_t done = 0;
+            while (done < row.sent.size()) {
+                const ssize_t n = ::write(fds[1], row.sent.data() + done, row.sent.size() - done);
+                if (n <= 0)
+                    break;
+                done += static_cast<std::size_t>(n);
+            }
+            ::close(fds[1]);
+        });
+        EXPECT_EQ(ReadMessageInput(fds[0], "-"), row.block);
+        writer.join();
+        ::close(fds[0]);
+    }
+
+    const int fd = ::open(Write("at.eml", "Skip: 1\r\nA: 1\r\n\r\nbody").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::lseek(fd, 9, SEEK_SET), 9);
+    EXPECT_EQ(ReadMessageInput(fd, "-"), "A: 1\r\n\r\nbody");
+    ::close(fd);
+
+    const int folder = ::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    EXPECT_EQ(ErrorOfRead([&] { return ReadMessageInput(folder, "-"); }), "Cannot open file -");
+    ::close(folder);
+}
+
+// A message larger than 2 GiB is refused before anything is read or
+// allocated, from a path and from standard input alike (a sparse file costs
+// no disk).
+TEST_F(MessageFile, MessagesBeyondTwoGibibytesAreRefused)
+{
+    const std::string path = Write("huge.eml", "");
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kMaxMessageBytes) + 1), 0);
+    EXPECT_EQ(ErrorOf(path), "File too large to load: " + path);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(ErrorOfRead([&] { return ReadMessageInput(fd, "-"); }), "File too large to load: -");
+    // Read from its last byte, what is left is within the limit.
+    ASSERT_EQ(::lseek(fd, static_cast<off_t>(kMaxMessageBytes), SEEK_SET),
+        static_cast<off_t>(kMaxMessageBytes));
+    EXPECT_EQ(ReadMessageInput(fd, "-"), std::string(1, '\0'));
+    ::close(fd);
 }

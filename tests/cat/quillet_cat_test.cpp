@@ -3,6 +3,7 @@
 
 #include "platform/message_error.h"
 #include "platform/png_picture.h"
+#include "support/file_text.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <string>
 #include <unistd.h>
 
+using quillet::test::ReadAll;
 namespace fs = std::filesystem;
 
 namespace {
@@ -24,29 +26,22 @@ namespace {
 const fs::path kData = fs::path(QUILLET_TEST_DATA) / "cat";
 const fs::path kTool = fs::path(QUILLET_BINARY_DIR) / "quillet-cat";
 
-std::string ReadAll(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 struct t_run {
     int Status = -1;
     std::string Out;
     std::string Err;
 };
 
-// Runs quillet-cat with args from the fixture folder, in the C locale and UTC.
-t_run RunCat(const std::string &args)
+// Runs quillet-cat with args from the fixture folder, in the C locale and UTC;
+// input, when given, is a shell command whose output is piped into it.
+t_run RunCat(const std::string &args, const std::string &input = {})
 {
     const fs::path tmp =
         fs::temp_directory_path() / ("quillet-cat-test-" + std::to_string(::getpid()));
     fs::create_directories(tmp);
-    const std::string command = "cd '" + kData.string() + "' && env LC_ALL=C.UTF-8 TZ=UTC '"
-        + kTool.string() + "' " + args + " >'" + (tmp / "out").string() + "' 2>'"
-        + (tmp / "err").string() + "'";
+    const std::string command = "cd '" + kData.string() + "' && " + input
+        + (input.empty() ? "" : " | ") + "env LC_ALL=C.UTF-8 TZ=UTC '" + kTool.string() + "' "
+        + args + " >'" + (tmp / "out").string() + "' 2>'" + (tmp / "err").string() + "'";
     t_run run;
     const int raw = std::system(command.c_str());
     run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -180,6 +175,79 @@ TEST_F(QuilletCatFiles, PaintsTheViewIntoAPng)
     EXPECT_GT(be32(20), 100u);
 }
 
+// "-" reads the message from standard input: piped in, every fixture prints
+// and lists as the same file does; a message with LF line ends alone is
+// taken as its CR LF form, as a file is.
+TEST(QuilletCat, StandardInputPrintsAsTheFileDoes)
+{
+    for (const char *name : { "koi8r_base64_subject", "utf8_q_subject", "unlabelled_koi8r_body",
+             "html_only", "alternative", "embedded_message", "nameless_gif", "hostile_names" }) {
+        SCOPED_TRACE(name);
+        const std::string file = std::string(name) + ".eml";
+        for (const char *option : { "", "--parts " }) {
+            const t_run fromFile = RunCat(option + file);
+            const t_run piped = RunCat(std::string(option) + "-", "cat " + file);
+            EXPECT_EQ(piped.Status, fromFile.Status);
+            EXPECT_EQ(piped.Out, fromFile.Out);
+            EXPECT_EQ(piped.Err, fromFile.Err);
+        }
+    }
+    const t_run lfOnly = RunCat("-", "tr -d '\\r' <alternative.eml");
+    EXPECT_EQ(lfOnly.Status, 0) << lfOnly.Err;
+    EXPECT_EQ(lfOnly.Out, ReadAll(kData / "alternative.txt"));
+    // The file redirected to standard input.
+    EXPECT_EQ(RunCat("- <html_only.eml").Out, ReadAll(kData / "html_only.txt"));
+}
+
+TEST(QuilletCat, EmptyOrUnreadableStandardInputNamesDash)
+{
+    for (const char *input : { "printf ''", "true" }) {
+        SCOPED_TRACE(input);
+        const t_run run = RunCat("-", input);
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.Out, "<error> Not found mime parts in file -\n");
+        EXPECT_EQ(run.Err, "quillet-cat: Not found mime parts in file -\n");
+    }
+    const t_run empty = RunCat("- </dev/null");
+    EXPECT_EQ(empty.Status, 1);
+    EXPECT_EQ(empty.Out, "<error> Not found mime parts in file -\n");
+    // A folder on standard input cannot be read.
+    const t_run folder = RunCat("- <.");
+    EXPECT_EQ(folder.Status, 1);
+    EXPECT_EQ(folder.Out, "<error> Cannot open file -\n");
+    EXPECT_EQ(folder.Err, "quillet-cat: Cannot open file -\n");
+    // A file named "-" is reached by a path.
+    EXPECT_EQ(RunCat("./-").Out, "<error> Cannot open file ./-\n");
+}
+
+TEST_F(QuilletCatFiles, SavesAndPaintsFromStandardInputAsFromTheFile)
+{
+    fs::create_directories(m_root / "piped");
+    const t_run fromFile =
+        RunCat("--save-attachments '" + (m_root / "out").string() + "' hostile_names.eml");
+    const t_run piped = RunCat(
+        "--save-attachments '" + (m_root / "piped").string() + "' -", "cat hostile_names.eml");
+    EXPECT_EQ(piped.Status, 0) << piped.Err;
+    EXPECT_EQ(piped.Status, fromFile.Status);
+    std::set<std::string> saved;
+    std::set<std::string> savedPiped;
+    for (const auto &e : fs::directory_iterator(m_root / "out"))
+        saved.insert(e.path().filename().string() + "=" + ReadAll(e.path()));
+    for (const auto &e : fs::directory_iterator(m_root / "piped"))
+        savedPiped.insert(e.path().filename().string() + "=" + ReadAll(e.path()));
+    EXPECT_EQ(savedPiped, saved);
+    EXPECT_EQ(saved.size(), 8u);
+
+    const fs::path png = m_root / "file.png";
+    const fs::path pngPiped = m_root / "piped.png";
+    EXPECT_EQ(RunCat("--png '" + png.string() + "' --width 320 html_only.eml").Status, 0);
+    const t_run paint =
+        RunCat("--png '" + pngPiped.string() + "' --width 320 -", "cat html_only.eml");
+    EXPECT_EQ(paint.Status, 0) << paint.Err;
+    EXPECT_EQ(ReadAll(pngPiped), ReadAll(png));
+    EXPECT_GT(ReadAll(png).size(), 100u);
+}
+
 namespace {
 
 // The smallest rectangle of the pixels of exactly color (x0, y0, x1, y1,
@@ -259,4 +327,27 @@ TEST_F(QuilletCatFiles, PaintsThePicturesAfterDamagedIcons)
     for (quillet::t_pixel p : view.Pixels)
         red += ((p >> 16) & 0xFF) > 240 && ((p >> 8) & 0xFF) < 16 && (p & 0xFF) < 16;
     EXPECT_EQ(red, 24 * 16);
+}
+
+// A long text goes to the terminal in pieces: the output is the same as the
+// whole text converted at once, whether the lines are short (pieces end after
+// a line end) or one line is longer than a piece.
+TEST_F(QuilletCatFiles, PrintsLongBodiesWhole)
+{
+    std::string body;
+    std::string expected;
+    for (int i = 0; i < 12000; ++i) {
+        body += "\xF1\xF2\xF0\xEE\xEA\xE0-" + std::to_string(i) + "\r\n"; // "строка-N"
+        expected += "строка-" + std::to_string(i) + "\n";
+    }
+    body += std::string(150000, '\xE6') + "\r\nend\r\n";
+    for (int i = 0; i < 150000; ++i)
+        expected += "ж";
+    expected += "\nend\n";
+    const fs::path message = m_root / "long.eml";
+    std::ofstream(message, std::ios::binary)
+        << "Content-Type: text/plain; charset=windows-1251\r\n\r\n" + body;
+    const t_run run = RunCat("'" + message.string() + "'");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_TRUE(run.Out == expected) << run.Out.size() << " bytes, expected " << expected.size();
 }

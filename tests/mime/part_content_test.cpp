@@ -481,6 +481,7 @@ namespace {
         for (const t_row &row : rows) {
             SCOPED_TRACE(row.Name);
             EXPECT_EQ(WrapText(row.Text, 76), row.Expected);
+            EXPECT_EQ(WrapTextPlain(row.Text, 76), row.Expected);
         }
     }
 
@@ -502,6 +503,7 @@ namespace {
                 const std::string text = GetBodyText(part);
                 const std::string wrapped = WrapText(text, 76);
                 EXPECT_GE(wrapped.size(), text.size());
+                EXPECT_EQ(wrapped, WrapTextPlain(text, 76));
                 names += !GetAttachmentName(part).empty();
                 (void)GetPartName(part);
                 (void)GetEmbeddedSubject(part);

@@ -62,6 +62,33 @@ namespace {
         EXPECT_EQ(bytes, "");
         fs::create_directory(m_dir / "folder");
         EXPECT_EQ(ReadWholeFile(Path("folder"), bytes), EISDIR);
+        EXPECT_EQ(ReadWholeFile(Path("a.eml"), bytes, 6), EFBIG);
+        EXPECT_EQ(ReadWholeFile(Path("a.eml"), bytes, 7), 0);
+    }
+
+    // A descriptor is read from where it stands, within the limit, and left
+    // open; a pipe's bytes count against the limit as they arrive.
+    TEST_F(Files, ReadToEndReadsFromWhereTheDescriptorStands)
+    {
+        Write("a.eml", "skip:body");
+        const t_filedescriptor file = OpenForReading(Path("a.eml"));
+        ASSERT_EQ(::lseek(file.Get(), 5, SEEK_SET), 5);
+        std::string bytes;
+        EXPECT_EQ(ReadToEnd(file.Get(), bytes, 3), EFBIG);
+        EXPECT_EQ(ReadToEnd(file.Get(), bytes, 4), 0);
+        EXPECT_EQ(bytes, "body");
+        EXPECT_EQ(ReadToEnd(file.Get(), bytes), 0);
+        EXPECT_EQ(bytes, "");
+
+        for (const std::size_t limit : { std::size_t(4), std::size_t(5) }) {
+            int fds[2];
+            ASSERT_EQ(::pipe(fds), 0);
+            ASSERT_EQ(::write(fds[1], "piped", 5), 5);
+            ::close(fds[1]);
+            EXPECT_EQ(ReadToEnd(fds[0], bytes, limit), limit < 5 ? EFBIG : 0);
+            ::close(fds[0]);
+        }
+        EXPECT_EQ(bytes, "piped");
     }
 
     TEST_F(Files, ReadFileAtReadsOnlyWhatIsThere)

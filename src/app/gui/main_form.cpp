@@ -12,6 +12,7 @@
 #include "view/gui/text_edit.h"
 #include "visual/gui/form_font.h"
 #include "visual/gui/info_x.h"
+#include "platform/qt/qt_text.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -96,7 +97,7 @@ TForm1::TForm1(QWidget *parent)
     setAcceptDrops(true);
     OpenInNewProcess = [](const QString &file) {
         if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), { file }))
-            RaiseMessageError("Cannot start a viewer for " + FromQString(file));
+            RaiseMessageError("Cannot start a viewer for " + QStringToCp1251(file));
     };
 
     TextEdit1 = new TTextEdit(this);
@@ -130,7 +131,7 @@ TForm1::~TForm1()
 void TForm1::FormCreate()
 {
     AdaptFormFont(*this);
-    setWindowTitle(ToQString(ApplicationTitleText()));
+    setWindowTitle(Cp1251ToQString(ApplicationTitleText()));
     TextEdit1->OnAddMenu = [this](t_textcontrol &sender, int i, t_menuitem &m) {
         TextEdit1AddMenu(sender, i, m);
     };

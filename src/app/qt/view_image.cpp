@@ -39,11 +39,19 @@ namespace {
 
 t_viewimage RenderMessageImage(const std::string &fileName, int width)
 {
+    return RenderMessageImage(
+        [&](t_messageview &message, t_textcontrol &view) { message.LoadMessage(view, fileName); },
+        width);
+}
+
+t_viewimage RenderMessageImage(
+    const std::function<void(t_messageview &, t_textcontrol &)> &load, int width)
+{
     t_imagewindow window;
     t_textcontrol view(&window);
     ConfigureMessageView(view);
     t_messageview message;
-    message.LoadMessage(view, fileName);
+    load(message, view);
 
     t_viewimage result;
     result.ErrorText = message.ErrorText;

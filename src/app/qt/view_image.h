@@ -4,9 +4,13 @@
 
 #include <QImage>
 
+#include <functional>
 #include <string>
 
 namespace quillet {
+
+class t_messageview;
+class t_textcontrol;
 
 struct t_viewimage {
     QImage Image;
@@ -22,5 +26,9 @@ struct t_viewimage {
 // Qt canvas, and paints the whole view on a white image width pixels wide
 // (0: the composed width).
 [[nodiscard]] t_viewimage RenderMessageImage(const std::string &fileName, int width);
+// The same for a message that load composes into the view (standard input,
+// for one).
+[[nodiscard]] t_viewimage RenderMessageImage(
+    const std::function<void(t_messageview &, t_textcontrol &)> &load, int width);
 
 } // namespace quillet

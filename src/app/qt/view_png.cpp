@@ -1,17 +1,26 @@
 #include "app/qt/view_png.h"
 
+#include "app/message_view.h"
 #include "app/qt/view_image.h"
 #include "platform/cp1251.h"
 
 #include <QString>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace quillet {
 
 int RenderPng(const std::string &file, const std::string &out, int width)
 {
-    const t_viewimage view = RenderMessageImage(file, width);
+    const t_viewimage view = RenderMessageImage(
+        [&](t_messageview &message, t_textcontrol &into) {
+            if (file == "-")
+                message.LoadMessageFromInput(into, STDIN_FILENO, file);
+            else
+                message.LoadMessage(into, file);
+        },
+        width);
     if (!view.Image.save(QString::fromStdString(out), "PNG")) {
         std::fprintf(stderr, "quillet-cat: cannot write %s\n", out.c_str());
         return 3;

@@ -7,11 +7,11 @@
 
 namespace quillet {
 
-// Composes the message file with real fonts and paints the whole view into the
-// PNG file out, width pixels wide (0: as wide as the view). Returns the exit
-// status: 0, 1 when the composition ended in an error line (the picture is
-// still written), 3 when the image cannot be written. Messages go to stderr
-// after "quillet-cat: ".
+// Composes the message file ("-": standard input) with real fonts and paints
+// the whole view into the PNG file out, width pixels wide (0: as wide as the
+// view). Returns the exit status: 0, 1 when the composition ended in an error
+// line (the picture is still written), 3 when the image cannot be written.
+// Messages go to stderr after "quillet-cat: ".
 int RenderPng(const std::string &file, const std::string &out, int width);
 
 } // namespace quillet

@@ -2,6 +2,7 @@
 
 #include "app/silent_abort.h"
 #include "platform/cp1251.h"
+#include "platform/qt/qt_text.h"
 
 #include <QMessageBox>
 #include <cstdio>
@@ -26,21 +27,9 @@ namespace {
 
 } // namespace
 
-QString ToQString(std::string_view cp1251)
-{
-    const std::u16string s = Cp1251ToUtf16(cp1251);
-    return QString(reinterpret_cast<const QChar *>(s.data()), static_cast<qsizetype>(s.size()));
-}
-
-std::string FromQString(const QString &text)
-{
-    return Utf16ToCp1251(std::u16string_view(
-        reinterpret_cast<const char16_t *>(text.utf16()), static_cast<std::size_t>(text.size())));
-}
-
 void t_messageboxsink::ShowError(std::string_view caption, std::string_view message)
 {
-    ShowBox(ToQString(caption), ToQString(message));
+    ShowBox(Cp1251ToQString(caption), Cp1251ToQString(message));
 }
 
 void SetApplicationTitleText(const std::string &title)
@@ -65,7 +54,7 @@ std::string DefaultHandlerText(std::string_view message)
 
 void ShowApplicationError(std::string_view message)
 {
-    ShowBox(ToQString(ApplicationTitleText()), ToQString(DefaultHandlerText(message)));
+    ShowBox(Cp1251ToQString(ApplicationTitleText()), Cp1251ToQString(DefaultHandlerText(message)));
 }
 
 void HandleEventException() noexcept

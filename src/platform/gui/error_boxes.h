@@ -47,8 +47,4 @@ template <class F> void Guarded(F &&f) noexcept
     }
 }
 
-// Windows-1251 text as a QString, and back.
-[[nodiscard]] QString ToQString(std::string_view cp1251);
-[[nodiscard]] std::string FromQString(const QString &text);
-
 } // namespace quillet

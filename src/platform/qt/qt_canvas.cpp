@@ -136,9 +136,18 @@ double t_qtcanvas::Advance(unsigned char b)
 
 int t_qtcanvas::Width(std::string_view text)
 {
+    // The font is realised once for the whole text; the sum runs in the same
+    // order as adding each character's Advance.
+    Realise();
+    t_realised &font = m_fonts[m_current];
     double w = 0;
-    for (char c : text)
-        w += Advance(static_cast<unsigned char>(c));
+    for (char c : text) {
+        double &a = font.Advance[static_cast<unsigned char>(c)];
+        if (a < 0)
+            a = font.Metrics.horizontalAdvance(
+                QChar(Cp1251ToUnicode(static_cast<unsigned char>(c))));
+        w += a;
+    }
     return static_cast<int>(std::min(std::lround(w), 1L << 30));
 }
 
@@ -147,6 +156,12 @@ t_point t_qtcanvas::DeviceTextExtent(std::string_view text)
     const int width = Width(text);
     const t_realised &r = Realise();
     return { width, r.Ascent + r.Descent };
+}
+
+int t_qtcanvas::DeviceLineHeight()
+{
+    const t_realised &r = Realise();
+    return r.Ascent + r.Descent;
 }
 
 void t_qtcanvas::DeviceFill(const t_rect &r, t_color rgb)

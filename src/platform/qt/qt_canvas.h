@@ -49,6 +49,7 @@ public:
 protected:
     void FontChanged() override { m_fontDirty = true; }
     [[nodiscard]] t_point DeviceTextExtent(std::string_view text) override;
+    [[nodiscard]] int DeviceLineHeight() override;
     void DeviceFill(const t_rect &r, t_color rgb) override;
     void DeviceText(
         int x, int bottom, std::string_view text, t_color textRgb, t_color backgroundRgb) override;

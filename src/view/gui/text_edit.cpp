@@ -3,6 +3,7 @@
 #include "platform/gui/error_boxes.h"
 #include "view/gui/qt_printing.h"
 #include "visual/gui/themes_x.h"
+#include "platform/qt/qt_text.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -431,7 +432,7 @@ QMenu &TTextEdit::PreparePopupMenu()
         }
         // QMenu shows the text after a tab right-aligned, as a shortcut; an
         // ampersand of the caption is shown, not taken as a mnemonic.
-        QString text = ToQString(item.Caption);
+        QString text = Cp1251ToQString(item.Caption);
         text.replace(QLatin1Char('&'), QLatin1String("&&"));
         QAction *action = m_menu->addAction(text);
         action->setEnabled(item.Enabled);
@@ -457,7 +458,7 @@ void TTextEdit::changeEvent(QEvent *event)
         // The widget's font is the control's Font: what is added next.
         const QFont &f = font();
         if (!f.family().isEmpty())
-            Font.Name = FromQString(f.family());
+            Font.Name = QStringToCp1251(f.family());
         if (f.pointSize() > 0)
             Font.Size = f.pointSize();
     }

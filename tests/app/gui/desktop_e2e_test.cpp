@@ -11,6 +11,7 @@
 #include "app/temp_copy.h"
 #include "platform/cp1251.h"
 #include "view/gui/text_edit.h"
+#include "support/file_text.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -30,17 +31,10 @@
 #include <vector>
 
 using namespace quillet;
+using namespace quillet::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::vector<std::string> Lines(const std::string &text)
 {

@@ -9,6 +9,7 @@
 #include "dialogs/dialogs_ex.h"
 #include "platform/cp1251.h"
 #include "view/text_control.h"
+#include "support/file_text.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -29,17 +30,10 @@
 #include <sstream>
 
 using namespace quillet;
+using namespace quillet::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class t_viewhost final : public t_commandhost {
 public:
