@@ -4,6 +4,7 @@
 #include "platform/desktop_values.h"
 #include "platform/message_error.h"
 #include "platform/qt/qt_canvas.h"
+#include "platform/qt/qt_text.h"
 
 #include <QFile>
 #include <QPainter>
@@ -16,17 +17,6 @@
 namespace quillet {
 
 namespace {
-
-    QString FromCp1251(std::string_view text)
-    {
-        const std::u16string s = Cp1251ToUtf16(text);
-        return QString(reinterpret_cast<const QChar *>(s.data()), static_cast<qsizetype>(s.size()));
-    }
-
-    std::string ToCp1251(const QString &text)
-    {
-        return Utf8ToCp1251(text.toStdString());
-    }
 
     // Why the printer gave up, as far as it can be told: QPrinter keeps no
     // reason of its own. A PDF file that cannot be written is asked again the
@@ -47,17 +37,17 @@ namespace {
                 why = RussianUI ? QString::fromUtf8("файл не записан")
                                 : QStringLiteral("the file was not written");
             }
-            return ToCp1251(QStringLiteral("\"%1\": %2").arg(file, why));
+            return QStringToCp1251(QStringLiteral("\"%1\": %2").arg(file, why));
         }
         const QString name = printer.printerName().isEmpty()
             ? (RussianUI ? QString::fromUtf8("принтер по умолчанию")
                          : QStringLiteral("the default printer"))
             : QStringLiteral("\"%1\"").arg(printer.printerName());
         if (printer.printerState() == QPrinter::Aborted)
-            return ToCp1251(name
+            return QStringToCp1251(name
                 + (RussianUI ? QString::fromUtf8(": задание прервано")
                              : QStringLiteral(": the job was aborted")));
-        return ToCp1251(name
+        return QStringToCp1251(name
             + (RussianUI ? QString::fromUtf8(": задание не принято")
                          : QStringLiteral(": the job was refused")));
     }
@@ -86,7 +76,7 @@ void t_qtprinter::SetCopies(int copies)
 
 void t_qtprinter::SetTitle(std::string_view title)
 {
-    m_printer.setDocName(FromCp1251(title));
+    m_printer.setDocName(Cp1251ToQString(title));
 }
 
 t_pagemetrics t_qtprinter::PageMetrics() const
