@@ -17,6 +17,7 @@
 namespace quillet {
 
 class t_picture;
+class t_printer;
 class t_textcontrol;
 
 // What a block holds.
@@ -127,6 +128,10 @@ public:
     // Draws the items that meet area (device pixels of the canvas, whose
     // mapping and origin are set), in adding order.
     void PaintItems(Canvas &canvas, const t_rect &area, t_color controlColor);
+
+    // Draws the whole document once on the printer, starting on its current
+    // page, whose surface has the 1/1440-inch mapping (view/printing.cpp).
+    void PrintTo(t_printer &printer);
 
     // The items that may meet the logical rows [top, bottom): every item
     // outside [first, last) lies entirely above or below.

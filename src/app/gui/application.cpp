@@ -4,9 +4,11 @@
 #include "app/file_types.h"
 #include "app/qt/desktop_freedesktop.h"
 #include "dialogs/gui/file_dialog_qt.h"
+#include "dialogs/gui/qt_print_dialog.h"
 #include "platform/date_text.h"
 #include "platform/gui/error_boxes.h"
 #include "platform/qt/date_text_qt.h"
+#include "view/gui/qt_printing.h"
 #include "visual/gui/form_font.h"
 #include "visual/gui/hint_window.h"
 
@@ -21,6 +23,7 @@ struct t_application::t_services {
     t_freedesktop Desktop;
     t_messageboxsink Sink;
     t_qtfiledialogservice Dialogs;
+    t_qtprintdialogservice PrintDialogs;
 };
 
 t_application::t_application(int &argc, char **argv)
@@ -31,6 +34,8 @@ t_application::t_application(int &argc, char **argv)
     m_services = std::make_unique<t_services>();
     SetDesktop(&m_services->Desktop);
     SetFileDialogService(&m_services->Dialogs);
+    InitPrintSupport();
+    SetPrintDialogService(&m_services->PrintDialogs);
     SetErrorSink(&m_services->Sink);
     InstallLocaleDateTimeText();
     LoadDesktopFonts();
@@ -44,6 +49,7 @@ t_application::t_application(int &argc, char **argv)
 t_application::~t_application()
 {
     SetErrorSink(nullptr);
+    SetPrintDialogService(nullptr);
     SetFileDialogService(nullptr);
     SetDesktop(nullptr);
     SetDateTimeTextFunction(nullptr);

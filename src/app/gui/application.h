@@ -1,8 +1,8 @@
 #pragma once
 
 // The viewer's application object and start-up: the default handler around
-// every event, the desktop services and the file dialogs, the fonts, the
-// title, the icon and the hint window.
+// every event, the desktop services, the file and print dialogs, the fonts,
+// the title, the icon and the hint window.
 
 #include <QApplication>
 #include <QIcon>

@@ -1,6 +1,7 @@
 #include "view/gui/text_edit.h"
 
 #include "platform/gui/error_boxes.h"
+#include "view/gui/qt_printing.h"
 #include "visual/gui/themes_x.h"
 #include "platform/qt/qt_text.h"
 
@@ -46,6 +47,9 @@ TTextEdit::TTextEdit(QWidget *parent)
     UpdateMeasuringResolution();
     SetWindow(this);
     Clipboard = &m_clipboard;
+    // Print (the popup's "Print", the window's Ctrl+P) prints on the shared
+    // printer, the print dialog owned by this widget's window.
+    InstallPrinting(*this, this);
     // The view paints every pixel of what it is asked to repaint, so Qt does
     // not fill the background first; the backing store keeps the rest.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);

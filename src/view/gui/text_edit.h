@@ -4,7 +4,8 @@
 // (document, scrolling, keys, mouse, popup menu); this scroll area is its
 // window: it paints through the Qt canvas onto the viewport, moves pixels when
 // the view scrolls, keeps the scroll bars, and turns Qt's input into the
-// control's keys, wheel notches and mouse requests.
+// control's keys, wheel notches and mouse requests. Its Print prints on the
+// shared printer (view/gui/qt_printing.h).
 
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_clipboard.h"
