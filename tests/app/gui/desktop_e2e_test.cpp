@@ -12,6 +12,7 @@
 #include "platform/cp1251.h"
 #include "view/gui/text_edit.h"
 #include "support/file_text.h"
+#include "support/view_items.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -114,21 +115,6 @@ void RunChild(const std::string &name, bool registered)
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
     fs::remove_all(root);
-}
-
-// The centre of the first item of a kind whose text contains text, in the
-// view's client pixels.
-std::optional<QPoint> ItemCentre(TTextEdit &view, t_itemkind kind, std::string_view text = {})
-{
-    for (std::size_t i = 0; i < view.Blocks().Count(); ++i) {
-        const t_block &item = view.Blocks().Item(i);
-        if (item.ItemKind != kind || item.Text.find(text) == std::string::npos)
-            continue;
-        const t_rect r = view.ViewCanvas().LogicalToDevice(item.ItemRect);
-        return QPoint(
-            (r.Left + r.Right) / 2 - view.ScrollX(), (r.Top + r.Bottom) / 2 - view.ScrollY());
-    }
-    return std::nullopt;
 }
 
 void DoubleClick(TTextEdit &view, t_itemkind kind, std::string_view text = {})

@@ -7,6 +7,7 @@
 #include "app/startup_values.h"
 #include "platform/desktop_values.h"
 #include "support/fake_desktop.h"
+#include "support/view_items.h"
 #include "view/gui/text_edit.h"
 #include "visual/gui/hint_window.h"
 #include "visual/gui/info_x.h"
@@ -27,6 +28,7 @@
 #include <unistd.h>
 
 using namespace quillet;
+using quillet::test::ItemCentre;
 
 using quillet::test::t_fakedesktop;
 
@@ -77,20 +79,6 @@ std::optional<std::string> Hover(QWidget &w, QPoint pos)
     if (VisibleHint() == nullptr)
         return std::nullopt;
     return VisibleHint()->HintText();
-}
-
-// The centre of the first item of a kind, in the view's client pixels.
-std::optional<QPoint> ItemCentre(TTextEdit &view, t_itemkind kind)
-{
-    for (std::size_t i = 0; i < view.Blocks().Count(); ++i) {
-        const t_block &item = view.Blocks().Item(i);
-        if (item.ItemKind != kind)
-            continue;
-        const t_rect r = view.ViewCanvas().LogicalToDevice(item.ItemRect);
-        return QPoint(
-            (r.Left + r.Right) / 2 - view.ScrollX(), (r.Top + r.Bottom) / 2 - view.ScrollY());
-    }
-    return std::nullopt;
 }
 
 class WindowHints : public ::testing::Test {

@@ -15,6 +15,7 @@
 #include "platform/gui/error_boxes.h"
 #include "platform/message_error.h"
 #include "support/fake_desktop.h"
+#include "support/view_items.h"
 #include "view/gui/text_edit.h"
 #include "visual/gui/info_x.h"
 
@@ -42,6 +43,7 @@
 #include <vector>
 
 using namespace quillet;
+using quillet::test::ItemCentre;
 
 using quillet::test::t_fakedesktop;
 
@@ -92,20 +94,6 @@ std::unique_ptr<t_recordingform> ShowForm(const std::string &file)
     form->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     return form;
-}
-
-// The centre of the first item of a kind, in the view's client pixels.
-std::optional<QPoint> ItemCentre(TTextEdit &view, t_itemkind kind)
-{
-    for (std::size_t i = 0; i < view.Blocks().Count(); ++i) {
-        const t_block &item = view.Blocks().Item(i);
-        if (item.ItemKind != kind)
-            continue;
-        const t_rect r = view.ViewCanvas().LogicalToDevice(item.ItemRect);
-        return QPoint(
-            (r.Left + r.Right) / 2 - view.ScrollX(), (r.Top + r.Bottom) / 2 - view.ScrollY());
-    }
-    return std::nullopt;
 }
 
 // What the next message box looked like; the box is closed as soon as seen.

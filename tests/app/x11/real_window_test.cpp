@@ -60,30 +60,13 @@ public:
     // The shown top-level window titled title, with its place on the screen.
     std::optional<std::pair<xcb_window_t, QRect>> FindWindow(const std::string &title)
     {
-        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
-        xcb_query_tree_reply_t *tree =
-            xcb_query_tree_reply(m_c, xcb_query_tree(m_c, screen->root), nullptr);
-        if (!tree)
-            return std::nullopt;
-        std::optional<std::pair<xcb_window_t, QRect>> found;
-        const xcb_window_t *children = xcb_query_tree_children(tree);
         const xcb_atom_t netName = Atom("_NET_WM_NAME");
-        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
-            const xcb_window_t w = children[i];
-            if (Text(w, netName) != title && Text(w, XCB_ATOM_WM_NAME) != title)
-                continue;
-            xcb_get_window_attributes_reply_t *a =
-                xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, w), nullptr);
-            const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-            std::free(a);
-            xcb_get_geometry_reply_t *g =
-                xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, w), nullptr);
-            if (viewable && g)
-                found = std::make_pair(w, QRect(g->x, g->y, g->width, g->height));
-            std::free(g);
+        for (const auto &window : ShownWindows()) {
+            if (Text(window.first, netName) == title
+                || Text(window.first, XCB_ATOM_WM_NAME) == title)
+                return window;
         }
-        std::free(tree);
-        return found;
+        return std::nullopt;
     }
 
     // The shown top-level windows with their places.
