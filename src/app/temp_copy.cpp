@@ -66,7 +66,7 @@ std::string TempCopyPath(const std::string &folder, std::string name)
     const std::string extension = FileExtension(name);
     const std::string base = name.substr(0, name.size() - extension.size());
     for (unsigned n = 1;; ++n) {
-        const std::string path = dir + name;
+        std::string path = dir + name;
         struct stat st { };
         if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT)
             return path;
@@ -74,7 +74,9 @@ std::string TempCopyPath(const std::string &folder, std::string name)
         // anything else that stays keeps its name taken.
         if (!S_ISDIR(st.st_mode) && ::unlink(path.c_str()) == 0)
             return path;
-        name = base + "[" + std::to_string(n) + "]" + extension;
+        name = base;
+        name += "[" + std::to_string(n) + "]";
+        name += extension;
     }
 }
 
@@ -107,7 +109,7 @@ std::string WriteAndOpenTempFile(std::string_view data, std::string_view name)
 {
     if (data.empty())
         return {};
-    const std::string path = TempCopyPath(PrivateTempFolder(), Cp1251ToUtf8(name));
+    std::string path = TempCopyPath(PrivateTempFolder(), Cp1251ToUtf8(name));
     WriteNewFile(path, HtmlCopyBytes(data));
     if (!Desktop().OpenRequest(Utf8ToCp1251(path)))
         ShowLastOSError();

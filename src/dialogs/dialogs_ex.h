@@ -144,7 +144,7 @@ class TOpenDialogEx : public TCommonDialogEx, private t_filedialogevents {
 public:
     TOpenOptions Options { TOpenOption::ofHideReadOnly };
     std::string Filter;
-    std::string InitialDir() const { return m_initialDir; }
+    [[nodiscard]] std::string InitialDir() const { return m_initialDir; }
     // A trailing "/" is dropped, except from the root: '/mail/' is stored as
     // '/mail', '/' stays.
     void SetInitialDir(std::string_view dir);

@@ -55,11 +55,11 @@ public:
     {
     }
 
-    const t_mimeparts *MimeParts() const override { return m_form.MimeParts(); }
-    bool BrowserKnown() const override { return m_form.BrowserKnown; }
-    const std::string &SenderText() const override { return m_form.SenderText; }
-    const std::string &SubjectText() const override { return m_form.SubjectText; }
-    std::string StatusPath() const override { return m_form.StatusPath(); }
+    [[nodiscard]] const t_mimeparts *MimeParts() const override { return m_form.MimeParts(); }
+    [[nodiscard]] bool BrowserKnown() const override { return m_form.BrowserKnown; }
+    [[nodiscard]] const std::string &SenderText() const override { return m_form.SenderText; }
+    [[nodiscard]] const std::string &SubjectText() const override { return m_form.SubjectText; }
+    [[nodiscard]] std::string StatusPath() const override { return m_form.StatusPath(); }
     void CloseMainWindow() override { m_form.close(); }
 
     void OpenHtmlInBrowser() override { m_form.OpenHtmlInBrowser(); }

@@ -368,8 +368,12 @@ bool t_qtfiledialogservice::Run(
     QWidget *owner = m_owner != nullptr ? m_owner : QApplication::activeWindow();
     t_infofiledialog dialog(owner, request, events);
     events.Attached(dialog);
+    // WhenShown runs once the dialog's event loop has started.
+    QTimer shown;
+    shown.setSingleShot(true);
     if (WhenShown) {
-        QTimer::singleShot(0, &dialog, [this, &dialog] { WhenShown(dialog); });
+        QObject::connect(&shown, &QTimer::timeout, &dialog, [this, &dialog] { WhenShown(dialog); });
+        shown.start(0);
     }
     bool confirmed = false;
     try {

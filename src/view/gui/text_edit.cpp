@@ -36,7 +36,7 @@ namespace {
 
     QRect ToQRect(const t_rect &r)
     {
-        return QRect(r.Left, r.Top, r.Width(), r.Height());
+        return { r.Left, r.Top, r.Width(), r.Height() };
     }
 
 } // namespace
