@@ -122,6 +122,19 @@ TForm1::TForm1(QWidget *parent)
     connect(print, &QAction::triggered, this, [this] { Guarded([this] { TextEdit1->Print(); }); });
     addAction(print);
 
+    // Closing from the keyboard, as Linux viewers do: Ctrl+W (and the platform's
+    // Close) and Ctrl+Q; one window shows one message, so both end the viewer.
+    auto *closeWindow = new QAction(this);
+    QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+    for (const QKeySequence &key :
+        { QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_Q) })
+        if (!closeKeys.contains(key))
+            closeKeys += key;
+    closeWindow->setShortcuts(closeKeys);
+    closeWindow->setShortcutContext(Qt::WindowShortcut);
+    connect(closeWindow, &QAction::triggered, this, &QWidget::close);
+    addAction(closeWindow);
+
     FormCreate();
     InstallHints();
     TextEdit1->setFocus(Qt::OtherFocusReason);

@@ -380,6 +380,15 @@ TEST(MainForm, CtrlPPrintsTheView)
     EXPECT_EQ(printed, 1);
 }
 
+TEST(MainForm, CtrlWAndCtrlQCloseTheWindow)
+{
+    for (const Qt::Key key : { Qt::Key_W, Qt::Key_Q }) {
+        auto form = ShowForm(Fixture("gui/window.eml"));
+        QTest::keyClick(form->TextEdit1, key, Qt::ControlModifier);
+        EXPECT_FALSE(form->isVisible()) << "Ctrl+" << char(key);
+    }
+}
+
 TEST(MainForm, DroppedFilesOpenInProcessesOfTheirOwn)
 {
     auto form = ShowForm(Fixture("gui/window.eml"));
