@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <exception>
 
 namespace quillet {
@@ -346,12 +347,21 @@ std::string t_blocks::GetSelectedText()
     std::string result;
     if (AnchorPoint == CaretPoint)
         return result;
-    Canvas &device = Device();
     // Room for every run and two line breaks after each: one allocation.
     std::size_t room = 0;
     for (const auto &item : m_items)
         room += item->Text.size() + 4;
     result.reserve(room);
+    AppendSelectedText(result, SIZE_MAX, {});
+    return result;
+}
+
+void t_blocks::AppendSelectedText(
+    std::string &text, std::size_t piece, const std::function<void(std::string &)> &flush)
+{
+    if (AnchorPoint == CaretPoint)
+        return;
+    Canvas &device = Device();
     bool havePrevious = false;
     int prevRight = 0;
     int prevBottom = 0;
@@ -369,22 +379,23 @@ std::string t_blocks::GetSelectedText()
             continue;
         const t_rect &r = item->ItemRect;
         if (havePrevious && r.Top >= prevBottom) {
-            result += "\r\n";
+            text += "\r\n";
             // A gap as tall as the line itself is one blank line of the text
             // (a blank line adds exactly one line height of space).
             if (r.Top - prevBottom >= r.Bottom - r.Top)
-                result += "\r\n";
+                text += "\r\n";
         } else if (havePrevious && prevRight + 4 < r.Left) {
-            result += '\t';
+            text += '\t';
         }
         if (part.To > part.From)
-            result.append(item->Text, static_cast<std::size_t>(part.From),
+            text.append(item->Text, static_cast<std::size_t>(part.From),
                 static_cast<std::size_t>(part.To - part.From));
         prevRight = r.Right;
         prevBottom = r.Bottom;
         havePrevious = true;
+        if (text.size() >= piece && flush)
+            flush(text);
     }
-    return result;
 }
 
 void t_blocks::DrawTextRun(Canvas &canvas, const t_block &run, int a, int b, t_color fill)

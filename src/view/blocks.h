@@ -9,6 +9,7 @@
 #include "platform/geometry.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -123,6 +124,11 @@ public:
     [[nodiscard]] bool SelectedPart(const t_block &run, Canvas &device, t_selectedpart &part) const;
     // The selection as Windows-1251 text with CR LF line ends.
     [[nodiscard]] std::string GetSelectedText();
+    // Appends the same text to text, handing text to flush whenever it holds
+    // at least piece bytes; flush takes out of it what it has written. The
+    // terminal writes the text this way without holding all of it at once.
+    void AppendSelectedText(
+        std::string &text, std::size_t piece, const std::function<void(std::string &)> &flush);
 
     // Draws the items that meet area (device pixels of the canvas, whose
     // mapping and origin are set), in adding order.
