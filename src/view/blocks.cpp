@@ -142,25 +142,39 @@ void t_blocks::AddTextRun(std::string_view text, const t_rect &r)
         MeasureItem(*last);
         return;
     }
-    auto item = std::make_unique<t_block>();
-    item->BlockType = btText;
-    item->ItemRect = r;
-    item->Text = std::string(text);
-    item->RunFont = AcquireFont();
-    item->Length = static_cast<int>(text.size());
-    t_block &added = *item;
-    m_items.push_back(std::move(item));
+    t_block &added = NewItem();
+    added.BlockType = btText;
+    added.ItemRect = r;
+    added.Text = std::string(text);
+    added.RunFont = AcquireFont();
+    added.Length = static_cast<int>(text.size());
+    m_items.push_back(&added);
     MeasureItem(added);
+}
+
+t_block &t_blocks::NewItem()
+{
+    // Items come from chunks that double up to a few thousand items: a line
+    // of text costs no allocation of its own, and a small document no big one.
+    constexpr std::size_t kFirstChunk = 16;
+    constexpr std::size_t kLargestChunk = 4096;
+    if (m_chunks.empty() || m_chunkUsed == m_chunkSize) {
+        const std::size_t size =
+            m_chunks.empty() ? kFirstChunk : std::min(2 * m_chunkSize, kLargestChunk);
+        m_chunks.push_back(std::make_unique<t_block[]>(size));
+        m_chunkSize = size;
+        m_chunkUsed = 0;
+    }
+    return m_chunks.back()[m_chunkUsed++];
 }
 
 void t_blocks::AddPictureItem(const t_picture &picture, const t_rect &r, int width, int height)
 {
     m_indexDirty = true;
-    auto item = std::make_unique<t_block>();
-    item->BlockType = btPicture;
-    item->ItemRect = r;
-    t_block &added = *item;
-    m_items.push_back(std::move(item));
+    t_block &added = NewItem();
+    added.BlockType = btPicture;
+    added.ItemRect = r;
+    m_items.push_back(&added);
     added.Picture = picture.ScaledCopy(width, height);
     MeasureItem(added);
 }
@@ -200,9 +214,11 @@ void t_blocks::ClearItems()
 {
     AnchorPoint = {};
     CaretPoint = {};
-    for (auto &item : m_items)
+    for (t_block *item : m_items)
         ReleaseFont(item->RunFont);
     m_items.clear();
+    m_chunks.clear();
+    m_chunkUsed = 0;
     LineStep = 0;
     m_indexDirty = true;
 }
@@ -274,7 +290,7 @@ t_block *t_blocks::ItemAt(t_point p)
     for (std::size_t i = first; i < last; ++i) {
         const t_rect &r = m_items[i]->ItemRect;
         if (r.Left <= p.X && p.X < r.Right && r.Top <= p.Y && p.Y < r.Bottom)
-            return m_items[i].get();
+            return m_items[i];
     }
     return nullptr;
 }

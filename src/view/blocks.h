@@ -89,7 +89,7 @@ public:
     [[nodiscard]] std::size_t Count() const { return m_items.size(); }
     [[nodiscard]] t_block &Item(std::size_t i) { return *m_items[i]; }
     [[nodiscard]] const t_block &Item(std::size_t i) const { return *m_items[i]; }
-    [[nodiscard]] t_block *LastItem() { return m_items.empty() ? nullptr : m_items.back().get(); }
+    [[nodiscard]] t_block *LastItem() { return m_items.empty() ? nullptr : m_items.back(); }
     [[nodiscard]] std::size_t FontCount() const { return m_fonts.size(); }
 
     // The record matching the view device's current font, with one use more.
@@ -155,9 +155,16 @@ private:
     void DrawTextRun(Canvas &canvas, const t_block &run, int a, int b, t_color fill);
     void DrawPictureItem(Canvas &canvas, const t_block &item, t_color fill);
     void RebuildIndex();
+    // A fresh item from the chunks, not yet in the list.
+    [[nodiscard]] t_block &NewItem();
 
     t_textcontrol &m_owner;
-    std::vector<std::unique_ptr<t_block>> m_items;
+    // The items in adding order; each lives in one of the chunks until the
+    // items are cleared.
+    std::vector<t_block *> m_items;
+    std::vector<std::unique_ptr<t_block[]>> m_chunks;
+    std::size_t m_chunkSize = 0;
+    std::size_t m_chunkUsed = 0;
     std::vector<std::unique_ptr<t_blockfont>> m_fonts;
     // Lookup of the items meeting a band of rows, rebuilt after changes:
     // the running maximum of Bottom from the first item and the running
