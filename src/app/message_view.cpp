@@ -188,9 +188,10 @@ void t_messageview::AddBody(t_textcontrol &view)
     if (body == nullptr)
         return;
     std::string text = body == plain ? GetBodyText(*plain) : HtmlToText(GetBodyText(*html));
-    const std::string wrapped = WrapText(text, kWrapColumns);
-    // The unwrapped text goes back to the heap before the lines are added,
-    // whose items then fill its pages instead of fresh ones.
+    // The view keeps the wrapped text, and its runs are cut from it without
+    // copies. The unwrapped text goes back to the heap before the lines are
+    // added, whose items then fill its pages instead of fresh ones.
+    const std::string_view wrapped = view.Blocks().AdoptText(WrapText(text, kWrapColumns));
     std::string().swap(text);
     view.AddLines(0, 20, wrapped, 0, true);
 }

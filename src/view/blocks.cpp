@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <exception>
+#include <functional>
 
 namespace quillet {
 
@@ -137,7 +138,17 @@ void t_blocks::AddTextRun(std::string_view text, const t_rect &r)
     t_block *last = LastItem();
     if (last && last->BlockType == btText && last->ItemRect.Right == r.Left && last->RunFont
         && FontMatches(*last->RunFont, Device().Font())) {
-        last->Text.append(text);
+        const std::string_view before = last->Text;
+        if (before.data() + before.size() == text.data() && Adopted(before)) {
+            // Both lie next to each other in the adopted text (segments of one
+            // line).
+            last->Text = std::string_view(before.data(), before.size() + text.size());
+        } else {
+            char *const to = StoreRoom(before.size() + text.size());
+            std::copy(before.begin(), before.end(), to);
+            std::copy(text.begin(), text.end(), to + before.size());
+            last->Text = std::string_view(to, before.size() + text.size());
+        }
         last->Length += static_cast<int>(text.size());
         MeasureItem(*last);
         return;
@@ -145,7 +156,7 @@ void t_blocks::AddTextRun(std::string_view text, const t_rect &r)
     t_block &added = NewItem();
     added.BlockType = btText;
     added.ItemRect = r;
-    added.Text = std::string(text);
+    added.Text = StoredText(text);
     added.RunFont = AcquireFont();
     added.Length = static_cast<int>(text.size());
     m_items.push_back(&added);
@@ -166,6 +177,54 @@ t_block &t_blocks::NewItem()
         m_chunkUsed = 0;
     }
     return m_chunks.back()[m_chunkUsed++];
+}
+
+std::string_view t_blocks::AdoptText(std::string text)
+{
+    m_adopted.push_back(std::make_unique<std::string>(std::move(text)));
+    return *m_adopted.back();
+}
+
+bool t_blocks::Adopted(std::string_view text) const
+{
+    const std::less<const char *> before;
+    for (const auto &adopted : m_adopted) {
+        const char *const begin = adopted->data();
+        const char *const end = begin + adopted->size();
+        if (!before(text.data(), begin) && !before(end, text.data() + text.size()))
+            return true;
+    }
+    return false;
+}
+
+char *t_blocks::StoreRoom(std::size_t room)
+{
+    // Chunks double from 4 KB up to 1 MB; a longer text gets one of its own
+    // size.
+    constexpr std::size_t kFirstChunk = std::size_t(4) << 10;
+    constexpr std::size_t kLargestChunk = std::size_t(1) << 20;
+    if (m_textChunks.empty() || m_textChunkSize - m_textChunkUsed < room) {
+        std::size_t size =
+            m_textChunks.empty() ? kFirstChunk : std::min(2 * m_textChunkSize, kLargestChunk);
+        size = std::max(size, room);
+        m_textChunks.push_back(std::make_unique_for_overwrite<char[]>(size));
+        m_textChunkSize = size;
+        m_textChunkUsed = 0;
+    }
+    char *const to = m_textChunks.back().get() + m_textChunkUsed;
+    m_textChunkUsed += room;
+    return to;
+}
+
+std::string_view t_blocks::StoredText(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    if (Adopted(text))
+        return text;
+    char *const to = StoreRoom(text.size());
+    std::copy(text.begin(), text.end(), to);
+    return { to, text.size() };
 }
 
 void t_blocks::AddPictureItem(const t_picture &picture, const t_rect &r, int width, int height)
@@ -219,6 +278,10 @@ void t_blocks::ClearItems()
     m_items.clear();
     m_chunks.clear();
     m_chunkUsed = 0;
+    m_textChunks.clear();
+    m_textChunkSize = 0;
+    m_textChunkUsed = 0;
+    m_adopted.clear();
     LineStep = 0;
     m_indexDirty = true;
 }

@@ -54,7 +54,9 @@ inline constexpr int kMaxCoordinate = 1 << 29;
 struct t_block {
     t_blocktype BlockType = btText;
     t_rect ItemRect;
-    std::string Text; // text run: its own copy of the characters
+    // Text run: its characters, held by the document (copied into its
+    // store, or inside a text it adopted) until the items are cleared.
+    std::string_view Text;
     std::unique_ptr<t_picture> Picture; // picture: its own copy, or none
     t_blockfont *RunFont = nullptr; // text run: its shared font
     int Length = 0;
@@ -98,8 +100,12 @@ public:
     static void ApplyFont(const t_blockfont &font, Canvas &device);
 
     // Adds a run, or extends the last one when it ends where r begins and has
-    // the current font.
+    // the current font. The characters are copied into the document's store,
+    // unless they lie inside a text it adopted.
     void AddTextRun(std::string_view text, const t_rect &r);
+    // Keeps text until the items are cleared, so that runs cut from it need
+    // no copy of their own; the characters as kept.
+    std::string_view AdoptText(std::string text);
     // Adds a picture item holding its own copy of the picture, scaled to the
     // width x height pixels it is shown at (ScaledCopy: never enlarged). A
     // failing copy propagates; the item then stays without a picture.
@@ -157,6 +163,12 @@ private:
     void RebuildIndex();
     // A fresh item from the chunks, not yet in the list.
     [[nodiscard]] t_block &NewItem();
+    // text as the store holds it: in place when inside an adopted text,
+    // else copied; a copy goes right after tail when tail ends the store.
+    [[nodiscard]] std::string_view StoredText(std::string_view text);
+    [[nodiscard]] bool Adopted(std::string_view text) const;
+    // room bytes at the end of the store's last chunk, which may be a new one.
+    [[nodiscard]] char *StoreRoom(std::size_t room);
 
     t_textcontrol &m_owner;
     // The items in adding order; each lives in one of the chunks until the
@@ -165,6 +177,12 @@ private:
     std::vector<std::unique_ptr<t_block[]>> m_chunks;
     std::size_t m_chunkSize = 0;
     std::size_t m_chunkUsed = 0;
+    // The characters of the runs: chunks filled one after another, and the
+    // adopted texts.
+    std::vector<std::unique_ptr<char[]>> m_textChunks;
+    std::size_t m_textChunkSize = 0;
+    std::size_t m_textChunkUsed = 0;
+    std::vector<std::unique_ptr<std::string>> m_adopted;
     std::vector<std::unique_ptr<t_blockfont>> m_fonts;
     // Lookup of the items meeting a band of rows, rebuilt after changes:
     // the running maximum of Bottom from the first item and the running
