@@ -187,8 +187,13 @@ void t_messageview::AddBody(t_textcontrol &view)
     view.Font.Color = clWindowText;
     if (body == nullptr)
         return;
-    const std::string text = body == plain ? GetBodyText(*plain) : HtmlToText(GetBodyText(*html));
-    view.AddLines(0, 20, WrapText(text, kWrapColumns), 0, true);
+    std::string text = body == plain ? GetBodyText(*plain) : HtmlToText(GetBodyText(*html));
+    // The view keeps the wrapped text, and its runs are cut from it without
+    // copies. The unwrapped text goes back to the heap before the lines are
+    // added, whose items then fill its pages instead of fresh ones.
+    const std::string_view wrapped = view.Blocks().AdoptText(WrapText(text, kWrapColumns));
+    std::string().swap(text);
+    view.AddLines(0, 20, wrapped, 0, true);
 }
 
 void t_messageview::AddPictures(t_textcontrol &view)

@@ -22,6 +22,14 @@ std::size_t RemoveLineBreaksWith(t_simdlevel simd, char *buf, std::size_t n);
 std::size_t HexEscapeDecodeWith(t_simdlevel simd, char *buf, std::size_t n);
 std::size_t QuotedPrintableDecodeWith(t_simdlevel simd, char *buf, std::size_t n);
 
+// The decoders that append to a string, a piece of at most about piece
+// input bytes at a time (the public forms use kDecodePiece).
+inline constexpr std::size_t kDecodePiece = std::size_t(1) << 16;
+void QuotedPrintableDecodeAppendWith(
+    t_simdlevel simd, std::string_view s, std::string &out, std::size_t piece);
+void Base64DecodeAppendWith(
+    t_simdlevel simd, std::string_view s, std::string &out, std::size_t piece);
+
 std::size_t ConvertKoi8rWith(t_simdlevel simd, char *buf, std::size_t n);
 std::size_t ConvertIso88595With(t_simdlevel simd, char *buf, std::size_t n);
 std::size_t ConvertUtf8With(t_simdlevel simd, char *buf, std::size_t n);

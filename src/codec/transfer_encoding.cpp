@@ -4,11 +4,19 @@
 #include "codec/transfer_encoding_plain.h"
 #include "codec/transfer_encoding_vector.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace quillet {
 
 namespace {
 
     using namespace codec_internal;
+
+    bool IsEscapeStart(char c)
+    {
+        return c == '=' || c == '%';
+    }
 
     std::size_t HexEscapeDecodeVia(t_simdlevel simd, char *buf, std::size_t n, bool softBreaks)
     {
@@ -66,6 +74,78 @@ namespace codec_internal {
         return HexEscapeDecodeVia(simd, buf, n, true);
     }
 
+    void QuotedPrintableDecodeAppendWith(
+        t_simdlevel simd, std::string_view s, std::string &out, std::size_t piece)
+    {
+        piece = std::max<std::size_t>(piece, 3);
+        std::size_t from = 0;
+        while (from < s.size()) {
+            std::size_t to = s.size();
+            if (to - from > piece) {
+                // The decoder looks two bytes ahead of an "=" or "%" only, so
+                // a cut with neither among the two bytes before it splits no
+                // escape or soft line break: the pieces decode as the whole.
+                to = from + piece;
+                while (to > from + 2 && (IsEscapeStart(s[to - 1]) || IsEscapeStart(s[to - 2])))
+                    --to;
+                if (to <= from + 2)
+                    to = s.size();
+            }
+            const std::size_t at = out.size();
+            out.append(s.substr(from, to - from));
+            out.resize(at + HexEscapeDecodeVia(simd, out.data() + at, to - from, true));
+            from = to;
+        }
+    }
+
+    void Base64DecodeAppendWith(
+        t_simdlevel simd, std::string_view s, std::string &out, std::size_t piece)
+    {
+        piece = std::max<std::size_t>(piece, 1);
+        const std::size_t start = out.size();
+        // out holds the decoded bytes up to done, then characters of whole
+        // groups still to decode; count is every character kept so far.
+        std::size_t done = start;
+        std::size_t count = 0;
+        for (std::size_t from = 0; from < s.size();) {
+            const std::size_t to = std::min(s.size(), from + piece);
+            const std::size_t at = out.size();
+            out.append(s.substr(from, to - from));
+            const std::size_t kept = RemoveLineBreaksWith(simd, out.data() + at, to - from);
+            out.resize(at + kept);
+            count += kept;
+            from = to;
+            if (from == s.size())
+                break;
+            // Whole groups, none ending in "=": those decode to 3 bytes each
+            // wherever the block ends.
+            std::size_t groups = (out.size() - done) / 4 * 4;
+            while (groups > 0 && out[done + groups - 1] == '=')
+                groups -= 4;
+            if (groups == 0)
+                continue;
+            const std::size_t bytes = Base64DecodeBlockWith(simd, out.data() + done, groups);
+            const std::size_t rest = out.size() - done - groups;
+            std::memmove(out.data() + done + bytes, out.data() + done + groups, rest);
+            done += bytes;
+            out.resize(done + rest);
+        }
+        const std::size_t last = Base64DecodeBlockWith(simd, out.data() + done, out.size() - done);
+        // The length the whole text decodes to: a run of "=" at its very end
+        // may take off more bytes than the last block holds.
+        std::size_t equals = 0;
+        for (std::size_t i = s.size(); i-- > 0;) {
+            if (s[i] == '=')
+                ++equals;
+            else if (s[i] != '\r' && s[i] != '\n')
+                break;
+        }
+        const std::size_t groups = (count + 3) / 4;
+        const std::size_t missing = 4 * groups != count ? 4 * groups - count : equals;
+        const std::size_t whole = 3 * groups > missing ? 3 * groups - missing : 0;
+        out.resize(std::min(done + last, start + whole));
+    }
+
 } // namespace codec_internal
 
 std::size_t Base64DecodeBlock(char *buf, std::size_t n)
@@ -109,6 +189,17 @@ std::string QuotedPrintableDecode(std::string_view s)
     std::string out(s);
     out.resize(QuotedPrintableDecodeBuffer(out.data(), out.size()));
     return out;
+}
+
+void QuotedPrintableDecodeAppend(std::string_view s, std::string &out)
+{
+    codec_internal::QuotedPrintableDecodeAppendWith(
+        BestSimdLevel(), s, out, codec_internal::kDecodePiece);
+}
+
+void Base64DecodeAppend(std::string_view s, std::string &out)
+{
+    codec_internal::Base64DecodeAppendWith(BestSimdLevel(), s, out, codec_internal::kDecodePiece);
 }
 
 bool LooksLikeQuotedPrintable(const char *buf, std::size_t n)

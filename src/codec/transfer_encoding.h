@@ -34,6 +34,13 @@ std::size_t HexEscapeDecode(char *buf, std::size_t n);
 std::size_t QuotedPrintableDecodeBuffer(char *buf, std::size_t n);
 [[nodiscard]] std::string QuotedPrintableDecode(std::string_view s);
 
+// The decoded bytes of s appended to out, as QuotedPrintableDecode and
+// Base64Decode (Base64DecodeBuffer) give them. s is copied into out and
+// decoded there a piece at a time, so that of a block reserved for all of s
+// only what the decoded bytes need is ever touched. s must not lie in out.
+void QuotedPrintableDecodeAppend(std::string_view s, std::string &out);
+void Base64DecodeAppend(std::string_view s, std::string &out);
+
 // True when the data holds "=" followed by two hex digits.
 [[nodiscard]] bool LooksLikeQuotedPrintable(const char *buf, std::size_t n);
 [[nodiscard]] inline bool LooksLikeQuotedPrintable(std::string_view s)

@@ -52,24 +52,52 @@ void Write(std::FILE *to, const std::string &text)
 }
 
 // Writes the selected text for a terminal: CR LF as LF, UTF-8, one final
-// line end. The text goes out in pieces that end after an LF, so that a CR LF
-// pair never straddles two and each piece's UTF-8 form stays in the cache;
-// CR and LF are the same bytes in UTF-8, so the line ends are made in place
-// after the conversion.
-void WriteTerminalText(std::FILE *to, const std::string &cp1251)
-{
-    constexpr std::size_t kPiece = 1 << 16;
-    const char *const end = cp1251.data() + cp1251.size();
-    for (const char *from = cp1251.data(); from < end;) {
-        const char *stop = end;
-        if (std::size_t(end - from) > kPiece) {
-            const char *lf = static_cast<const char *>(memrchr(from, '\n', kPiece));
-            stop = lf != nullptr ? lf + 1 : from + kPiece;
-            // A piece cut without an LF must not end between CR and LF.
-            if (lf == nullptr && stop[-1] == '\r')
-                ++stop;
+// line end. The view hands the text over in pieces of about 64 KB, so that
+// neither all of it nor all of its UTF-8 form is held at once and each piece
+// stays in the cache. CR and LF are the same bytes in UTF-8, so the line ends
+// are made in place after the conversion; a CR that ends a piece waits for
+// the byte after it.
+class t_terminaltext {
+public:
+    static constexpr std::size_t kPiece = 1 << 16;
+
+    explicit t_terminaltext(std::FILE *to)
+        : m_to(to)
+    {
+    }
+
+    // Writes text up to its last LF (all of it when final) and leaves the
+    // rest in text.
+    void Write(std::string &text, bool final)
+    {
+        std::size_t stop = text.size();
+        if (!final) {
+            const auto *lf = static_cast<const char *>(memrchr(text.data(), '\n', text.size()));
+            if (lf != nullptr)
+                stop = std::size_t(lf - text.data()) + 1;
+            else if (stop > 0 && text.back() == '\r')
+                --stop;
         }
-        std::string text = Cp1251ToUtf8(std::string_view(from, std::size_t(stop - from)));
+        if (stop == 0)
+            return;
+        m_last = text[stop - 1];
+        WriteConverted(std::string_view(text.data(), stop));
+        text.erase(0, stop);
+    }
+
+    // The final line end, when the text did not end with one.
+    void Finish()
+    {
+        if (m_last != '\n')
+            std::fputc('\n', m_to);
+    }
+
+private:
+    // Writes cp1251, in which a CR is never the last byte unless the whole
+    // text ends there.
+    void WriteConverted(std::string_view cp1251)
+    {
+        std::string text = Cp1251ToUtf8(cp1251);
         char *const begin = text.data();
         char *const last = begin + text.size();
         char *out = begin;
@@ -81,16 +109,26 @@ void WriteTerminalText(std::FILE *to, const std::string &cp1251)
             out += upTo - at;
             if (cr == nullptr)
                 break;
-            const bool pair = cr + 1 < last ? cr[1] == '\n' : (stop < end && *stop == '\n');
-            if (!pair)
+            if (cr + 1 >= last || cr[1] != '\n')
                 *out++ = '\r';
             at = cr + 1;
         }
-        std::fwrite(begin, 1, std::size_t(out - begin), to);
-        from = stop;
+        std::fwrite(begin, 1, std::size_t(out - begin), m_to);
     }
-    if (cp1251.empty() || cp1251.back() != '\n')
-        std::fputc('\n', to);
+
+    std::FILE *m_to;
+    char m_last = 0;
+};
+
+void WriteTerminalText(std::FILE *to, t_textcontrol &view)
+{
+    t_terminaltext terminal(to);
+    std::string text;
+    text.reserve(2 * t_terminaltext::kPiece);
+    view.Blocks().AppendSelectedText(text, t_terminaltext::kPiece,
+        [&terminal](std::string &piece) { terminal.Write(piece, false); });
+    terminal.Write(text, true);
+    terminal.Finish();
 }
 
 int ReportError(const t_messageview &message)
@@ -298,7 +336,7 @@ int Run(const t_options &options)
     if (options.Action == t_action::Save)
         return std::max(SaveAttachments(message, options.SaveDir), ReportError(message));
     view.SelectAll();
-    WriteTerminalText(stdout, view.GetSelectedText());
+    WriteTerminalText(stdout, view);
     // The process ends here: the view's items (one or more per line of the
     // message) are not freed one by one first. exit still flushes and closes
     // the streams.

@@ -41,14 +41,16 @@ std::string DecodeText(const t_mimepart &part, std::string_view text, bool trans
     const std::string encoding = TransferEncoding(part);
     std::string charset =
         AsciiLower(TrimCharSet(GetHeaderParameter(part, "Content-Type", "charset"), kTrimmed));
-    // One copy of the text, decoded and converted in place.
+    // One copy of the text, decoded as it is copied, then converted in
+    // place.
     std::string result;
     ReserveLargeBlock(result, text.size());
-    result.assign(text);
     if (transferDecode && encoding == "quoted-printable")
-        result.resize(QuotedPrintableDecodeBuffer(result.data(), result.size()));
+        QuotedPrintableDecodeAppend(text, result);
     else if (transferDecode && encoding == "base64")
-        result.resize(Base64DecodeBuffer(result.data(), result.size()));
+        Base64DecodeAppend(text, result);
+    else
+        result.assign(text);
     if (charset.empty() && LooksLikeKoi8r(result))
         charset = "koi8-r";
     // The byte-for-byte conversions keep the length.
@@ -78,12 +80,12 @@ void DecodeBody(const t_mimepart &part, std::string &stream)
     const std::string encoding = TransferEncoding(part);
     const std::string_view body = part.Body();
     ReserveLargeBlock(stream, body.size());
+    // Decoded as it is copied: of the block, only what the bytes need is
+    // touched.
     if (encoding == "quoted-printable") {
-        stream.assign(body);
-        stream.resize(QuotedPrintableDecodeBuffer(stream.data(), stream.size()));
+        QuotedPrintableDecodeAppend(body, stream);
     } else if (encoding == "base64") {
-        stream.assign(body);
-        stream.resize(Base64DecodeBuffer(stream.data(), stream.size()));
+        Base64DecodeAppend(body, stream);
     } else if (encoding == "7bit" || encoding == "8bit" || encoding.empty()) {
         stream.assign(body);
     } else {

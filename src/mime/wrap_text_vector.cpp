@@ -22,39 +22,20 @@ namespace quillet {
 
 namespace {
 
-    // The output written straight into a string's bytes: the string is sized
-    // ahead and cut to what was written at the end.
+    // The output appended to a string reserved ahead: its pages are touched
+    // once, by the bytes written, and never filled with zeros first.
     class t_output {
     public:
-        explicit t_output(std::size_t expected) { m_text.resize(expected); }
+        explicit t_output(std::size_t expected) { m_text.reserve(expected); }
         void Put(const char *from, const char *to)
         {
-            const auto n = static_cast<std::size_t>(to - from);
-            Room(n);
-            std::memcpy(m_text.data() + m_used, from, n);
-            m_used += n;
+            m_text.append(from, static_cast<std::size_t>(to - from));
         }
-        void PutLineBreak()
-        {
-            Room(2);
-            m_text[m_used] = '\r';
-            m_text[m_used + 1] = '\n';
-            m_used += 2;
-        }
-        std::string Take()
-        {
-            m_text.resize(m_used);
-            return std::move(m_text);
-        }
+        void PutLineBreak() { m_text.append("\r\n", 2); }
+        std::string Take() { return std::move(m_text); }
 
     private:
-        void Room(std::size_t n)
-        {
-            if (m_text.size() - m_used < n)
-                m_text.resize(std::max(m_text.size() * 2, m_used + n));
-        }
         std::string m_text;
-        std::size_t m_used = 0;
     };
 
 } // namespace

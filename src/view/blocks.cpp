@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <exception>
+#include <functional>
 
 namespace quillet {
 
@@ -136,30 +138,102 @@ void t_blocks::AddTextRun(std::string_view text, const t_rect &r)
     t_block *last = LastItem();
     if (last && last->BlockType == btText && last->ItemRect.Right == r.Left && last->RunFont
         && FontMatches(*last->RunFont, Device().Font())) {
-        last->Text.append(text);
+        const std::string_view before = last->Text;
+        if (before.data() + before.size() == text.data() && Adopted(before)) {
+            // Both lie next to each other in the adopted text (segments of one
+            // line).
+            last->Text = std::string_view(before.data(), before.size() + text.size());
+        } else {
+            char *const to = StoreRoom(before.size() + text.size());
+            std::copy(before.begin(), before.end(), to);
+            std::copy(text.begin(), text.end(), to + before.size());
+            last->Text = std::string_view(to, before.size() + text.size());
+        }
         last->Length += static_cast<int>(text.size());
         MeasureItem(*last);
         return;
     }
-    auto item = std::make_unique<t_block>();
-    item->BlockType = btText;
-    item->ItemRect = r;
-    item->Text = std::string(text);
-    item->RunFont = AcquireFont();
-    item->Length = static_cast<int>(text.size());
-    t_block &added = *item;
-    m_items.push_back(std::move(item));
+    t_block &added = NewItem();
+    added.BlockType = btText;
+    added.ItemRect = r;
+    added.Text = StoredText(text);
+    added.RunFont = AcquireFont();
+    added.Length = static_cast<int>(text.size());
+    m_items.push_back(&added);
     MeasureItem(added);
+}
+
+t_block &t_blocks::NewItem()
+{
+    // Items come from chunks that double up to a few thousand items: a line
+    // of text costs no allocation of its own, and a small document no big one.
+    constexpr std::size_t kFirstChunk = 16;
+    constexpr std::size_t kLargestChunk = 4096;
+    if (m_chunks.empty() || m_chunkUsed == m_chunkSize) {
+        const std::size_t size =
+            m_chunks.empty() ? kFirstChunk : std::min(2 * m_chunkSize, kLargestChunk);
+        m_chunks.push_back(std::make_unique<t_block[]>(size));
+        m_chunkSize = size;
+        m_chunkUsed = 0;
+    }
+    return m_chunks.back()[m_chunkUsed++];
+}
+
+std::string_view t_blocks::AdoptText(std::string text)
+{
+    m_adopted.push_back(std::make_unique<std::string>(std::move(text)));
+    return *m_adopted.back();
+}
+
+bool t_blocks::Adopted(std::string_view text) const
+{
+    const std::less<const char *> before;
+    for (const auto &adopted : m_adopted) {
+        const char *const begin = adopted->data();
+        const char *const end = begin + adopted->size();
+        if (!before(text.data(), begin) && !before(end, text.data() + text.size()))
+            return true;
+    }
+    return false;
+}
+
+char *t_blocks::StoreRoom(std::size_t room)
+{
+    // Chunks double from 4 KB up to 1 MB; a longer text gets one of its own
+    // size.
+    constexpr std::size_t kFirstChunk = std::size_t(4) << 10;
+    constexpr std::size_t kLargestChunk = std::size_t(1) << 20;
+    if (m_textChunks.empty() || m_textChunkSize - m_textChunkUsed < room) {
+        std::size_t size =
+            m_textChunks.empty() ? kFirstChunk : std::min(2 * m_textChunkSize, kLargestChunk);
+        size = std::max(size, room);
+        m_textChunks.push_back(std::make_unique_for_overwrite<char[]>(size));
+        m_textChunkSize = size;
+        m_textChunkUsed = 0;
+    }
+    char *const to = m_textChunks.back().get() + m_textChunkUsed;
+    m_textChunkUsed += room;
+    return to;
+}
+
+std::string_view t_blocks::StoredText(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    if (Adopted(text))
+        return text;
+    char *const to = StoreRoom(text.size());
+    std::copy(text.begin(), text.end(), to);
+    return { to, text.size() };
 }
 
 void t_blocks::AddPictureItem(const t_picture &picture, const t_rect &r, int width, int height)
 {
     m_indexDirty = true;
-    auto item = std::make_unique<t_block>();
-    item->BlockType = btPicture;
-    item->ItemRect = r;
-    t_block &added = *item;
-    m_items.push_back(std::move(item));
+    t_block &added = NewItem();
+    added.BlockType = btPicture;
+    added.ItemRect = r;
+    m_items.push_back(&added);
     added.Picture = picture.ScaledCopy(width, height);
     MeasureItem(added);
 }
@@ -199,9 +273,15 @@ void t_blocks::ClearItems()
 {
     AnchorPoint = {};
     CaretPoint = {};
-    for (auto &item : m_items)
+    for (t_block *item : m_items)
         ReleaseFont(item->RunFont);
     m_items.clear();
+    m_chunks.clear();
+    m_chunkUsed = 0;
+    m_textChunks.clear();
+    m_textChunkSize = 0;
+    m_textChunkUsed = 0;
+    m_adopted.clear();
     LineStep = 0;
     m_indexDirty = true;
 }
@@ -273,7 +353,7 @@ t_block *t_blocks::ItemAt(t_point p)
     for (std::size_t i = first; i < last; ++i) {
         const t_rect &r = m_items[i]->ItemRect;
         if (r.Left <= p.X && p.X < r.Right && r.Top <= p.Y && p.Y < r.Bottom)
-            return m_items[i].get();
+            return m_items[i];
     }
     return nullptr;
 }
@@ -346,12 +426,21 @@ std::string t_blocks::GetSelectedText()
     std::string result;
     if (AnchorPoint == CaretPoint)
         return result;
-    Canvas &device = Device();
     // Room for every run and two line breaks after each: one allocation.
     std::size_t room = 0;
     for (const auto &item : m_items)
         room += item->Text.size() + 4;
     result.reserve(room);
+    AppendSelectedText(result, SIZE_MAX, {});
+    return result;
+}
+
+void t_blocks::AppendSelectedText(
+    std::string &text, std::size_t piece, const std::function<void(std::string &)> &flush)
+{
+    if (AnchorPoint == CaretPoint)
+        return;
+    Canvas &device = Device();
     bool havePrevious = false;
     int prevRight = 0;
     int prevBottom = 0;
@@ -369,22 +458,23 @@ std::string t_blocks::GetSelectedText()
             continue;
         const t_rect &r = item->ItemRect;
         if (havePrevious && r.Top >= prevBottom) {
-            result += "\r\n";
+            text += "\r\n";
             // A gap as tall as the line itself is one blank line of the text
             // (a blank line adds exactly one line height of space).
             if (r.Top - prevBottom >= r.Bottom - r.Top)
-                result += "\r\n";
+                text += "\r\n";
         } else if (havePrevious && prevRight + 4 < r.Left) {
-            result += '\t';
+            text += '\t';
         }
         if (part.To > part.From)
-            result.append(item->Text, static_cast<std::size_t>(part.From),
+            text.append(item->Text, static_cast<std::size_t>(part.From),
                 static_cast<std::size_t>(part.To - part.From));
         prevRight = r.Right;
         prevBottom = r.Bottom;
         havePrevious = true;
+        if (text.size() >= piece && flush)
+            flush(text);
     }
-    return result;
 }
 
 void t_blocks::DrawTextRun(Canvas &canvas, const t_block &run, int a, int b, t_color fill)

@@ -9,6 +9,7 @@
 #include "platform/geometry.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,7 +55,9 @@ inline constexpr int kMaxCoordinate = 1 << 29;
 struct t_block {
     t_blocktype BlockType = btText;
     t_rect ItemRect;
-    std::string Text; // text run: its own copy of the characters
+    // Text run: its characters, held by the document (copied into its
+    // store, or inside a text it adopted) until the items are cleared.
+    std::string_view Text;
     std::unique_ptr<t_picture> Picture; // picture: its own copy, or none
     t_blockfont *RunFont = nullptr; // text run: its shared font
     int Length = 0;
@@ -89,7 +92,7 @@ public:
     [[nodiscard]] std::size_t Count() const { return m_items.size(); }
     [[nodiscard]] t_block &Item(std::size_t i) { return *m_items[i]; }
     [[nodiscard]] const t_block &Item(std::size_t i) const { return *m_items[i]; }
-    [[nodiscard]] t_block *LastItem() { return m_items.empty() ? nullptr : m_items.back().get(); }
+    [[nodiscard]] t_block *LastItem() { return m_items.empty() ? nullptr : m_items.back(); }
     [[nodiscard]] std::size_t FontCount() const { return m_fonts.size(); }
 
     // The record matching the view device's current font, with one use more.
@@ -98,8 +101,12 @@ public:
     static void ApplyFont(const t_blockfont &font, Canvas &device);
 
     // Adds a run, or extends the last one when it ends where r begins and has
-    // the current font.
+    // the current font. The characters are copied into the document's store,
+    // unless they lie inside a text it adopted.
     void AddTextRun(std::string_view text, const t_rect &r);
+    // Keeps text until the items are cleared, so that runs cut from it need
+    // no copy of their own; the characters as kept.
+    std::string_view AdoptText(std::string text);
     // Adds a picture item holding its own copy of the picture, scaled to the
     // width x height pixels it is shown at (ScaledCopy: never enlarged). A
     // failing copy propagates; the item then stays without a picture.
@@ -124,6 +131,11 @@ public:
     [[nodiscard]] bool SelectedPart(const t_block &run, Canvas &device, t_selectedpart &part) const;
     // The selection as Windows-1251 text with CR LF line ends.
     [[nodiscard]] std::string GetSelectedText();
+    // Appends the same text to text, handing text to flush whenever it holds
+    // at least piece bytes; flush takes out of it what it has written. The
+    // terminal writes the text this way without holding all of it at once.
+    void AppendSelectedText(
+        std::string &text, std::size_t piece, const std::function<void(std::string &)> &flush);
 
     // Draws the items that meet area (device pixels of the canvas, whose
     // mapping and origin are set), in adding order.
@@ -154,9 +166,28 @@ private:
     void DrawTextRun(Canvas &canvas, const t_block &run, int a, int b, t_color fill);
     void DrawPictureItem(Canvas &canvas, const t_block &item, t_color fill);
     void RebuildIndex();
+    // A fresh item from the chunks, not yet in the list.
+    [[nodiscard]] t_block &NewItem();
+    // text as the store holds it: in place when inside an adopted text,
+    // else copied; a copy goes right after tail when tail ends the store.
+    [[nodiscard]] std::string_view StoredText(std::string_view text);
+    [[nodiscard]] bool Adopted(std::string_view text) const;
+    // room bytes at the end of the store's last chunk, which may be a new one.
+    [[nodiscard]] char *StoreRoom(std::size_t room);
 
     t_textcontrol &m_owner;
-    std::vector<std::unique_ptr<t_block>> m_items;
+    // The items in adding order; each lives in one of the chunks until the
+    // items are cleared.
+    std::vector<t_block *> m_items;
+    std::vector<std::unique_ptr<t_block[]>> m_chunks;
+    std::size_t m_chunkSize = 0;
+    std::size_t m_chunkUsed = 0;
+    // The characters of the runs: chunks filled one after another, and the
+    // adopted texts.
+    std::vector<std::unique_ptr<char[]>> m_textChunks;
+    std::size_t m_textChunkSize = 0;
+    std::size_t m_textChunkUsed = 0;
+    std::vector<std::unique_ptr<std::string>> m_adopted;
     std::vector<std::unique_ptr<t_blockfont>> m_fonts;
     // Lookup of the items meeting a band of rows, rebuilt after changes:
     // the running maximum of Bottom from the first item and the running

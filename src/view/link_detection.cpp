@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 
 namespace quillet {
 
@@ -140,37 +141,48 @@ void t_textcontrol::AddLinkedText(int indent, int spacing, std::string_view text
         add(pendingStart, pendingEnd, pendingKind);
 }
 
+namespace {
+
+    // Marks the control as adding lines (its scroll bars wait) until the end
+    // of the scope, however it ends.
+    struct t_addinglines {
+        bool &Adding;
+        std::function<void()> Done;
+        ~t_addinglines()
+        {
+            Adding = false;
+            Done();
+        }
+    };
+
+} // namespace
+
+void t_textcontrol::AddListLine(t_linelist &list, std::string_view line)
+{
+    if (!line.empty()) {
+        const int gap = (list.Seen ? list.LineGap : list.FirstGap) + list.Extra;
+        if (list.DetectLinks)
+            AddLinkedText(list.Indent, gap, line);
+        else
+            AddText(list.Indent, gap, line);
+        list.Seen = true;
+        list.Extra = 0;
+    } else {
+        // A blank line widens the gap above the next line by the height
+        // of a line in the font applied last.
+        Canvas &c = ViewCanvas();
+        list.Extra += c.LogicalToDeviceY(c.TextExtent("I").Y);
+    }
+}
+
 void t_textcontrol::AddLineListOf(int indent, int firstGap,
     const std::vector<std::string_view> &lines, int lineGap, bool detectLinks)
 {
     m_addingLines = true;
-    struct t_done {
-        t_textcontrol &Control;
-        ~t_done()
-        {
-            Control.m_addingLines = false;
-            Control.SyncScrollBars();
-        }
-    } done { *this };
-
-    int extra = 0;
-    bool seen = false;
-    for (std::string_view line : lines) {
-        if (!line.empty()) {
-            const int gap = (seen ? lineGap : firstGap) + extra;
-            if (detectLinks)
-                AddLinkedText(indent, gap, line);
-            else
-                AddText(indent, gap, line);
-            seen = true;
-            extra = 0;
-        } else {
-            // A blank line widens the gap above the next line by the height
-            // of a line in the font applied last.
-            Canvas &c = ViewCanvas();
-            extra += c.LogicalToDeviceY(c.TextExtent("I").Y);
-        }
-    }
+    const t_addinglines done { m_addingLines, [this] { SyncScrollBars(); } };
+    t_linelist list { indent, firstGap, lineGap, detectLinks };
+    for (std::string_view line : lines)
+        AddListLine(list, line);
 }
 
 void t_textcontrol::AddLineList(
@@ -185,20 +197,23 @@ void t_textcontrol::AddLines(
 {
     // A NUL ends the text.
     text = text.substr(0, text.find('\0'));
-    std::vector<std::string_view> lines;
+    // Each line is added as it is found: a list of millions of lines is
+    // never held.
+    m_addingLines = true;
+    const t_addinglines done { m_addingLines, [this] { SyncScrollBars(); } };
+    t_linelist list { indent, firstGap, lineGap, detectLinks };
     const char *const begin = text.data();
     const char *const end = begin + text.size();
     std::size_t start = 0;
     for (const char *p = FindLineEnd(begin, end); p < end; p = FindLineEnd(p, end)) {
         const auto i = static_cast<std::size_t>(p - begin);
-        lines.push_back(text.substr(start, i - start));
+        AddListLine(list, text.substr(start, i - start));
         p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
         start = static_cast<std::size_t>(p - begin);
     }
     // A line end at the very end adds no empty line after it.
     if (start < text.size())
-        lines.push_back(text.substr(start));
-    AddLineListOf(indent, firstGap, lines, lineGap, detectLinks);
+        AddListLine(list, text.substr(start));
 }
 
 } // namespace quillet

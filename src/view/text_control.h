@@ -246,6 +246,16 @@ private:
     void PrepareDrawingFont(Canvas &canvas);
     void AddLineListOf(int indent, int firstGap, const std::vector<std::string_view> &lines,
         int lineGap, bool detectLinks);
+    // A list of lines being added: how, and the gap carried to the next one.
+    struct t_linelist {
+        int Indent = 0;
+        int FirstGap = 0;
+        int LineGap = 0;
+        bool DetectLinks = false;
+        int Extra = 0;
+        bool Seen = false;
+    };
+    void AddListLine(t_linelist &list, std::string_view line);
     void Invalidate(const t_rect *area, bool erase);
     [[nodiscard]] std::int64_t ThumbPosition(t_scrollbar bar, int position) const;
 

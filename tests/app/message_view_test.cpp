@@ -115,7 +115,7 @@ protected:
         std::vector<std::string> texts;
         for (std::size_t i = 0; i < m_view.Blocks().Count(); ++i) {
             const t_block &b = m_view.Blocks().Item(i);
-            texts.push_back(b.BlockType == btPicture ? "<picture>" : b.Text);
+            texts.push_back(b.BlockType == btPicture ? "<picture>" : std::string(b.Text));
         }
         return texts;
     }

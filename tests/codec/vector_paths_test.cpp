@@ -241,6 +241,79 @@ namespace {
         }
     }
 
+    // The decoders that append a piece at a time, beside their whole-buffer
+    // rule: Base64 is the line breaks removed, then the block decoded.
+    using t_appender = void (*)(t_simdlevel, std::string_view, std::string &, std::size_t);
+    struct t_appendpath {
+        const char *name;
+        t_appender append;
+        std::string (*whole)(std::string);
+        t_generator generator;
+    };
+
+    std::string WholeQuotedPrintable(std::string s)
+    {
+        return Decode(QuotedPrintableDecodeWith, t_simdlevel::Plain, std::move(s));
+    }
+
+    std::string WholeBase64(std::string s)
+    {
+        return Decode(Base64DecodeBlockWith, t_simdlevel::Plain,
+            Decode(RemoveLineBreaksWith, t_simdlevel::Plain, std::move(s)));
+    }
+
+    std::string Base64RunsOfEquals(std::mt19937 &rng)
+    {
+        // Runs of "=" (line breaks among them) in the middle and at the end,
+        // longer than a group and than a piece.
+        std::string s = Base64Text(rng);
+        std::uniform_int_distribution<int> percent(0, 99);
+        std::string run(static_cast<std::size_t>(percent(rng) % 13), '=');
+        if (percent(rng) < 30 && !run.empty())
+            run.insert(run.size() / 2, "\r\n");
+        s.insert(percent(rng) < 50 ? s.size() : s.size() / 2, run);
+        return s;
+    }
+
+    const t_appendpath kAppendPaths[] = {
+        { "QuotedPrintableDecodeAppend", QuotedPrintableDecodeAppendWith, WholeQuotedPrintable,
+            EscapedText },
+        { "Base64DecodeAppend", Base64DecodeAppendWith, WholeBase64, Base64Text },
+        { "Base64DecodeAppend, runs of =", Base64DecodeAppendWith, WholeBase64,
+            Base64RunsOfEquals },
+    };
+
+    TEST(VectorPaths, AppendingInPiecesGivesTheWholeDecodingOnRandomInput)
+    {
+        for (const t_simdlevel simd :
+            { t_simdlevel::Plain, t_simdlevel::Ssse3, t_simdlevel::Avx2 }) {
+            if (!SimdLevelAvailable(simd))
+                continue;
+            for (const t_appendpath &path : kAppendPaths) {
+                SCOPED_TRACE(path.name);
+                std::mt19937 rng(20261222);
+                for (int round = 0; round < 3000; ++round) {
+                    const std::string input = path.generator(rng);
+                    const std::string whole = path.whole(input);
+                    for (const std::size_t piece :
+                        { std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(4),
+                            std::size_t(5), std::size_t(7), std::size_t(64), kDecodePiece }) {
+                        std::string out = "kept";
+                        path.append(simd, input, out, piece);
+                        if (out != "kept" + whole) {
+                            ADD_FAILURE() << "simd " << static_cast<int>(simd) << ", round "
+                                          << round << ", piece " << piece << "\n"
+                                          << Hex(input) << "\n"
+                                          << Hex(whole) << "\n"
+                                          << Hex(out);
+                            return;
+                        }
+                    }
+                }
+            }
+        }
+    }
+
     // Whole real messages, headers, bodies and all, through every decoder.
     TEST(VectorPaths, GiveTheBytesOfThePlainPathOnRealMessages)
     {
@@ -261,6 +334,14 @@ namespace {
                     SCOPED_TRACE(entry.path().filename().string() + ", " + path.name);
                     EXPECT_EQ(Decode(path.decoder, t_simdlevel::Plain, message),
                         Decode(path.decoder, simd, message));
+                }
+                for (const t_appendpath &path : kAppendPaths) {
+                    SCOPED_TRACE(entry.path().filename().string() + ", " + path.name);
+                    for (const std::size_t piece : { std::size_t(61), kDecodePiece }) {
+                        std::string out;
+                        path.append(simd, message, out, piece);
+                        EXPECT_EQ(out, path.whole(message));
+                    }
                 }
             }
         }

@@ -19,7 +19,7 @@ namespace {
         {
             std::vector<std::string> texts;
             for (std::size_t i = 0; i < view.Blocks().Count(); ++i)
-                texts.push_back(view.Blocks().Item(i).Text);
+                texts.emplace_back(view.Blocks().Item(i).Text);
             return texts;
         }
         t_fakewindow window;

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 namespace quillet {
 namespace {
 
@@ -81,6 +84,35 @@ namespace {
         EXPECT_EQ(view.GetSelectedText(),
             "Subject\r\nSender\t(01.02.2024 10:00:00)\r\n\r\nbody\r\n\tindented www.x.y "
             "end\r\n\r\nlast");
+    }
+
+    TEST_F(SelectionTest, TheSelectionHandedOverInPiecesJoinsToTheSelectedText)
+    {
+        view.AddText(0, 0, "Subject");
+        view.AddText(0, 0, "Sender");
+        view.AddLine(-20, "(date)");
+        view.AddLines(0, 20, "body\r\n\tindented www.x.y end\r\n\r\nlast line\r\nz", 0, true);
+        view.SelectAll();
+        const std::string whole = view.GetSelectedText();
+        for (const std::size_t piece : { std::size_t(1), std::size_t(5), std::size_t(16),
+                 whole.size(), std::size_t(SIZE_MAX) }) {
+            SCOPED_TRACE(piece);
+            std::string joined;
+            std::string text = "kept ";
+            view.Blocks().AppendSelectedText(text, piece, [&](std::string &handed) {
+                EXPECT_GE(handed.size(), piece);
+                // Half of what is handed over is taken, the rest stays.
+                const std::size_t taken = handed.size() / 2;
+                joined += handed.substr(0, taken);
+                handed.erase(0, taken);
+            });
+            joined += text;
+            EXPECT_EQ(joined, "kept " + whole);
+        }
+        Select({ 0, 0 }, { 0, 0 });
+        std::string none = "x";
+        view.Blocks().AppendSelectedText(none, 1, [](std::string &) { ADD_FAILURE(); });
+        EXPECT_EQ(none, "x");
     }
 
     TEST_F(SelectionTest, ABlankLineOfTheBodySurvivesCopying)
