@@ -4,12 +4,11 @@
 
 #include "mime/part_content.h"
 #include "support/corpus_files.h"
+#include "support/file_text.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 
 namespace quillet {
@@ -39,11 +38,9 @@ namespace {
         if (files.empty())
             GTEST_SKIP() << "no corpus";
         for (const auto &file : files) {
-            std::ifstream in(file, std::ios::binary);
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
+            const std::string bytes = quillet::test::ReadAll(file);
             for (const int width : { 10, 76 })
-                ASSERT_EQ(WrapText(bytes.str(), width), WrapTextPlain(bytes.str(), width)) << file;
+                ASSERT_EQ(WrapText(bytes, width), WrapTextPlain(bytes, width)) << file;
         }
     }
 

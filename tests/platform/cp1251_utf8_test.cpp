@@ -5,12 +5,11 @@
 #include "platform/cp1251.h"
 #include "platform/cp1251_vector.h"
 #include "support/corpus_files.h"
+#include "support/file_text.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 
 using namespace quillet;
@@ -75,13 +74,11 @@ TEST(Cp1251ToUtf8Paths, EveryPathGivesThePlainRuleOnTheCorpus)
     if (files.empty())
         GTEST_SKIP() << "no corpus";
     for (const auto &file : files) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        const std::string expected = Cp1251ToUtf8Plain(bytes.str());
+        const std::string bytes = quillet::test::ReadAll(file);
+        const std::string expected = Cp1251ToUtf8Plain(bytes);
         for (t_simdlevel level : kLevels) {
             if (SimdLevelAvailable(level)) {
-                ASSERT_EQ(Cp1251ToUtf8With(level, bytes.str()), expected) << file;
+                ASSERT_EQ(Cp1251ToUtf8With(level, bytes), expected) << file;
             }
         }
     }

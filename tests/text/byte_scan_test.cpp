@@ -5,13 +5,12 @@
 
 #include "support/corpus_files.h"
 #include "text/byte_scan_vector.h"
+#include "support/file_text.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -54,10 +53,7 @@ namespace {
         if (files.empty())
             GTEST_SKIP() << "no corpus";
         for (const auto &file : files) {
-            std::ifstream in(file, std::ios::binary);
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            const std::string text = bytes.str();
+            const std::string text = quillet::test::ReadAll(file);
             const char *end = text.data() + text.size();
             SCOPED_TRACE(file.string());
             // Each hit in turn, each scan starting after the last.

@@ -6,13 +6,12 @@
 #include "support/corpus_files.h"
 #include "text/find_exact_vector.h"
 #include "text/text_helpers.h"
+#include "support/file_text.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 
 namespace quillet {
@@ -57,10 +56,7 @@ namespace {
         if (files.empty())
             GTEST_SKIP() << "no corpus";
         for (const auto &file : files) {
-            std::ifstream in(file, std::ios::binary);
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            const std::string text = bytes.str();
+            const std::string text = quillet::test::ReadAll(file);
             for (const std::string_view pattern : { "\n--", "\r\n\r\n", "=?", "boundary" }) {
                 // Every match in turn, each search starting after the last.
                 const char *end = text.data() + text.size();
