@@ -169,7 +169,7 @@ void t_messageview::AddBody(t_textcontrol &view)
 {
     const t_mimepart *plain = MimeParts->FindPlainTextPart();
     const t_mimepart *html = MimeParts->FindHtmlPart();
-    BrowserKnown = html != nullptr && !GetDefaultBrowserName().empty();
+    BrowserKnown = LookUpBrowser && html != nullptr && !GetDefaultBrowserName().empty();
     view.OwnerMenuCount = 3;
 
     const t_mimepart *body = plain;

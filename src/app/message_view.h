@@ -62,6 +62,10 @@ public:
     std::unique_ptr<t_mimeparts> MimeParts;
     // An HTML part exists and a default web browser was found.
     bool BrowserKnown = false;
+    // Whether the composition asks the desktop for the default web browser
+    // (BrowserKnown). A program that only prints the view, in which nothing
+    // depends on it, turns it off and leaves BrowserKnown false.
+    bool LookUpBrowser = true;
     std::string SenderText;
     std::string SubjectText;
     // The title of print jobs: SafeFileName of the subject.

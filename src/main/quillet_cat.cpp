@@ -327,6 +327,9 @@ int Run(const t_options &options)
     t_textcontrol view;
     ConfigureMessageView(view);
     t_messageview message;
+    // BrowserKnown only shapes the viewer's menu: the desktop's list of
+    // programs is not read for it.
+    message.LookUpBrowser = false;
     if (options.File == "-")
         message.LoadMessageFromInput(view, STDIN_FILENO, options.File);
     else
