@@ -356,7 +356,7 @@ int main(int argc, char **argv)
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     InitStartupValues();
-    const t_qtservices qt(argc, argv, "quillet-cat", true);
+    t_qtservices qt(argc, argv, "quillet-cat", true);
     int status = 0;
     const std::optional<t_options> options = ParseOptions(argc, argv, status);
     if (!options)
@@ -369,5 +369,9 @@ int main(int argc, char **argv)
         std::printf("%s\n", ApplicationTitle().c_str());
         return 0;
     }
+    // Only the picture shows the attachments' icons; in the text, the part
+    // list and the saved files an attachment line is the same without them.
+    if (options->Action != t_action::Png)
+        qt.LeaveOutIcons();
     return Run(*options);
 }

@@ -34,6 +34,13 @@ namespace {
         return nullptr;
     }
 
+    // Whether the names a type's icon goes by hold a comma: such an icon
+    // source is read as a source and an icon index.
+    bool IconNamesHaveComma(const QMimeType &type)
+    {
+        return type.iconName().contains(u',') || type.genericIconName().contains(u',');
+    }
+
     template <typename T> struct t_gunref {
         void operator()(T *p) const { g_object_unref(p); }
     };
@@ -59,6 +66,15 @@ t_freedesktop::t_freedesktop()
         QIcon::setThemeName("Adwaita");
         QIcon::setFallbackThemeName("hicolor");
     }
+}
+
+void t_freedesktop::LeaveOutIcons()
+{
+    // A missing icon makes the view look up the icon of ".txt" instead; that
+    // lookup cannot fail either when its names hold no comma.
+    QMimeDatabase db;
+    const QList<QMimeType> text = db.mimeTypesForFileName("x.txt");
+    m_leaveOutIcons = text.isEmpty() || !IconNamesHaveComma(text.first());
 }
 
 std::optional<std::string> t_freedesktop::DefaultClientKey(std::string_view kind, bool /*user*/)
@@ -98,6 +114,8 @@ std::optional<std::string> t_freedesktop::ClassDefaultIcon(std::string_view clas
     const QMimeType type = QMimeDatabase().mimeTypeForName(Cp1251ToQString(className));
     if (!type.isValid())
         return std::nullopt;
+    if (m_leaveOutIcons && !IconNamesHaveComma(type))
+        return QStringToCp1251(type.iconName());
     if (QIcon::hasThemeIcon(type.iconName()))
         return QStringToCp1251(type.iconName());
     return QStringToCp1251(type.genericIconName());
@@ -126,6 +144,13 @@ std::unique_ptr<t_iconhandle> ThemeIcon(std::string_view name, int size)
 
 std::unique_ptr<t_iconhandle> t_freedesktop::ExtractIcon(std::string_view source, int /*index*/)
 {
+    if (m_leaveOutIcons) {
+        t_raster blank;
+        blank.Width = 16;
+        blank.Height = 16;
+        blank.Pixels.assign(16 * 16, 0);
+        return std::make_unique<t_iconhandle>(MakeIconHandle(std::move(blank)));
+    }
     // Icon themes hold one icon a name; the index has no meaning there.
     return ThemeIcon(source, 16);
 }

@@ -15,6 +15,14 @@ public:
     // Adwaita, then hicolor.
     t_freedesktop();
 
+    // For a composition whose pictures are never painted (quillet-cat's
+    // text, part list and saving): ExtractIcon hands out a blank 16-pixel
+    // icon without reading the icon theme, and ClassDefaultIcon names the
+    // type's icon without asking the theme for it. Where the view's text can
+    // tell (an icon source with a comma, read as an icon index that may be
+    // invalid), the theme is still asked as before.
+    void LeaveOutIcons();
+
     std::optional<std::string> DefaultClientKey(std::string_view kind, bool user) override;
     std::optional<std::string> ClientDisplayName(
         std::string_view kind, std::string_view key) override;
@@ -32,6 +40,9 @@ public:
     // user's language (Windows-1251), or empty.
     [[nodiscard]] static std::unique_ptr<t_iconhandle> ItemIcon(const std::string &path, int size);
     [[nodiscard]] static std::string ItemTypeName(const std::string &path);
+
+private:
+    bool m_leaveOutIcons = false;
 };
 
 // The icon called name in the icon theme at size pixels, or nullptr.

@@ -44,6 +44,11 @@ t_qtservices::t_qtservices(int &argc, char **argv, const char *program, bool off
     InstallLocaleDateTimeText();
 }
 
+void t_qtservices::LeaveOutIcons()
+{
+    m_impl->Desktop.LeaveOutIcons();
+}
+
 t_qtservices::~t_qtservices()
 {
     SetDesktop(nullptr);

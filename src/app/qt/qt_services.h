@@ -19,6 +19,10 @@ public:
     t_qtservices(const t_qtservices &) = delete;
     t_qtservices &operator=(const t_qtservices &) = delete;
 
+    // The desktop leaves out the icons (t_freedesktop::LeaveOutIcons): for a
+    // program whose compositions are never painted.
+    void LeaveOutIcons();
+
 private:
     struct t_impl;
     std::unique_ptr<t_impl> m_impl;

@@ -24,6 +24,23 @@ TEST(Freedesktop, FileTypesComeFromSharedMimeInfoAndIconsFromTheTheme)
     SetDesktop(previous);
 }
 
+TEST(Freedesktop, LeftOutIconsAreBlankAndTheTypesStayTheSame)
+{
+    t_freedesktop desktop;
+    desktop.LeaveOutIcons();
+    t_desktop *previous = SetDesktop(&desktop);
+    EXPECT_EQ(desktop.ExtensionClass(".pdf").value_or(""), "application/pdf");
+    EXPECT_EQ(desktop.ClassDefaultIcon("application/pdf").value_or(""), "application-pdf");
+    for (const char *extension : { ".pdf", ".zz-no-such-type" }) {
+        const auto icon = FileTypeIcon(extension);
+        ASSERT_NE(icon, nullptr) << extension;
+        EXPECT_EQ(icon->Color.Width, 16) << extension;
+        EXPECT_EQ(icon->Color.Height, 16) << extension;
+        EXPECT_EQ(icon->Composite().Pixels, std::vector<t_pixel>(16 * 16, 0)) << extension;
+    }
+    SetDesktop(previous);
+}
+
 TEST(Freedesktop, RequestsBecomeUris)
 {
     EXPECT_EQ(RequestToUri("mailto:Sales Desk <desk_box>?subject=a%26b"),
