@@ -24,6 +24,7 @@
 #include <malloc.h>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 using namespace quillet;
@@ -317,6 +318,28 @@ std::optional<t_options> ParseOptions(int argc, char **argv, int &status)
     return options;
 }
 
+// Whether the command line can do without a QGuiApplication: no --png, and
+// none of Qt's own options (-platform, -reverse, --session...), which the
+// QGuiApplication takes out of it, nor a platform other than offscreen named
+// in QT_QPA_PLATFORM. Only the picture shows the attachments' icons; in the
+// text, the part list and the saved files an attachment line is the same
+// without them.
+bool NeedsNoGui(int argc, char **argv)
+{
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform != nullptr && std::strcmp(platform, "offscreen") != 0)
+        return false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.size() < 2 || arg[0] != '-')
+            continue;
+        if (arg != "--parts" && arg != "--save-attachments" && arg != "--width"
+            && arg != "--help" && arg != "-h" && arg != "--version" && arg != "--")
+            return false;
+    }
+    return true;
+}
+
 // Composes the view of the message and carries out the action.
 int Run(const t_options &options)
 {
@@ -356,7 +379,11 @@ int main(int argc, char **argv)
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     InitStartupValues();
-    t_qtservices qt(argc, argv, "quillet-cat", true);
+    std::optional<t_qtservices> qt;
+    if (NeedsNoGui(argc, argv))
+        qt.emplace(argc, argv, "quillet-cat", t_qtservices::t_textonly {});
+    else
+        qt.emplace(argc, argv, "quillet-cat", true);
     int status = 0;
     const std::optional<t_options> options = ParseOptions(argc, argv, status);
     if (!options)
@@ -369,9 +396,5 @@ int main(int argc, char **argv)
         std::printf("%s\n", ApplicationTitle().c_str());
         return 0;
     }
-    // Only the picture shows the attachments' icons; in the text, the part
-    // list and the saved files an attachment line is the same without them.
-    if (options->Action != t_action::Png)
-        qt.LeaveOutIcons();
     return Run(*options);
 }

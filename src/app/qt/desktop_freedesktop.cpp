@@ -50,6 +50,35 @@ namespace {
 
 t_freedesktop::t_freedesktop()
 {
+    UseIconTheme();
+}
+
+t_freedesktop::t_freedesktop(std::function<void()> startGui)
+    : m_icons(t_icons::Unsettled)
+    , m_startGui(std::move(startGui))
+{
+}
+
+bool t_freedesktop::IconsLeftOut()
+{
+    if (m_icons == t_icons::Unsettled) {
+        // A missing icon makes the view look up the icon of ".txt" instead;
+        // left out, no icon is missing, so that lookup must be one that
+        // cannot fail: names without a comma.
+        const QList<QMimeType> text = QMimeDatabase().mimeTypesForFileName("x.txt");
+        m_icons = text.isEmpty() || !IconNamesHaveComma(text.first()) ? t_icons::LeftOut
+                                                                       : t_icons::Theme;
+    }
+    return m_icons == t_icons::LeftOut;
+}
+
+void t_freedesktop::UseIconTheme()
+{
+    if (m_themeReady)
+        return;
+    m_themeReady = true;
+    if (m_startGui)
+        m_startGui();
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
         QStringList paths = QIcon::themeSearchPaths();
         const QString home =
@@ -66,15 +95,6 @@ t_freedesktop::t_freedesktop()
         QIcon::setThemeName("Adwaita");
         QIcon::setFallbackThemeName("hicolor");
     }
-}
-
-void t_freedesktop::LeaveOutIcons()
-{
-    // A missing icon makes the view look up the icon of ".txt" instead; that
-    // lookup cannot fail either when its names hold no comma.
-    QMimeDatabase db;
-    const QList<QMimeType> text = db.mimeTypesForFileName("x.txt");
-    m_leaveOutIcons = text.isEmpty() || !IconNamesHaveComma(text.first());
 }
 
 std::optional<std::string> t_freedesktop::DefaultClientKey(std::string_view kind, bool /*user*/)
@@ -114,8 +134,9 @@ std::optional<std::string> t_freedesktop::ClassDefaultIcon(std::string_view clas
     const QMimeType type = QMimeDatabase().mimeTypeForName(Cp1251ToQString(className));
     if (!type.isValid())
         return std::nullopt;
-    if (m_leaveOutIcons && !IconNamesHaveComma(type))
+    if (IconsLeftOut() && !IconNamesHaveComma(type))
         return QStringToCp1251(type.iconName());
+    UseIconTheme();
     if (QIcon::hasThemeIcon(type.iconName()))
         return QStringToCp1251(type.iconName());
     return QStringToCp1251(type.genericIconName());
@@ -144,13 +165,14 @@ std::unique_ptr<t_iconhandle> ThemeIcon(std::string_view name, int size)
 
 std::unique_ptr<t_iconhandle> t_freedesktop::ExtractIcon(std::string_view source, int /*index*/)
 {
-    if (m_leaveOutIcons) {
+    if (IconsLeftOut()) {
         t_raster blank;
         blank.Width = 16;
         blank.Height = 16;
         blank.Pixels.assign(16 * 16, 0);
         return std::make_unique<t_iconhandle>(MakeIconHandle(std::move(blank)));
     }
+    UseIconTheme();
     // Icon themes hold one icon a name; the index has no meaning there.
     return ThemeIcon(source, 16);
 }

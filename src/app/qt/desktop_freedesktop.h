@@ -6,6 +6,8 @@
 
 #include "app/desktop.h"
 
+#include <functional>
+
 namespace quillet {
 
 class t_freedesktop final : public t_desktop {
@@ -14,14 +16,13 @@ public:
     // looks in the icons folders of $XDG_DATA_HOME and $XDG_DATA_DIRS, theme
     // Adwaita, then hicolor.
     t_freedesktop();
-
-    // For a composition whose pictures are never painted (quillet-cat's
-    // text, part list and saving): ExtractIcon hands out a blank 16-pixel
-    // icon without reading the icon theme, and ClassDefaultIcon names the
-    // type's icon without asking the theme for it. Where the view's text can
-    // tell (an icon source with a comma, read as an icon index that may be
-    // invalid), the theme is still asked as before.
-    void LeaveOutIcons();
+    // For compositions whose pictures are never painted (quillet-cat's text,
+    // part list and saving), without a QGuiApplication: ExtractIcon hands out
+    // a blank 16-pixel icon and ClassDefaultIcon names the type's icon, both
+    // without reading the icon theme. Where the view's text can tell (an
+    // icon name with a comma, read as an icon index that may be invalid), the
+    // theme is asked as before, after startGui has made the QGuiApplication.
+    explicit t_freedesktop(std::function<void()> startGui);
 
     std::optional<std::string> DefaultClientKey(std::string_view kind, bool user) override;
     std::optional<std::string> ClientDisplayName(
@@ -42,7 +43,15 @@ public:
     [[nodiscard]] static std::string ItemTypeName(const std::string &path);
 
 private:
-    bool m_leaveOutIcons = false;
+    // Whether the icons are left out; the first call settles it.
+    bool IconsLeftOut();
+    // Makes the QGuiApplication if needed and points Qt at the icon theme.
+    void UseIconTheme();
+
+    enum class t_icons { Theme, LeftOut, Unsettled };
+    t_icons m_icons = t_icons::Theme;
+    bool m_themeReady = false;
+    std::function<void()> m_startGui;
 };
 
 // The icon called name in the icon theme at size pixels, or nullptr.

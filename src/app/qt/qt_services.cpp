@@ -5,6 +5,7 @@
 #include "platform/date_text.h"
 #include "platform/qt/date_text_qt.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -25,11 +26,24 @@ namespace {
 } // namespace
 
 struct t_qtservices::t_impl {
+    // The painting form.
     t_impl(int &argc, char **argv)
-        : App(argc, argv)
+        : App(std::make_unique<QGuiApplication>(argc, argv))
     {
     }
-    QGuiApplication App;
+    // The text-only form; its desktop swaps the QCoreApplication for a
+    // QGuiApplication when it needs the icon theme.
+    t_impl(int &argc, char **argv, t_textonly)
+        : App(std::make_unique<QCoreApplication>(argc, argv))
+        , Desktop([this, &argc, argv] {
+            App.reset();
+            if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            App = std::make_unique<QGuiApplication>(argc, argv);
+        })
+    {
+    }
+    std::unique_ptr<QCoreApplication> App;
     t_freedesktop Desktop;
 };
 
@@ -44,9 +58,13 @@ t_qtservices::t_qtservices(int &argc, char **argv, const char *program, bool off
     InstallLocaleDateTimeText();
 }
 
-void t_qtservices::LeaveOutIcons()
+t_qtservices::t_qtservices(int &argc, char **argv, const char *program, t_textonly)
 {
-    m_impl->Desktop.LeaveOutIcons();
+    g_program = program;
+    qInstallMessageHandler(&QuietMessages);
+    m_impl = std::make_unique<t_impl>(argc, argv, t_textonly {});
+    SetDesktop(&m_impl->Desktop);
+    InstallLocaleDateTimeText();
 }
 
 t_qtservices::~t_qtservices()

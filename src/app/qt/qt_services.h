@@ -15,13 +15,15 @@ namespace quillet {
 class t_qtservices {
 public:
     t_qtservices(int &argc, char **argv, const char *program, bool offscreen);
+    // For compositions that are never painted: a QCoreApplication, and the
+    // freedesktop answers without icons (t_freedesktop's text-only form),
+    // which make the QGuiApplication (offscreen) only if they must read the
+    // icon theme after all. argc and argv must outlive the services.
+    struct t_textonly { };
+    t_qtservices(int &argc, char **argv, const char *program, t_textonly);
     ~t_qtservices();
     t_qtservices(const t_qtservices &) = delete;
     t_qtservices &operator=(const t_qtservices &) = delete;
-
-    // The desktop leaves out the icons (t_freedesktop::LeaveOutIcons): for a
-    // program whose compositions are never painted.
-    void LeaveOutIcons();
 
 private:
     struct t_impl;

@@ -26,8 +26,8 @@ TEST(Freedesktop, FileTypesComeFromSharedMimeInfoAndIconsFromTheTheme)
 
 TEST(Freedesktop, LeftOutIconsAreBlankAndTheTypesStayTheSame)
 {
-    t_freedesktop desktop;
-    desktop.LeaveOutIcons();
+    bool guiStarted = false;
+    t_freedesktop desktop([&guiStarted] { guiStarted = true; });
     t_desktop *previous = SetDesktop(&desktop);
     EXPECT_EQ(desktop.ExtensionClass(".pdf").value_or(""), "application/pdf");
     EXPECT_EQ(desktop.ClassDefaultIcon("application/pdf").value_or(""), "application-pdf");
@@ -38,6 +38,7 @@ TEST(Freedesktop, LeftOutIconsAreBlankAndTheTypesStayTheSame)
         EXPECT_EQ(icon->Color.Height, 16) << extension;
         EXPECT_EQ(icon->Composite().Pixels, std::vector<t_pixel>(16 * 16, 0)) << extension;
     }
+    EXPECT_FALSE(guiStarted) << "no icon theme was needed";
     SetDesktop(previous);
 }
 
