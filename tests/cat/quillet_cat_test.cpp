@@ -34,14 +34,14 @@ struct t_run {
 
 // Runs quillet-cat with args from the fixture folder, in the C locale and UTC;
 // input, when given, is a shell command whose output is piped into it.
-t_run RunCat(const std::string &args, const std::string &input = {})
+t_run RunCat(const std::string &args, const std::string &input = {}, const std::string &env = {})
 {
     const fs::path tmp =
         fs::temp_directory_path() / ("quillet-cat-test-" + std::to_string(::getpid()));
     fs::create_directories(tmp);
     const std::string command = "cd '" + kData.string() + "' && " + input
-        + (input.empty() ? "" : " | ") + "env LC_ALL=C.UTF-8 TZ=UTC '" + kTool.string() + "' "
-        + args + " >'" + (tmp / "out").string() + "' 2>'" + (tmp / "err").string() + "'";
+        + (input.empty() ? "" : " | ") + "env LC_ALL=C.UTF-8 TZ=UTC " + env + " '" + kTool.string()
+        + "' " + args + " >'" + (tmp / "out").string() + "' 2>'" + (tmp / "err").string() + "'";
     t_run run;
     const int raw = std::system(command.c_str());
     run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -178,6 +178,50 @@ TEST_F(QuilletCatFiles, PaintsTheViewIntoAPng)
 // "-" reads the message from standard input: piped in, every fixture prints
 // and lists as the same file does; a message with LF line ends alone is
 // taken as its CR LF form, as a file is.
+// Without --png, quillet-cat composes without the icon theme and without a
+// window system; what it prints must be what the painting form prints. A type
+// whose icon name holds a comma (read as an icon index) is one of the cases.
+TEST(QuilletCat, TextWithoutTheIconThemeIsTheTextWithIt)
+{
+    const fs::path data =
+        fs::temp_directory_path() / ("quillet-cat-mime-" + std::to_string(::getpid()));
+    fs::create_directories(data / "mime" / "packages");
+    {
+        std::ofstream(data / "mime" / "packages" / "comma.xml")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+               "  <mime-type type=\"application/x-quillet-comma\">\n"
+               "    <comment>Comma test</comment>\n"
+               "    <icon name=\"zz,abc\"/>\n"
+               "    <glob pattern=\"*.qcomma\"/>\n"
+               "  </mime-type>\n"
+               "</mime-info>\n";
+        std::ofstream(data / "comma.eml", std::ios::binary)
+            << "From: a@b.c\r\nSubject: comma\r\nMIME-Version: 1.0\r\n"
+               "Content-Type: multipart/mixed; boundary=XX\r\n\r\n"
+               "--XX\r\nContent-Type: text/plain\r\n\r\nbody\r\n"
+               "--XX\r\nContent-Type: application/octet-stream\r\n"
+               "Content-Disposition: attachment; filename=\"a.qcomma\"\r\n\r\nabc\r\n--XX--\r\n";
+    }
+    const std::string update =
+        "update-mime-database '" + (data / "mime").string() + "' 2>/dev/null";
+    if (std::system(update.c_str()) != 0)
+        GTEST_SKIP() << "update-mime-database is not installed";
+    const std::string dataHome = "XDG_DATA_HOME='" + data.string() + "' ";
+    const std::string comma = "'" + (data / "comma.eml").string() + "'";
+    for (const std::string &args :
+        { std::string("alternative.eml"), std::string("nameless_gif.eml"),
+            std::string("damaged_icons.eml"), std::string("png_icons.eml"), comma }) {
+        SCOPED_TRACE(args);
+        const t_run text = RunCat(args, {}, dataHome + "QT_QPA_PLATFORM=offscreen");
+        const t_run painting = RunCat(args, {}, dataHome + "QT_QPA_PLATFORM=minimal");
+        EXPECT_EQ(text.Status, 0) << text.Err;
+        EXPECT_EQ(text.Out, painting.Out);
+        EXPECT_EQ(text.Err, painting.Err);
+    }
+    fs::remove_all(data);
+}
+
 TEST(QuilletCat, StandardInputPrintsAsTheFileDoes)
 {
     for (const char *name : { "koi8r_base64_subject", "utf8_q_subject", "unlabelled_koi8r_body",
