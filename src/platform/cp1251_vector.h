@@ -12,9 +12,9 @@
 namespace quillet::cp1251_internal {
 
 // The paths are Plain (Cp1251ToUtf8Plain), Sse2 (ASCII blocks whole, the rest
-// through the table) and Ssse3 (blocks of ASCII and letters expanded in
-// vectors as well); Avx2 runs Ssse3. A level this processor cannot run runs
-// the plain path.
+// through the table), Ssse3 (blocks of ASCII and two-byte sequences expanded
+// in vectors as well) and Avx2 (as Ssse3, 32 bytes at a time). A level this
+// processor cannot run runs the plain path.
 [[nodiscard]] std::string Cp1251ToUtf8With(t_simdlevel level, std::string_view text);
 
 } // namespace quillet::cp1251_internal

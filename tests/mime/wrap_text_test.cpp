@@ -1,6 +1,7 @@
 // WrapText's stretch-wise form against the byte-by-byte rule on random texts
 // of the bytes that matter to it (letters, spaces, commas, CR, LF) at widths
-// around the stretch lengths, and on every corpus message taken whole.
+// around the stretch lengths, on bodies of lines about width long, and on
+// every corpus message taken whole.
 
 #include "mime/part_content.h"
 #include "support/corpus_files.h"
@@ -27,6 +28,32 @@ namespace {
                         c = alphabet[rng() % alphabet.size()];
                     ASSERT_EQ(WrapText(text, width), WrapTextPlain(text, width))
                         << width << " [" << text << "]";
+                }
+            }
+        }
+    }
+
+    // Lines as a mailer wraps them, some a little longer or shorter than
+    // width, so that the line-end scan meets both kinds at every place of its
+    // 64-byte blocks; taken at every start modulo 64.
+    TEST(WrapTextStretches, GiveThePlainRuleOnWrappedBodies)
+    {
+        std::mt19937 rng(72);
+        for (const int width : { 0, 62, 63, 64, 65, 76 }) {
+            for (int round = 0; round < 20; ++round) {
+                std::string text;
+                while (text.size() < 3000) {
+                    const std::size_t length =
+                        rng() % 40 + static_cast<std::size_t>(width) / 2 + 20;
+                    for (std::size_t i = 0; i < length; ++i)
+                        text += "abc ,"[rng() % 5];
+                    text += rng() % 8 == 0 ? "\n" : "\r\n";
+                }
+                for (std::size_t start = 0; start < 64; ++start) {
+                    const std::string_view part =
+                        std::string_view(text).substr(start, text.size() - start - start % 7);
+                    ASSERT_EQ(WrapText(part, width), WrapTextPlain(part, width))
+                        << width << " " << start << " [" << part << "]";
                 }
             }
         }

@@ -19,8 +19,10 @@ namespace {
 
 constexpr t_simdlevel kLevels[] = { t_simdlevel::Sse2, t_simdlevel::Ssse3, t_simdlevel::Avx2 };
 
-// Bytes drawn from a mix: ASCII, letters 0xC0-0xFF, any byte.
-std::string RandomText(std::mt19937 &rng, std::size_t size, int asciiPercent, int letterPercent)
+// Bytes drawn from a mix: ASCII, letters 0xC0-0xFF, the rows 0xA0-0xBF
+// (guillemets, yo, no-break space, the numero sign), any byte.
+std::string RandomText(
+    std::mt19937 &rng, std::size_t size, int asciiPercent, int letterPercent, int rowPercent = 0)
 {
     std::string s(size, '\0');
     for (char &c : s) {
@@ -29,6 +31,8 @@ std::string RandomText(std::mt19937 &rng, std::size_t size, int asciiPercent, in
             c = static_cast<char>(rng() % 128);
         else if (p < asciiPercent + letterPercent)
             c = static_cast<char>(0xC0 + rng() % 64);
+        else if (p < asciiPercent + letterPercent + rowPercent)
+            c = static_cast<char>(0xA0 + rng() % 32);
         else
             c = static_cast<char>(rng() % 256);
     }
@@ -43,8 +47,10 @@ TEST(Cp1251ToUtf8Paths, EveryPathGivesThePlainRuleOnRandomTexts)
     struct Mix {
         int ascii;
         int letters;
+        int rows;
     };
-    const Mix mixes[] = { { 100, 0 }, { 0, 100 }, { 50, 50 }, { 40, 55 }, { 0, 0 }, { 97, 0 } };
+    const Mix mixes[] = { { 100, 0, 0 }, { 0, 100, 0 }, { 50, 50, 0 }, { 40, 55, 0 }, { 0, 0, 0 },
+        { 97, 0, 0 }, { 40, 55, 5 }, { 0, 0, 100 }, { 45, 45, 9 } };
     for (t_simdlevel level : kLevels) {
         if (!SimdLevelAvailable(level))
             continue;
@@ -58,9 +64,19 @@ TEST(Cp1251ToUtf8Paths, EveryPathGivesThePlainRuleOnRandomTexts)
         }
         for (const Mix &mix : mixes) {
             for (int round = 0; round < 300; ++round) {
-                const std::string text = RandomText(rng, rng() % 200, mix.ascii, mix.letters);
+                const std::string text =
+                    RandomText(rng, rng() % 200, mix.ascii, mix.letters, mix.rows);
                 ASSERT_EQ(Cp1251ToUtf8With(level, text), Cp1251ToUtf8Plain(text))
-                    << mix.ascii << " " << mix.letters << " " << text.size();
+                    << mix.ascii << " " << mix.letters << " " << mix.rows << " " << text.size();
+            }
+            // Longer than the output buffer, at every start modulo 64 and
+            // with every tail length below 32.
+            const std::string longText = RandomText(rng, 40000, mix.ascii, mix.letters, mix.rows);
+            for (std::size_t start = 0; start < 64; ++start) {
+                const std::string_view part = std::string_view(longText).substr(
+                    start, longText.size() - start - (start * 7) % 32);
+                ASSERT_EQ(Cp1251ToUtf8With(level, part), Cp1251ToUtf8Plain(part))
+                    << mix.ascii << " " << mix.letters << " " << mix.rows << " " << start;
             }
         }
     }
