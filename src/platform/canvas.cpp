@@ -8,19 +8,6 @@
 
 namespace quillet {
 
-int MulDivRound(std::int64_t a, std::int64_t b, std::int64_t c)
-{
-    if (c == 0)
-        return 0;
-    std::int64_t n = a * b;
-    if (c < 0) {
-        n = -n;
-        c = -c;
-    }
-    const std::int64_t q = n >= 0 ? (n + c / 2) / c : -((-n + c / 2) / c);
-    return static_cast<int>(std::clamp<std::int64_t>(q, INT_MIN, INT_MAX));
-}
-
 void Canvas::SetMapping(int logExtX, int devExtX, int logExtY, int devExtY)
 {
     // The view sets the same mapping before every measurement.

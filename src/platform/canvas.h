@@ -14,6 +14,8 @@
 #include "platform/geometry.h"
 #include "platform/raster.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,8 +25,21 @@ namespace quillet {
 class t_picture;
 
 // a x b / c, rounded to the nearest integer (halves away from zero); 0 when c
-// is 0. The intermediate product is 64-bit.
-[[nodiscard]] int MulDivRound(std::int64_t a, std::int64_t b, std::int64_t c);
+// is 0. The intermediate product is 64-bit. Inline, with the division left
+// out when c is 1 (device to logical at 96 pixels per inch): the view converts
+// several distances for every line it adds.
+[[nodiscard]] inline int MulDivRound(std::int64_t a, std::int64_t b, std::int64_t c)
+{
+    if (c == 0)
+        return 0;
+    std::int64_t n = a * b;
+    if (c < 0) {
+        n = -n;
+        c = -c;
+    }
+    const std::int64_t q = c == 1 ? n : n >= 0 ? (n + c / 2) / c : -((-n + c / 2) / c);
+    return static_cast<int>(std::clamp<std::int64_t>(q, INT_MIN, INT_MAX));
+}
 
 class Canvas {
 public:

@@ -19,7 +19,12 @@ struct t_fontrecord {
     int Size = 9;
     t_color Color = clWindowText;
     unsigned Style = 0;
-    friend bool operator==(const t_fontrecord &, const t_fontrecord &) = default;
+    // The numbers first: fonts that differ mostly differ in colour or style,
+    // and those compare without touching the names.
+    friend bool operator==(const t_fontrecord &a, const t_fontrecord &b)
+    {
+        return a.Size == b.Size && a.Color == b.Color && a.Style == b.Style && a.Name == b.Name;
+    }
 };
 
 } // namespace quillet

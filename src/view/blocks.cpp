@@ -121,13 +121,22 @@ void t_blocks::ReleaseFont(t_blockfont *font)
 
 void t_blocks::ApplyFont(const t_blockfont &font, Canvas &device)
 {
-    t_fontrecord f = device.Font();
+    const t_fontrecord &current = device.Font();
+    int size = current.Size;
+    if (font.Size != 0) {
+        const int ppi = device.PixelsPerInchY();
+        size = font.Resolution == ppi ? font.Size : MulDivRound(font.Size, font.Resolution, ppi);
+    }
+    const t_color color = font.TextColor != clNone ? font.TextColor : current.Color;
+    // Mostly the device has the run's font already: then no record is built.
+    if (current.Size == size && current.Color == color && current.Style == font.Style
+        && (font.Name.empty() || current.Name == font.Name))
+        return;
+    t_fontrecord f = current;
     if (!font.Name.empty())
         f.Name = font.Name;
-    if (font.Size != 0)
-        f.Size = MulDivRound(font.Size, font.Resolution, device.PixelsPerInchY());
-    if (font.TextColor != clNone)
-        f.Color = font.TextColor;
+    f.Size = size;
+    f.Color = color;
     f.Style = font.Style;
     device.SetFont(f);
 }

@@ -138,7 +138,13 @@ void t_textcontrol::SetTextStyle(t_color color, unsigned style)
 
 void t_textcontrol::PrepareDrawingFont(Canvas &canvas)
 {
-    canvas.SetFont({ Font.Name, canvas.DeviceToLogicalY(Font.Size), Font.Color, Font.Style });
+    // Mostly the canvas has this font already: then no record is built.
+    const int size = canvas.DeviceToLogicalY(Font.Size);
+    const t_fontrecord &current = canvas.Font();
+    if (current.Size == size && current.Color == Font.Color && current.Style == Font.Style
+        && current.Name == Font.Name)
+        return;
+    canvas.SetFont({ Font.Name, size, Font.Color, Font.Style });
 }
 
 void t_textcontrol::AddText(int indent, int spacing, std::string_view text)
