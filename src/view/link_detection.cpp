@@ -143,14 +143,16 @@ void t_textcontrol::AddLinkedText(int indent, int spacing, std::string_view text
 
 namespace {
 
-    // Marks the control as adding lines (its scroll bars wait) until the end
-    // of the scope, however it ends.
+    // Marks the control as adding lines (its scroll bars wait, its measuring
+    // surface stays set up) until the end of the scope, however it ends.
     struct t_addinglines {
         bool &Adding;
+        Canvas *&ListCanvas;
         std::function<void()> Done;
         ~t_addinglines()
         {
             Adding = false;
+            ListCanvas = nullptr;
             Done();
         }
     };
@@ -179,7 +181,8 @@ void t_textcontrol::AddLineListOf(int indent, int firstGap,
     const std::vector<std::string_view> &lines, int lineGap, bool detectLinks)
 {
     m_addingLines = true;
-    const t_addinglines done { m_addingLines, [this] { SyncScrollBars(); } };
+    const t_addinglines done { m_addingLines, m_listCanvas, [this] { SyncScrollBars(); } };
+    m_listCanvas = &ViewCanvas();
     t_linelist list { indent, firstGap, lineGap, detectLinks };
     for (std::string_view line : lines)
         AddListLine(list, line);
@@ -200,7 +203,8 @@ void t_textcontrol::AddLines(
     // Each line is added as it is found: a list of millions of lines is
     // never held.
     m_addingLines = true;
-    const t_addinglines done { m_addingLines, [this] { SyncScrollBars(); } };
+    const t_addinglines done { m_addingLines, m_listCanvas, [this] { SyncScrollBars(); } };
+    m_listCanvas = &ViewCanvas();
     t_linelist list { indent, firstGap, lineGap, detectLinks };
     const char *const begin = text.data();
     const char *const end = begin + text.size();

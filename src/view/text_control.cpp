@@ -84,6 +84,8 @@ void t_textcontrol::SetupMapping(Canvas &canvas) const
 
 Canvas &t_textcontrol::ViewCanvas()
 {
+    if (m_listCanvas)
+        return *m_listCanvas;
     Canvas &canvas = m_window ? m_window->MeasuringCanvas() : m_ownCanvas;
     SetupMapping(canvas);
     canvas.SetOrigin(0, 0);

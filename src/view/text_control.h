@@ -269,6 +269,9 @@ private:
     t_point m_clientSize { 185, 41 };
     t_point m_prevMouse;
     bool m_addingLines = false;
+    // While a list of lines is added: the measuring surface, set up once for
+    // the whole list (nothing changes its mapping or origin meanwhile).
+    Canvas *m_listCanvas = nullptr;
     std::vector<t_menuitem> m_menu;
 };
 
