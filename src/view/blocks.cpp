@@ -78,20 +78,23 @@ bool t_blocks::FontMatches(const t_blockfont &record, const t_fontrecord &font) 
     // The record holds the name cut to its length, so the font's name is cut
     // the same way before comparing; otherwise a long face name would never
     // find its own record.
-    return record.Size == font.Size && record.TextColor == font.Color && record.Style == font.Style
-        && EqualNoAsciiCase(record.Name, CutName(font.Name));
+    // Names mostly match exactly, which compares faster than case-folded.
+    if (record.Size != font.Size || record.TextColor != font.Color || record.Style != font.Style)
+        return false;
+    const std::string_view name = CutName(font.Name);
+    return record.Name == name || EqualNoAsciiCase(record.Name, name);
 }
 
 t_blockfont *t_blocks::AcquireFont()
 {
     Canvas &device = Device();
     const t_fontrecord &font = device.Font();
-    t_blockfont *found = nullptr;
-    for (const auto &record : m_fonts) {
-        if (FontMatches(*record, font)) {
-            found = record.get();
-            break;
-        }
+    // A font matches at most one record; the one found last is tried first,
+    // as the lines of a list mostly share it.
+    t_blockfont *found = m_lastFont && FontMatches(*m_lastFont, font) ? m_lastFont : nullptr;
+    for (auto it = m_fonts.begin(); !found && it != m_fonts.end(); ++it) {
+        if (FontMatches(**it, font))
+            found = it->get();
     }
     if (!found) {
         auto record = std::make_unique<t_blockfont>();
@@ -104,6 +107,7 @@ t_blockfont *t_blocks::AcquireFont()
         m_fonts.push_back(std::move(record));
     }
     ++found->UseCount;
+    m_lastFont = found;
     return found;
 }
 
@@ -115,8 +119,11 @@ void t_blocks::ReleaseFont(t_blockfont *font)
         return;
     const auto it = std::find_if(m_fonts.begin(), m_fonts.end(),
         [font](const auto &record) { return record.get() == font; });
-    if (it != m_fonts.end())
-        m_fonts.erase(it);
+    if (it == m_fonts.end())
+        return;
+    if (it->get() == m_lastFont)
+        m_lastFont = nullptr;
+    m_fonts.erase(it);
 }
 
 void t_blocks::ApplyFont(const t_blockfont &font, Canvas &device)

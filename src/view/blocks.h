@@ -189,6 +189,7 @@ private:
     std::size_t m_textChunkUsed = 0;
     std::vector<std::unique_ptr<std::string>> m_adopted;
     std::vector<std::unique_ptr<t_blockfont>> m_fonts;
+    t_blockfont *m_lastFont = nullptr; // the record AcquireFont found last, while it lives
     // Lookup of the items meeting a band of rows, rebuilt after changes:
     // the running maximum of Bottom from the first item and the running
     // minimum of Top from the last, both monotonic.
