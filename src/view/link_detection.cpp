@@ -8,6 +8,7 @@
 #include "view/link_scan_vector.h"
 #include "view/text_control.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -24,15 +25,22 @@ namespace {
     constexpr std::array<std::string_view, 5> kLinkPrefixes = { "http://", "https://", "ftp://",
         "ftps://", "www." };
 
-    bool PrefixAt(std::string_view lower, int position)
+    // The prefixes are compared case-folded here, so that the line needs no
+    // lower-case copy: folding changes letters only, and no separator or '@'
+    // is a letter.
+    bool PrefixAt(std::string_view line, int position)
     {
-        // Every prefix begins with 'h', 'f' or 'w'.
-        const char first = lower[static_cast<std::size_t>(position - 1)];
-        if (first != 'h' && first != 'f' && first != 'w')
+        // Every prefix begins with 'h', 'f' or 'w'; only Latin capitals fold
+        // to those.
+        const char first = line[static_cast<std::size_t>(position - 1)];
+        if (first != 'h' && first != 'f' && first != 'w' && first != 'H' && first != 'F'
+            && first != 'W')
             return false;
-        const std::string_view rest = lower.substr(static_cast<std::size_t>(position - 1));
+        const std::string_view rest = line.substr(static_cast<std::size_t>(position - 1));
         for (std::string_view prefix : kLinkPrefixes)
-            if (rest.substr(0, prefix.size()) == prefix)
+            if (rest.size() >= prefix.size()
+                && std::equal(prefix.begin(), prefix.end(), rest.begin(),
+                    [](char p, char c) { return LowerChar1251(c) == p; }))
                 return true;
         return false;
     }
@@ -46,6 +54,7 @@ namespace {
 
 int ScanLink(std::string_view lower, int start, int &position)
 {
+    // lower may also be the line as it is: the scan finds the same segments.
     const int length = static_cast<int>(lower.size());
     position = start;
     int kind = 0;
@@ -101,8 +110,8 @@ void t_textcontrol::AddLinkedText(int indent, int spacing, std::string_view text
         return;
     }
 
-    const std::string lower = LowerText1251(text);
-    const int length = static_cast<int>(lower.size());
+    // ScanLink folds case itself: the line is scanned as it is.
+    const int length = static_cast<int>(text.size());
     bool first = true;
     // Adds text[from, to) (1-based) as one segment of the kind.
     auto add = [&](int from, int to, int kind) {
@@ -129,7 +138,7 @@ void t_textcontrol::AddLinkedText(int indent, int spacing, std::string_view text
     int position = 1;
     while (position <= length) {
         const int start = position;
-        const int kind = ScanLink(lower, start, position);
+        const int kind = ScanLink(text, start, position);
         if (pendingEnd > pendingStart && (kind != 0) != (pendingKind != 0)) {
             add(pendingStart, pendingEnd, pendingKind);
             pendingStart = start;

@@ -8,7 +8,8 @@
 
 namespace quillet {
 
-// The kind of the segment of lower (a lower-case line) from start, 1-based:
+// The kind of the segment of lower (a line, lower-case or not: case is
+// folded where it matters) from start, 1-based:
 // 0 plain, 1 web address, 2 mail address; position moves to the segment's
 // end (the first position after it).
 [[nodiscard]] int ScanLink(std::string_view lower, int start, int &position);

@@ -123,6 +123,10 @@ namespace {
             { "prefixes in order", "xhttps://s", { { "x", 0 }, { "https://s", 1 } } },
             { "address after a separator", "to:a@b", { { "to:", 0 }, { "a@b", 2 } } },
             { "Cyrillic is no separator", "\xEF\xF0\xE8@b", { { "\xEF\xF0\xE8@b", 2 } } },
+            // The line as it is, not lowered, gives the same segments.
+            { "capital prefixes", "HTTPS://S x", { { "HTTPS://S", 1 }, { " x", 0 } } },
+            { "mixed case after text", "xWwW.A b", { { "x", 0 }, { "WwW.A", 1 }, { " b", 0 } } },
+            { "Cyrillic capitals", "\xCF\xD0@B", { { "\xCF\xD0@B", 2 } } },
         };
         for (const Row &row : rows) {
             SCOPED_TRACE(row.name);
