@@ -289,8 +289,10 @@ void t_blocks::ClearItems()
 {
     AnchorPoint = {};
     CaretPoint = {};
-    for (t_block *item : m_items)
-        ReleaseFont(item->RunFont);
+    // The items alone hold the font records: all of them go with the items,
+    // without releasing them one item at a time.
+    m_fonts.clear();
+    m_lastFont = nullptr;
     m_items.clear();
     m_chunks.clear();
     m_chunkUsed = 0;
