@@ -111,21 +111,6 @@ t_blockfont *t_blocks::AcquireFont()
     return found;
 }
 
-void t_blocks::ReleaseFont(t_blockfont *font)
-{
-    if (!font)
-        return;
-    if (--font->UseCount > 0)
-        return;
-    const auto it = std::find_if(m_fonts.begin(), m_fonts.end(),
-        [font](const auto &record) { return record.get() == font; });
-    if (it == m_fonts.end())
-        return;
-    if (it->get() == m_lastFont)
-        m_lastFont = nullptr;
-    m_fonts.erase(it);
-}
-
 void t_blocks::ApplyFont(const t_blockfont &font, Canvas &device)
 {
     const t_fontrecord &current = device.Font();

@@ -97,7 +97,6 @@ public:
 
     // The record matching the view device's current font, with one use more.
     t_blockfont *AcquireFont();
-    void ReleaseFont(t_blockfont *font);
     static void ApplyFont(const t_blockfont &font, Canvas &device);
 
     // Adds a run, or extends the last one when it ends where r begins and has
