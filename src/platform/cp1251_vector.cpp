@@ -185,7 +185,8 @@ namespace {
     // one 32-byte block writes.
     class t_chunkedoutput {
     public:
-        explicit t_chunkedoutput(std::string &out)
+        // The buffer is scratch, written before it is read: left uninitialised.
+        explicit t_chunkedoutput(std::string &out) // NOLINT(cppcoreguidelines-pro-type-member-init)
             : m_out(out)
         {
         }

@@ -188,7 +188,7 @@ std::string_view t_blocks::AdoptText(std::string text)
 
 bool t_blocks::Adopted(std::string_view text) const
 {
-    const std::less<const char *> before;
+    const std::less<> before; // a total order, also between unrelated blocks
     for (const auto &adopted : m_adopted) {
         const char *const begin = adopted->data();
         const char *const end = begin + adopted->size();

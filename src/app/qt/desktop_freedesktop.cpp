@@ -169,7 +169,7 @@ std::unique_ptr<t_iconhandle> t_freedesktop::ExtractIcon(std::string_view source
         t_raster blank;
         blank.Width = 16;
         blank.Height = 16;
-        blank.Pixels.assign(16 * 16, 0);
+        blank.Pixels.assign(std::size_t { 16 } * 16, 0);
         return std::make_unique<t_iconhandle>(MakeIconHandle(std::move(blank)));
     }
     UseIconTheme();
