@@ -4,6 +4,7 @@
 // attachments with encoded names) and a message of 20,000 small parts.
 
 #include "app/message_file.h"
+#include "compose_timing.h"
 #include "app/message_view.h"
 #include "view/text_control.h"
 
@@ -121,46 +122,13 @@ void Read(benchmark::State &state, const std::filesystem::path &path)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
-// The fastest of a few reads of the file into memory, in seconds.
-double ReadSeconds(const std::filesystem::path &path)
-{
-    double best = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        std::string block = ReadMessageFile(path.string());
-        benchmark::DoNotOptimize(block.data());
-        best = std::min(
-            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
-// The composition, with its time as a multiple of the read ("x_read").
-void Compose(benchmark::State &state, const std::filesystem::path &path)
-{
-    const auto bytes = std::filesystem::file_size(path);
-    const double read = ReadSeconds(path);
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        t_textcontrol view;
-        ConfigureMessageView(view);
-        t_messageview message;
-        message.LoadMessage(view, path.string());
-        benchmark::DoNotOptimize(view.LastItem());
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-    state.counters["x_read"] = total / static_cast<double>(state.iterations()) / read;
-}
-
 void BM_Read_Large60MB(benchmark::State &s)
 {
     Read(s, WriteOnce("quillet-bench-60mb-v2.eml", MakeLarge));
 }
 void BM_Compose_Large60MB(benchmark::State &s)
 {
-    Compose(s, WriteOnce("quillet-bench-60mb-v2.eml", MakeLarge));
+    quillet::bench::ComposeBesideRead(s, WriteOnce("quillet-bench-60mb-v2.eml", MakeLarge));
 }
 void BM_Read_20000Parts(benchmark::State &s)
 {
@@ -168,7 +136,7 @@ void BM_Read_20000Parts(benchmark::State &s)
 }
 void BM_Compose_20000Parts(benchmark::State &s)
 {
-    Compose(s, WriteOnce("quillet-bench-20000.eml", MakeManyParts));
+    quillet::bench::ComposeBesideRead(s, WriteOnce("quillet-bench-20000.eml", MakeManyParts));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "mime/part_content.h"
 #include "platform/cp1251.h"
 #include "view/text_control.h"
+#include "compose_timing.h"
 #include "view_bench_doc.h"
 
 #include <benchmark/benchmark.h>
@@ -88,40 +89,6 @@ namespace {
     }
     BENCHMARK(BM_Cp1251ToUtf8)->Unit(benchmark::kMillisecond);
 
-    // The fastest of a few reads of the file into memory, in seconds.
-    double ReadSeconds(const std::string &path)
-    {
-        double best = 1e9;
-        for (int i = 0; i < 5; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            std::string block = ReadMessageFile(path);
-            benchmark::DoNotOptimize(block.data());
-            best = std::min(best,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        return best;
-    }
-
-    void LoadGenerated(benchmark::State &state, const std::string &path)
-    {
-        const double read = ReadSeconds(path);
-        double total = 0;
-        for (auto _ : state) {
-            const auto start = std::chrono::steady_clock::now();
-            t_textcontrol view;
-            ConfigureMessageView(view);
-            t_messageview message;
-            message.LoadMessage(view, path);
-            benchmark::DoNotOptimize(view.LastItem());
-            total +=
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        }
-        state.SetBytesProcessed(
-            static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(path)));
-        state.counters["read_ms"] = read * 1e3;
-        state.counters["x_read"] = total / static_cast<double>(state.iterations()) / read;
-    }
-
     const bool kRegistered = [] {
         const char *dir = std::getenv("QUILLET_BENCH_MESSAGES");
         if (dir == nullptr || *dir == '\0')
@@ -131,7 +98,7 @@ namespace {
             if (!std::filesystem::exists(path))
                 continue;
             benchmark::RegisterBenchmark(("BM_LoadMessage/" + std::string(name)).c_str(),
-                [path](benchmark::State &state) { LoadGenerated(state, path); })
+                [path](benchmark::State &state) { quillet::bench::ComposeBesideRead(state, path); })
                 ->Unit(benchmark::kMillisecond);
         }
         return true;
