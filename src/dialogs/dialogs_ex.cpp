@@ -2,6 +2,7 @@
 
 #include "platform/cp1251.h"
 #include "platform/icon_handle.h"
+#include "text/text_helpers.h"
 
 #include <sys/stat.h>
 
@@ -41,17 +42,6 @@ namespace {
     // Type names and the file-name box are read up to these lengths.
     constexpr std::size_t kTypeNameLength = 80;
     constexpr std::size_t kFileNameBoxLength = 260;
-
-    // Lower case for comparing extensions; names are UTF-8 here, so only the
-    // ASCII letters fold.
-    std::string LowerAscii(std::string s)
-    {
-        for (char &c : s) {
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        }
-        return s;
-    }
 
     // At most n bytes of a UTF-8 text, never ending inside a sequence.
     std::string CutUtf8(const std::string &s, std::size_t n)
@@ -222,7 +212,7 @@ std::string NameForFilter(const std::string &name, std::string_view pattern)
     if (extension.empty() || extension == ".*")
         return name;
     const std::string own = PathExtension(name);
-    if ((LowerAscii(utf8Pattern) + ";").find(LowerAscii(own) + ";") != std::string::npos)
+    if ((AsciiLower(utf8Pattern) + ";").find(AsciiLower(own) + ";") != std::string::npos)
         return name;
     return name.substr(0, name.size() - own.size()) + extension;
 }

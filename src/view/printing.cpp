@@ -6,6 +6,7 @@
 #include "platform/printer.h"
 #include "view/blocks.h"
 #include "view/text_control.h"
+#include "text/text_helpers.h"
 
 #include <algorithm>
 #include <exception>
@@ -17,10 +18,7 @@ namespace {
 
     bool IsJpegPicture(const t_picture &picture)
     {
-        std::string name = picture.ClassName();
-        std::transform(name.begin(), name.end(), name.begin(),
-            [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-        return name.find("jpeg") != std::string::npos;
+        return AsciiLower(picture.ClassName()).find("jpeg") != std::string::npos;
     }
 
     // A picture that is not a JPEG is drawn on white first, so that its

@@ -3,6 +3,7 @@
 #include "app/qt/desktop_freedesktop.h"
 #include "platform/cp1251.h"
 #include "platform/icon_handle.h"
+#include "text/text_helpers.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -66,22 +67,11 @@ namespace {
         const t_raster raster = icon.Composite();
         if (raster.Width <= 0 || raster.Height <= 0)
             return {};
-        QImage image(raster.Width, raster.Height, QImage::Format_ARGB32);
-        for (int y = 0; y < raster.Height; ++y) {
-            auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-            for (int x = 0; x < raster.Width; ++x)
-                row[x] = raster.At(x, y);
-        }
+        // t_pixel is 0xAARRGGBB, the layout of Format_ARGB32; the pixmap
+        // takes a copy, so the image may borrow the pixels.
+        const QImage image(reinterpret_cast<const uchar *>(raster.Pixels.data()), raster.Width,
+            raster.Height, static_cast<qsizetype>(raster.Width) * 4, QImage::Format_ARGB32);
         return QPixmap::fromImage(image);
-    }
-
-    std::string LowerAscii(std::string s)
-    {
-        for (char &c : s) {
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        }
-        return s;
     }
 
     // The dialog of one run, and the site the component talks to.
@@ -187,10 +177,10 @@ namespace {
                 result.File = ToUtf8(files.front());
             }
             result.Flags = 0;
-            const std::string defExt = LowerAscii(m_request.DefExt);
+            const std::string defExt = AsciiLower(m_request.DefExt);
             const QString suffix = QFileInfo(files.front()).suffix();
             if (!defExt.empty()
-                && LowerAscii("." + ToUtf8(suffix))
+                && AsciiLower("." + ToUtf8(suffix))
                     != (defExt.front() == '.' ? defExt : "." + defExt))
                 result.Flags |= OFN_EXTENSIONDIFFERENT;
             const int index = static_cast<int>(m_filters.indexOf(selectedNameFilter()));
