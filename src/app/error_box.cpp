@@ -4,7 +4,6 @@
 #include "platform/desktop_values.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -12,17 +11,6 @@ namespace quillet {
 
 namespace {
 
-    class t_stderrsink final : public t_errorsink {
-    public:
-        void ShowError(std::string_view caption, std::string_view message) override
-        {
-            const std::string text = Cp1251ToUtf8(caption) + ": " + Cp1251ToUtf8(message) + "\n";
-            std::fwrite(text.data(), 1, text.size(), stderr);
-        }
-    };
-
-    t_stderrsink g_stderrSink;
-    t_errorsink *g_sink = &g_stderrSink;
     std::optional<std::string> g_lastOSError;
 
     // Trailing blanks, control characters and full stops go.
@@ -36,18 +24,11 @@ namespace {
 
 } // namespace
 
-t_errorsink *SetErrorSink(t_errorsink *sink)
-{
-    t_errorsink *previous = g_sink;
-    g_sink = sink != nullptr ? sink : &g_stderrSink;
-    return previous;
-}
-
 void ShowError(std::string_view message)
 {
     // " Ошибка" in Windows-1251.
     static constexpr char kRussianCaption[] = " \xCE\xF8\xE8\xE1\xEA\xE0";
-    g_sink->ShowError(RussianUI ? kRussianCaption : " Error", message);
+    ErrorSink().ShowError(RussianUI ? kRussianCaption : " Error", message);
 }
 
 void SetLastOSErrorText(std::string_view text)

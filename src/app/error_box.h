@@ -1,23 +1,14 @@
 #pragma once
 
-// Error boxes: where they go, and the text of the last failed system request.
+// Error boxes through the installed sink (platform/error_sink.h), and the text
+// of the last failed system request.
+
+#include "platform/error_sink.h"
 
 #include <string>
 #include <string_view>
 
 namespace quillet {
-
-// Where error boxes go. The viewer installs a message box; the default writes
-// to stderr.
-class t_errorsink {
-public:
-    virtual ~t_errorsink() = default;
-    // caption and message are Windows-1251 text.
-    virtual void ShowError(std::string_view caption, std::string_view message) = 0;
-};
-
-// Installs the sink (nullptr restores the stderr one) and returns the previous.
-t_errorsink *SetErrorSink(t_errorsink *sink);
 
 // A modal error box captioned " Ошибка" (RussianUI) or " Error".
 void ShowError(std::string_view message);

@@ -6,7 +6,6 @@
 namespace quillet {
 
 std::string MessageFileName;
-bool PrintDlgExAvailable = true;
 
 bool DetectRussianUI(const char *(*getenv)(const char *))
 {

@@ -11,9 +11,6 @@ namespace quillet {
 
 // Path of the message file to show, exactly as given.
 extern std::string MessageFileName;
-// Whether the extended print dialog can be shown; printing without it prints
-// at once.
-extern bool PrintDlgExAvailable;
 
 // True when the language of the first set of LC_ALL, LC_MESSAGES and LANG
 // (in that order) is "ru". getenv is the lookup used, so tests can feed their

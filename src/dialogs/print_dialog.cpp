@@ -4,6 +4,8 @@
 
 namespace quillet {
 
+bool PrintDlgExAvailable = true;
+
 namespace {
 
     t_printdialogservice *g_printDialogs = nullptr;

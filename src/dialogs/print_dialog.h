@@ -73,6 +73,10 @@ public:
     [[nodiscard]] virtual bool Run(t_printdialogrequest &request) = 0;
 };
 
+// Whether the extended print dialog can be shown; printing without it prints
+// at once.
+extern bool PrintDlgExAvailable;
+
 // The platform's print dialog in use: the one installed at start-up where the
 // platform has a print dialog, or none.
 [[nodiscard]] t_printdialogservice *PrintDialogService();

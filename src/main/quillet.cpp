@@ -7,7 +7,7 @@
 #include "app/gui/application.h"
 #include "app/gui/main_form.h"
 #include "app/startup_values.h"
-#include "app/version_text.h"
+#include "platform/version_text.h"
 
 #include <cstdio>
 #include <cstdlib>

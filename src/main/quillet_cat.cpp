@@ -8,7 +8,7 @@
 #include "app/qt/qt_services.h"
 #include "app/qt/view_png.h"
 #include "app/startup_values.h"
-#include "app/version_text.h"
+#include "platform/version_text.h"
 #include "mime/part_content.h"
 #include "platform/cp1251.h"
 #include "platform/files.h"

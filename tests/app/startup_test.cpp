@@ -1,6 +1,6 @@
 #include "app/error_box.h"
 #include "app/startup_values.h"
-#include "app/version_text.h"
+#include "platform/version_text.h"
 #include "platform/keyboard_layout.h"
 #include "platform/message_error.h"
 

@@ -6,7 +6,7 @@
 #include "dialogs/gui/file_dialog_qt.h"
 #include "dialogs/gui/qt_print_dialog.h"
 #include "platform/date_text.h"
-#include "platform/gui/error_boxes.h"
+#include "platform/gui/message_boxes.h"
 #include "platform/qt/date_text_qt.h"
 #include "view/gui/qt_printing.h"
 #include "visual/gui/form_font.h"

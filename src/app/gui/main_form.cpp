@@ -7,7 +7,7 @@
 #include "app/view_hints.h"
 #include "mime/part_content.h"
 #include "platform/cp1251.h"
-#include "platform/gui/error_boxes.h"
+#include "platform/gui/message_boxes.h"
 #include "platform/message_error.h"
 #include "platform/qt/qt_text.h"
 #include "text/text_helpers.h"

@@ -36,12 +36,6 @@ public:
     // the home volume, the volume's own trash folder for others.
     bool MoveToTrash(const std::string &path) override;
 
-    // The icon of an existing file or folder (path in file-system bytes) from
-    // the icon theme at size pixels, or nullptr; its type's description in the
-    // user's language (Windows-1251), or empty.
-    [[nodiscard]] static std::unique_ptr<t_iconhandle> ItemIcon(const std::string &path, int size);
-    [[nodiscard]] static std::string ItemTypeName(const std::string &path);
-
 private:
     // Whether the icons are left out; the first call settles it.
     bool IconsLeftOut();
@@ -53,9 +47,6 @@ private:
     bool m_themeReady = false;
     std::function<void()> m_startGui;
 };
-
-// The icon called name in the icon theme at size pixels, or nullptr.
-[[nodiscard]] std::unique_ptr<t_iconhandle> ThemeIcon(std::string_view name, int size);
 
 // The web address or "mailto:" request as a URI the desktop accepts: UTF-8,
 // with blanks, angle brackets and non-ASCII bytes percent-encoded.

@@ -1,6 +1,6 @@
 #include "dialogs/gui/file_dialog_qt.h"
 
-#include "app/qt/desktop_freedesktop.h"
+#include "platform/qt/theme_icons.h"
 #include "platform/cp1251.h"
 #include "platform/icon_handle.h"
 #include "text/text_helpers.h"
@@ -344,12 +344,12 @@ t_qtfiledialogservice::t_qtfiledialogservice(QWidget *owner)
 
 std::unique_ptr<t_iconhandle> t_qtfiledialogservice::ShellItemIcon(const std::string &path)
 {
-    return t_freedesktop::ItemIcon(path, kLargeIcon);
+    return FileItemIcon(path, kLargeIcon);
 }
 
 std::string t_qtfiledialogservice::ShellTypeName(const std::string &path)
 {
-    return t_freedesktop::ItemTypeName(path);
+    return FileItemTypeName(path);
 }
 
 bool t_qtfiledialogservice::Run(

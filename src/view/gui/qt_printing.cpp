@@ -1,6 +1,5 @@
 #include "view/gui/qt_printing.h"
 
-#include "app/startup_values.h"
 #include "dialogs/print_dialog.h"
 #include "platform/gui/qt_printer.h"
 #include "view/printing.h"

@@ -1,6 +1,6 @@
 #include "view/gui/text_edit.h"
 
-#include "platform/gui/error_boxes.h"
+#include "platform/gui/message_boxes.h"
 #include "view/gui/qt_printing.h"
 #include "visual/gui/themes_x.h"
 #include "platform/qt/qt_text.h"

@@ -2,6 +2,7 @@
 #include "app/qt/desktop_freedesktop.h"
 #include "platform/cp1251.h"
 #include "platform/icon_handle.h"
+#include "platform/qt/theme_icons.h"
 
 #include <QLocale>
 
@@ -66,8 +67,8 @@ TEST(Freedesktop, ItemsOfTheInfoPanelHaveTypeNamesAndLargeIcons)
 {
     t_freedesktop desktop;
     const std::string folder = ::testing::TempDir();
-    EXPECT_FALSE(t_freedesktop::ItemTypeName(folder).empty());
-    const auto icon = t_freedesktop::ItemIcon(folder, 32);
+    EXPECT_FALSE(FileItemTypeName(folder).empty());
+    const auto icon = FileItemIcon(folder, 32);
     ASSERT_NE(icon, nullptr) << "a folder icon from the theme";
     EXPECT_EQ(icon->Color.Height, 32);
 }

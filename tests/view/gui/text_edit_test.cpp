@@ -6,7 +6,7 @@
 #include "platform/cp1251.h"
 #include "platform/desktop_values.h"
 #include "platform/font_record.h"
-#include "platform/gui/error_boxes.h"
+#include "platform/gui/message_boxes.h"
 #include "view/gui/text_edit.h"
 #include "visual/gui/form_font.h"
 #include "visual/gui/info_x.h"

@@ -1,11 +1,11 @@
 #pragma once
 
-// The error boxes of the viewer and the application's default handler: every
+// The message boxes of the viewer and the application's default handler: every
 // slot and event handler of ours that calls the core runs under Guarded, so no
 // exception reaches Qt's event loop.
 
-#include "app/error_box.h"
-#include "app/version_text.h"
+#include "platform/error_sink.h"
+#include "platform/version_text.h"
 
 #include <QString>
 #include <string>

@@ -1,6 +1,6 @@
-#include "platform/gui/error_boxes.h"
+#include "platform/gui/message_boxes.h"
 
-#include "app/silent_abort.h"
+#include "platform/silent_abort.h"
 #include "platform/cp1251.h"
 #include "platform/qt/qt_text.h"
 

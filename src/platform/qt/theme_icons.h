@@ -1,0 +1,24 @@
+#pragma once
+
+// Icons and type names from the freedesktop icon theme and shared-mime-info
+// (QIcon::fromTheme, QMimeDatabase). Needs a QGuiApplication whose icon theme
+// is set (t_freedesktop sets it).
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quillet {
+
+struct t_iconhandle;
+
+// The icon called name in the icon theme at size pixels, or nullptr.
+[[nodiscard]] std::unique_ptr<t_iconhandle> ThemeIcon(std::string_view name, int size);
+
+// The icon of an existing file or folder (path in file-system bytes) from the
+// icon theme at size pixels, or nullptr; its type's description in the user's
+// language (Windows-1251), or empty.
+[[nodiscard]] std::unique_ptr<t_iconhandle> FileItemIcon(const std::string &path, int size);
+[[nodiscard]] std::string FileItemTypeName(const std::string &path);
+
+} // namespace quillet
