@@ -38,20 +38,14 @@ namespace {
     };
 
     t_emptydesktop g_emptyDesktop;
-    t_desktop *g_desktop = &g_emptyDesktop;
 
 } // namespace
 
+constinit t_serviceslot<t_desktop> DesktopSlot(&g_emptyDesktop);
+
 t_desktop &Desktop()
 {
-    return *g_desktop;
-}
-
-t_desktop *SetDesktop(t_desktop *desktop)
-{
-    t_desktop *previous = g_desktop;
-    g_desktop = desktop != nullptr ? desktop : &g_emptyDesktop;
-    return previous;
+    return *DesktopSlot.Current();
 }
 
 } // namespace quillet

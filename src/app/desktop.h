@@ -6,6 +6,8 @@
 // The freedesktop one (app/qt/desktop_freedesktop.h) uses shared-mime-info,
 // the icon theme and GIO; tests use a fake.
 
+#include "platform/service_slot.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,10 +47,10 @@ public:
     virtual bool MoveToTrash(const std::string & /*path*/) { return false; }
 };
 
-// The desktop in use; a desktop that knows nothing until one is installed.
+// The desktop slot: a desktop that knows nothing until one is installed.
+extern t_serviceslot<t_desktop> DesktopSlot;
+// The desktop in use.
 [[nodiscard]] t_desktop &Desktop();
-// Installs a desktop (nullptr restores the empty one); returns the previous.
-t_desktop *SetDesktop(t_desktop *desktop);
 
 // The icon source of the desktop's generic document icon.
 inline constexpr std::string_view kGenericDocumentIcon = "text-x-generic";

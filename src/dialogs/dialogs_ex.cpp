@@ -24,7 +24,6 @@ namespace {
     };
 
     t_cancellingservice g_cancellingService;
-    t_filedialogservice *g_service = &g_cancellingService;
 
     // Option bits in table order and the request flags they stand for.
     constexpr std::uint32_t kOptionFlags[kOpenOptionCount] = { OFN_READONLY, OFN_OVERWRITEPROMPT,
@@ -64,16 +63,11 @@ namespace {
 
 } // namespace
 
+constinit t_serviceslot<t_filedialogservice> FileDialogSlot(&g_cancellingService);
+
 t_filedialogservice &FileDialogService()
 {
-    return *g_service;
-}
-
-t_filedialogservice *SetFileDialogService(t_filedialogservice *service)
-{
-    t_filedialogservice *previous = g_service;
-    g_service = service != nullptr ? service : &g_cancellingService;
-    return previous;
+    return *FileDialogSlot.Current();
 }
 
 std::uint32_t OptionFlag(TOpenOption option)

@@ -9,6 +9,8 @@
 
 #include "platform/geometry.h"
 
+#include "platform/service_slot.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -120,9 +122,10 @@ public:
         const t_openfilerequest &request, t_filedialogevents &events, t_openfileresult &result) = 0;
 };
 
-// The service in use; until one is installed, one that cancels every run.
+// The file dialog slot: until a service is installed, one that cancels every
+// run.
+extern t_serviceslot<t_filedialogservice> FileDialogSlot;
+// The service in use.
 [[nodiscard]] t_filedialogservice &FileDialogService();
-// Installs a service (nullptr restores the cancelling one); returns the previous.
-t_filedialogservice *SetFileDialogService(t_filedialogservice *service);
 
 } // namespace quillet

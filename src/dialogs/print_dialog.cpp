@@ -6,22 +6,11 @@ namespace quillet {
 
 bool PrintDlgExAvailable = true;
 
-namespace {
-
-    t_printdialogservice *g_printDialogs = nullptr;
-
-} // namespace
+constinit t_serviceslot<t_printdialogservice> PrintDialogSlot(nullptr);
 
 t_printdialogservice *PrintDialogService()
 {
-    return g_printDialogs;
-}
-
-t_printdialogservice *SetPrintDialogService(t_printdialogservice *service)
-{
-    t_printdialogservice *previous = g_printDialogs;
-    g_printDialogs = service;
-    return previous;
+    return PrintDialogSlot.Current();
 }
 
 void TPrintExDialog::SetCopies(int n)

@@ -6,6 +6,8 @@
 // chosen printer to the shared printer object is the platform's service
 // (QPrintDialog in the Qt front end).
 
+#include "platform/service_slot.h"
+
 #include <cstdint>
 
 namespace quillet {
@@ -77,11 +79,11 @@ public:
 // at once.
 extern bool PrintDlgExAvailable;
 
-// The platform's print dialog in use: the one installed at start-up where the
-// platform has a print dialog, or none.
+// The print dialog slot: the platform's print dialog installed at start-up
+// where the platform has one, else none.
+extern t_serviceslot<t_printdialogservice> PrintDialogSlot;
+// The platform's print dialog in use, or nullptr.
 [[nodiscard]] t_printdialogservice *PrintDialogService();
-// Installs a service (nullptr: none); returns the previous.
-t_printdialogservice *SetPrintDialogService(t_printdialogservice *service);
 
 class TPrintExDialog {
 public:

@@ -6,8 +6,6 @@
 namespace quillet {
 
 namespace {
-    t_datetextfunction g_dateText = &PosixDateTimeText;
-
     // Days since 1970-01-01 to a civil date (proleptic Gregorian).
     void CivilFromDays(long long z, int &y, int &m, int &d)
     {
@@ -23,14 +21,11 @@ namespace {
     }
 } // namespace
 
+constinit t_serviceslot<t_datetext> DateTextSlot(&PosixDateTimeText);
+
 std::string DateTimeText(double dateTime)
 {
-    return g_dateText(dateTime);
-}
-
-void SetDateTimeTextFunction(t_datetextfunction f)
-{
-    g_dateText = f != nullptr ? f : &PosixDateTimeText;
+    return DateTextSlot.Current()(dateTime);
 }
 
 t_civiltime CivilTime(double dateTime)

@@ -5,17 +5,21 @@
 // midnight. The core's own form is the C locale's "yyyy-MM-dd HH:mm:ss"; the
 // Qt layer installs the user's locale form at start-up.
 
+#include "platform/service_slot.h"
+
 #include <string>
 
 namespace quillet {
 
-// dateTime: days since 30 December 1899, the time of day as the fraction.
-using t_datetextfunction = std::string (*)(double dateTime);
+// A form of the text: dateTime is days since 30 December 1899, the time of
+// day as the fraction; the result is Windows-1251.
+using t_datetext = std::string(double dateTime);
 
-// Windows-1251 text of the date-time through the installed function.
+// The date text slot: the C locale form (PosixDateTimeText) until another
+// form is installed.
+extern t_serviceslot<t_datetext> DateTextSlot;
+// The text of the date-time in the installed form.
 [[nodiscard]] std::string DateTimeText(double dateTime);
-// Installs f (nullptr restores the C locale form).
-void SetDateTimeTextFunction(t_datetextfunction f);
 
 struct t_civiltime {
     int Year = 1899;

@@ -19,20 +19,14 @@ namespace {
     };
 
     t_stderrsink g_stderrSink;
-    t_errorsink *g_sink = &g_stderrSink;
 
 } // namespace
 
-t_errorsink *SetErrorSink(t_errorsink *sink)
-{
-    t_errorsink *previous = g_sink;
-    g_sink = sink != nullptr ? sink : &g_stderrSink;
-    return previous;
-}
+constinit t_serviceslot<t_errorsink> ErrorSinkSlot(&g_stderrSink);
 
 t_errorsink &ErrorSink()
 {
-    return *g_sink;
+    return *ErrorSinkSlot.Current();
 }
 
 } // namespace quillet

@@ -3,6 +3,8 @@
 // Where error boxes go: an interface every layer may show an error through.
 // The viewer installs a message box; the default writes to stderr.
 
+#include "platform/service_slot.h"
+
 #include <string_view>
 
 namespace quillet {
@@ -14,8 +16,8 @@ public:
     virtual void ShowError(std::string_view caption, std::string_view message) = 0;
 };
 
-// Installs the sink (nullptr restores the stderr one) and returns the previous.
-t_errorsink *SetErrorSink(t_errorsink *sink);
+// The error sink slot: a sink that writes to stderr until one is installed.
+extern t_serviceslot<t_errorsink> ErrorSinkSlot;
 // The sink in use.
 [[nodiscard]] t_errorsink &ErrorSink();
 

@@ -14,10 +14,8 @@ namespace {
 
 class FileTypes : public ::testing::Test {
 protected:
-    void SetUp() override { m_previous = SetDesktop(&m_desktop); }
-    void TearDown() override { SetDesktop(m_previous); }
     t_fakedesktop m_desktop;
-    t_desktop *m_previous = nullptr;
+    t_servicescope<t_desktop> m_desktopScope { DesktopSlot, m_desktop };
 };
 
 class t_capturesink final : public t_errorsink {
@@ -84,14 +82,13 @@ TEST_F(FileTypes, DefaultClientNamePrefersTheUserThenTheSystem)
 TEST_F(FileTypes, ComposeMailHandsTheRequestAndReportsFailure)
 {
     t_capturesink sink;
-    t_errorsink *previous = SetErrorSink(&sink);
+    const t_servicescope sinkScope(ErrorSinkSlot, sink);
     EXPECT_TRUE(ComposeMail("Sales Desk <desk_box>", "a&b"));
     EXPECT_EQ(m_desktop.Opened.back(), "mailto:desk_box?subject=a%26b");
     m_desktop.OpenFails = true;
     EXPECT_FALSE(ComposeMail("x@y.zz", "s"));
     EXPECT_EQ(
         sink.Messages, (std::vector<std::string> { "No application is registered for mailto" }));
-    SetErrorSink(previous);
 }
 
 TEST_F(FileTypes, DescriptionIsCutTo80Characters)

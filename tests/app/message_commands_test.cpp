@@ -66,8 +66,6 @@ protected:
             m_savedRuntime = runtime;
         ::setenv("XDG_RUNTIME_DIR", (m_temp + "/run").c_str(), 1);
         fs::create_directory(m_temp + "/run");
-        m_previousDesktop = SetDesktop(&m_desktop);
-        m_previousSink = SetErrorSink(&m_sink);
         m_desktop.UserClients["startmenuinternet"] = "browser.desktop";
         m_desktop.ClientNames["browser.desktop"] = "Web";
         m_desktop.Classes["*.eml"] = "E-mail message";
@@ -76,8 +74,6 @@ protected:
     }
     void TearDown() override
     {
-        SetErrorSink(m_previousSink);
-        SetDesktop(m_previousDesktop);
         if (m_savedRuntime)
             ::setenv("XDG_RUNTIME_DIR", m_savedRuntime->c_str(), 1);
         else
@@ -112,11 +108,11 @@ protected:
     std::string m_temp;
     std::optional<std::string> m_savedRuntime;
     t_fakedesktop m_desktop;
-    t_desktop *m_previousDesktop = nullptr;
+    t_servicescope<t_desktop> m_desktopScope { DesktopSlot, m_desktop };
     t_recordingsink m_sink;
-    t_errorsink *m_previousSink = nullptr;
+    t_servicescope<t_errorsink> m_sinkScope { ErrorSinkSlot, m_sink };
     t_fakefiledialog m_dialog;
-    t_fakefiledialogscope m_dialogScope { m_dialog };
+    t_servicescope<t_filedialogservice> m_dialogScope { FileDialogSlot, m_dialog };
     t_fakehost m_host;
     std::unique_ptr<t_messageview> m_message;
     std::unique_ptr<t_textcontrol> m_view;

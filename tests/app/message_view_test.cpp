@@ -102,12 +102,7 @@ std::string Attached(const std::string &type, const std::string &name, const std
 
 class Composition : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_previous = SetDesktop(&m_desktop);
-        ConfigureMessageView(m_view);
-    }
-    void TearDown() override { SetDesktop(m_previous); }
+    void SetUp() override { ConfigureMessageView(m_view); }
 
     void Load(std::string bytes) { m_message.LoadMessageFromBytes(m_view, std::move(bytes)); }
     std::vector<std::string> Texts()
@@ -131,7 +126,7 @@ protected:
     int Pixels(int logical) { return m_view.ViewCanvas().LogicalToDeviceY(logical); }
 
     t_fakedesktop m_desktop;
-    t_desktop *m_previous = nullptr;
+    t_servicescope<t_desktop> m_desktopScope { DesktopSlot, m_desktop };
     t_textcontrol m_view;
     t_messageview m_message;
 };

@@ -71,7 +71,7 @@ TEST(Startup, RussianInterfaceFollowsTheFirstSetLocaleVariable)
 TEST(Startup, ErrorBoxCaptionFollowsTheInterfaceLanguage)
 {
     t_capturesink sink;
-    t_errorsink *previous = SetErrorSink(&sink);
+    const t_servicescope sinkScope(ErrorSinkSlot, sink);
     const bool wasRussian = RussianUI;
     RussianUI = true;
     ShowError("boom");
@@ -85,7 +85,6 @@ TEST(Startup, ErrorBoxCaptionFollowsTheInterfaceLanguage)
     ShowLastOSError();
     EXPECT_EQ(sink.Message, "Failed to open the location");
     RussianUI = wasRussian;
-    SetErrorSink(previous);
 }
 
 TEST(Startup, RaiseMessageErrorCarriesItsText)

@@ -18,7 +18,6 @@ class ViewHints : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_previous = SetDesktop(&m_desktop);
         m_russian = RussianUI;
         RussianUI = false;
         m_desktop.Classes["*.pdf"] = "PDF document";
@@ -29,7 +28,6 @@ protected:
     }
     void TearDown() override
     {
-        SetDesktop(m_previous);
         RussianUI = m_russian;
     }
 
@@ -54,7 +52,7 @@ protected:
     }
 
     t_fakedesktop m_desktop;
-    t_desktop *m_previous = nullptr;
+    t_servicescope<t_desktop> m_desktopScope { DesktopSlot, m_desktop };
     bool m_russian = false;
     t_textcontrol m_view;
     t_messageview m_message;

@@ -180,7 +180,7 @@ TEST(DialogPaths, CenterOnScreen)
 class DialogRun : public ::testing::Test {
 protected:
     t_fakefiledialog m_fake;
-    t_fakefiledialogscope m_scope { m_fake };
+    t_servicescope<t_filedialogservice> m_scope { FileDialogSlot, m_fake };
 };
 
 TEST_F(DialogRun, CancelledRunKeepsTheProperties)

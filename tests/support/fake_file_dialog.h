@@ -93,19 +93,4 @@ private:
     t_filedialogevents *m_events = nullptr;
 };
 
-// Installs a fake for the lifetime of a test.
-class t_fakefiledialogscope {
-public:
-    explicit t_fakefiledialogscope(t_fakefiledialog &fake)
-        : m_previous(SetFileDialogService(&fake))
-    {
-    }
-    ~t_fakefiledialogscope() { SetFileDialogService(m_previous); }
-    t_fakefiledialogscope(const t_fakefiledialogscope &) = delete;
-    t_fakefiledialogscope &operator=(const t_fakefiledialogscope &) = delete;
-
-private:
-    t_filedialogservice *m_previous;
-};
-
 } // namespace quillet::test

@@ -1,13 +1,14 @@
 #include "app/gui/application.h"
 
-#include "app/desktop.h"
 #include "app/file_types.h"
-#include "app/qt/desktop_freedesktop.h"
+#include "app/qt/shared_services.h"
+#include "dialogs/file_dialog_service.h"
 #include "dialogs/gui/file_dialog_qt.h"
 #include "dialogs/gui/qt_print_dialog.h"
-#include "platform/date_text.h"
+#include "dialogs/print_dialog.h"
+#include "platform/error_sink.h"
 #include "platform/gui/message_boxes.h"
-#include "platform/qt/date_text_qt.h"
+#include "platform/service_slot.h"
 #include "view/gui/qt_printing.h"
 #include "visual/gui/form_font.h"
 #include "visual/gui/hint_window.h"
@@ -19,11 +20,16 @@
 
 namespace quillet {
 
+// The services, installed while they live; the scopes end first and put the
+// defaults back before the services go.
 struct t_application::t_services {
-    t_freedesktop Desktop;
+    t_sharedservices Shared;
     t_messageboxsink Sink;
     t_qtfiledialogservice Dialogs;
     t_qtprintdialogservice PrintDialogs;
+    t_servicescope<t_filedialogservice> DialogsScope { FileDialogSlot, Dialogs };
+    t_servicescope<t_printdialogservice> PrintDialogsScope { PrintDialogSlot, PrintDialogs };
+    t_servicescope<t_errorsink> SinkScope { ErrorSinkSlot, Sink };
 };
 
 t_application::t_application(int &argc, char **argv)
@@ -32,12 +38,7 @@ t_application::t_application(int &argc, char **argv)
     setApplicationName(QStringLiteral("quillet"));
     setDesktopFileName(QStringLiteral("quillet"));
     m_services = std::make_unique<t_services>();
-    SetDesktop(&m_services->Desktop);
-    SetFileDialogService(&m_services->Dialogs);
     InitPrintSupport();
-    SetPrintDialogService(&m_services->PrintDialogs);
-    SetErrorSink(&m_services->Sink);
-    InstallLocaleDateTimeText();
     LoadDesktopFonts();
     SetApplicationTitleText(ApplicationTitle());
     setWindowIcon(QuilletIcon());
@@ -46,14 +47,7 @@ t_application::t_application(int &argc, char **argv)
     InstallHintWindow();
 }
 
-t_application::~t_application()
-{
-    SetErrorSink(nullptr);
-    SetPrintDialogService(nullptr);
-    SetFileDialogService(nullptr);
-    SetDesktop(nullptr);
-    SetDateTimeTextFunction(nullptr);
-}
+t_application::~t_application() = default;
 
 bool t_application::notify(QObject *receiver, QEvent *event)
 {

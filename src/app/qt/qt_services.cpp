@@ -1,9 +1,6 @@
 #include "app/qt/qt_services.h"
 
-#include "app/desktop.h"
-#include "app/qt/desktop_freedesktop.h"
-#include "platform/date_text.h"
-#include "platform/qt/date_text_qt.h"
+#include "app/qt/shared_services.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -35,7 +32,7 @@ struct t_qtservices::t_impl {
     // QGuiApplication when it needs the icon theme.
     t_impl(int &argc, char **argv, t_textonly)
         : App(std::make_unique<QCoreApplication>(argc, argv))
-        , Desktop([this, &argc, argv] {
+        , Shared([this, &argc, argv] {
             App.reset();
             if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
                 qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -44,7 +41,7 @@ struct t_qtservices::t_impl {
     {
     }
     std::unique_ptr<QCoreApplication> App;
-    t_freedesktop Desktop;
+    t_sharedservices Shared;
 };
 
 t_qtservices::t_qtservices(int &argc, char **argv, const char *program, bool offscreen)
@@ -54,8 +51,6 @@ t_qtservices::t_qtservices(int &argc, char **argv, const char *program, bool off
     if (offscreen && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     m_impl = std::make_unique<t_impl>(argc, argv);
-    SetDesktop(&m_impl->Desktop);
-    InstallLocaleDateTimeText();
 }
 
 t_qtservices::t_qtservices(int &argc, char **argv, const char *program, t_textonly)
@@ -63,14 +58,8 @@ t_qtservices::t_qtservices(int &argc, char **argv, const char *program, t_texton
     g_program = program;
     qInstallMessageHandler(&QuietMessages);
     m_impl = std::make_unique<t_impl>(argc, argv, t_textonly {});
-    SetDesktop(&m_impl->Desktop);
-    InstallLocaleDateTimeText();
 }
 
-t_qtservices::~t_qtservices()
-{
-    SetDesktop(nullptr);
-    SetDateTimeTextFunction(nullptr);
-}
+t_qtservices::~t_qtservices() = default;
 
 } // namespace quillet

@@ -29,25 +29,20 @@ namespace {
         return out.trimmed();
     }
 
-    std::string LocaleDateTimeText(double dateTime)
-    {
-        const QLocale locale;
-        if (locale.language() == QLocale::C)
-            return PosixDateTimeText(dateTime);
-        const t_civiltime t = CivilTime(dateTime);
-        const QDate date(t.Year, t.Month, t.Day);
-        QString text = locale.toString(date, QLocale::ShortFormat);
-        if (t.Hour != 0 || t.Minute != 0 || t.Second != 0)
-            text += u' '
-                + locale.toString(QTime(t.Hour, t.Minute, t.Second), TimeFormatWithoutZone(locale));
-        return QStringToCp1251(text);
-    }
-
 } // namespace
 
-void InstallLocaleDateTimeText()
+std::string LocaleDateTimeText(double dateTime)
 {
-    SetDateTimeTextFunction(&LocaleDateTimeText);
+    const QLocale locale;
+    if (locale.language() == QLocale::C)
+        return PosixDateTimeText(dateTime);
+    const t_civiltime t = CivilTime(dateTime);
+    const QDate date(t.Year, t.Month, t.Day);
+    QString text = locale.toString(date, QLocale::ShortFormat);
+    if (t.Hour != 0 || t.Minute != 0 || t.Second != 0)
+        text += u' '
+            + locale.toString(QTime(t.Hour, t.Minute, t.Second), TimeFormatWithoutZone(locale));
+    return QStringToCp1251(text);
 }
 
 } // namespace quillet

@@ -11,7 +11,7 @@ class t_textcontrol;
 
 // Start-up: the platform has a print dialog (PrintDlgExAvailable) whenever
 // Qt's print support has one. The dialog itself is the installed print dialog
-// service (SetPrintDialogService; the viewer's application object installs
+// service (PrintDialogSlot; the viewer's application object installs
 // QPrintDialog's).
 void InitPrintSupport();
 

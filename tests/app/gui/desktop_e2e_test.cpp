@@ -168,7 +168,7 @@ void ChildWithHandlers()
 {
     const std::string root = ChildRoot();
     t_recordingsink sink;
-    t_errorsink *previous = SetErrorSink(&sink);
+    const t_servicescope sinkScope(ErrorSinkSlot, sink);
     auto form = ShowMessage(root);
     TTextEdit &view = *form->TextEdit1;
     ASSERT_TRUE(form->BrowserKnown);
@@ -218,14 +218,13 @@ void ChildWithHandlers()
     EXPECT_TRUE(fs::exists(root + "/data/Trash/info/message.eml.trashinfo"));
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(sink.Messages.empty()) << sink.Messages.front();
-    SetErrorSink(previous);
 }
 
 void ChildWithoutHandlers()
 {
     const std::string root = ChildRoot();
     t_recordingsink sink;
-    t_errorsink *previous = SetErrorSink(&sink);
+    const t_servicescope sinkScope(ErrorSinkSlot, sink);
     auto form = ShowMessage(root);
     EXPECT_FALSE(form->BrowserKnown) << "no browser, no open command";
     DoubleClick(*form->TextEdit1, ikUrl, "http://");
@@ -235,7 +234,6 @@ void ChildWithoutHandlers()
     EXPECT_EQ(sink.Messages[0].find("could not be opened"), std::string::npos)
         << "GIO's own reason: " << sink.Messages[0];
     EXPECT_FALSE(fs::exists(root + "/record.txt"));
-    SetErrorSink(previous);
 }
 
 // The children's cases exist only in a child, so that the test list of the

@@ -87,7 +87,6 @@ protected:
     {
         // The type description comes from the desktop: a fixed one here.
         m_desktop.Classes["*.pdf"] = "PDF document";
-        m_previous = SetDesktop(&m_desktop);
         m_russian = RussianUI;
         RussianUI = false;
         Open(Fixture("hints/attachment_link.eml"));
@@ -105,7 +104,6 @@ protected:
         HideHint();
         m_form.reset();
         RussianUI = m_russian;
-        SetDesktop(m_previous);
     }
 
     // The hint shown below the pointer at pos of w, inside the screen.
@@ -121,7 +119,7 @@ protected:
     }
 
     t_fakedesktop m_desktop;
-    t_desktop *m_previous = nullptr;
+    t_servicescope<t_desktop> m_desktopScope { DesktopSlot, m_desktop };
     bool m_russian = false;
     std::unique_ptr<TForm1> m_form;
 };

@@ -209,10 +209,13 @@ TEST(MainForm, BrokenMessagesEndTheViewWithTheirErrorAndTheWindowStaysUsable)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        t_desktop *previous = row.desktop ? SetDesktop(row.desktop) : nullptr;
-        auto form = ShowForm(row.file);
-        if (row.desktop)
-            SetDesktop(previous);
+        std::unique_ptr<t_recordingform> form;
+        if (row.desktop) {
+            const t_servicescope desktopScope(DesktopSlot, *row.desktop);
+            form = ShowForm(row.file);
+        } else {
+            form = ShowForm(row.file);
+        }
         TTextEdit &view = *form->TextEdit1;
         ASSERT_NE(view.LastItem(), nullptr);
         if (row.error) {
@@ -351,7 +354,7 @@ TEST(MainForm, CommandsGoToTheDesktopAndItsFailuresToABox)
     MessageFileName = Fixture("gui/window.eml");
     TForm1 form;
     t_fakedesktop desktop;
-    t_desktop *previous = SetDesktop(&desktop);
+    const t_servicescope desktopScope(DesktopSlot, desktop);
     form.OpenWebAddress("www.example.com");
     form.OpenWebAddress("file:///etc/passwd");
     form.ReplyToSender();
@@ -368,7 +371,6 @@ TEST(MainForm, CommandsGoToTheDesktopAndItsFailuresToABox)
         EXPECT_EQ(watch.Seen.Count, 1);
         EXPECT_EQ(watch.Seen.Text, QStringLiteral("No application is registered for mailto"));
     }
-    SetDesktop(previous);
 }
 
 TEST(MainForm, CtrlPPrintsTheView)

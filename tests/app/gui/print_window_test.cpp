@@ -135,7 +135,7 @@ TEST_F(PrintWindowTest, AFailedJobReachesTheDefaultErrorBoxAndTheViewStays)
         r.Copies = 1;
         return true;
     };
-    t_printdialogservice *previous = SetPrintDialogService(&dialog);
+    const t_servicescope printDialogScope(PrintDialogSlot, dialog);
     TTextEdit &view = *form.TextEdit1;
     view.SetZoom(150);
     view.SelectAll();
@@ -168,7 +168,6 @@ TEST_F(PrintWindowTest, AFailedJobReachesTheDefaultErrorBoxAndTheViewStays)
         EXPECT_FALSE(view.SelectionEmpty());
         EXPECT_FALSE(QFile::exists(pdf));
     }
-    SetPrintDialogService(previous);
 }
 
 } // namespace

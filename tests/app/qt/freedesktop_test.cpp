@@ -13,7 +13,7 @@ using namespace quillet;
 TEST(Freedesktop, FileTypesComeFromSharedMimeInfoAndIconsFromTheTheme)
 {
     t_freedesktop desktop;
-    t_desktop *previous = SetDesktop(&desktop);
+    const t_servicescope desktopScope(DesktopSlot, desktop);
     EXPECT_EQ(desktop.ExtensionClass(".pdf").value_or(""), "application/pdf");
     EXPECT_FALSE(desktop.ExtensionClass(".zz-no-such-type").has_value());
     EXPECT_FALSE(FileTypeDescription("*.pdf").empty());
@@ -22,14 +22,13 @@ TEST(Freedesktop, FileTypesComeFromSharedMimeInfoAndIconsFromTheTheme)
     EXPECT_EQ(pdf->Color.Height, 16);
     // An unknown extension still gets an icon: the generic document one.
     EXPECT_NE(FileTypeIcon(".zz-no-such-type"), nullptr);
-    SetDesktop(previous);
 }
 
 TEST(Freedesktop, LeftOutIconsAreBlankAndTheTypesStayTheSame)
 {
     bool guiStarted = false;
     t_freedesktop desktop([&guiStarted] { guiStarted = true; });
-    t_desktop *previous = SetDesktop(&desktop);
+    const t_servicescope desktopScope(DesktopSlot, desktop);
     EXPECT_EQ(desktop.ExtensionClass(".pdf").value_or(""), "application/pdf");
     EXPECT_EQ(desktop.ClassDefaultIcon("application/pdf").value_or(""), "application-pdf");
     for (const char *extension : { ".pdf", ".zz-no-such-type" }) {
@@ -40,7 +39,6 @@ TEST(Freedesktop, LeftOutIconsAreBlankAndTheTypesStayTheSame)
         EXPECT_EQ(icon->Composite().Pixels, std::vector<t_pixel>(16 * 16, 0)) << extension;
     }
     EXPECT_FALSE(guiStarted) << "no icon theme was needed";
-    SetDesktop(previous);
 }
 
 TEST(Freedesktop, RequestsBecomeUris)

@@ -59,13 +59,9 @@ protected:
     {
         std::string pattern = ::testing::TempDir() + "qtdialog.XXXXXX";
         m_temp = ::mkdtemp(pattern.data());
-        m_previousDesktop = SetDesktop(&m_desktop);
-        m_previousService = SetFileDialogService(&m_service);
     }
     void TearDown() override
     {
-        SetFileDialogService(m_previousService);
-        SetDesktop(m_previousDesktop);
         fs::remove_all(m_temp);
     }
     std::string Fixture(const std::string &from, const std::string &name)
@@ -127,9 +123,9 @@ protected:
 
     std::string m_temp;
     t_freedesktop m_desktop;
-    t_desktop *m_previousDesktop = nullptr;
+    t_servicescope<t_desktop> m_desktopScope { DesktopSlot, m_desktop };
     t_qtfiledialogservice m_service;
-    t_filedialogservice *m_previousService = nullptr;
+    t_servicescope<t_filedialogservice> m_serviceScope { FileDialogSlot, m_service };
 };
 
 TEST(QtNameFilters, PatternsBecomeQtFilters)

@@ -14,7 +14,6 @@ constexpr double kDay = 46377.0;
 
 TEST(DateText, CoreFormIsTheCLocaleFormWithoutTimeAtMidnight)
 {
-    SetDateTimeTextFunction(nullptr);
     EXPECT_EQ(DateTimeText(kDay + (10 * 3600 + 15 * 60 + 7) / 86400.0), "2026-12-21 10:15:07");
     EXPECT_EQ(DateTimeText(kDay), "2026-12-21");
     EXPECT_EQ(DateTimeText(2.0), "1900-01-01");
@@ -23,7 +22,7 @@ TEST(DateText, CoreFormIsTheCLocaleFormWithoutTimeAtMidnight)
 
 TEST(DateText, LocaleFormUsesShortDateAndTimeWithSeconds)
 {
-    InstallLocaleDateTimeText();
+    const t_servicescope localeForm(DateTextSlot, LocaleDateTimeText);
     QLocale::setDefault(QLocale(QLocale::C));
     EXPECT_EQ(DateTimeText(kDay + 0.5), "2026-12-21 12:00:00");
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -31,5 +30,4 @@ TEST(DateText, LocaleFormUsesShortDateAndTimeWithSeconds)
     EXPECT_EQ(DateTimeText(kDay), "21.12.26");
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     EXPECT_EQ(DateTimeText(kDay + 0.5).substr(0, 8), "21.12.20");
-    SetDateTimeTextFunction(nullptr);
 }
