@@ -3,7 +3,9 @@
 // What the user does with the shown message: the double-click on an item of
 // the view, and the main window's commands in the view's popup menu (open the
 // HTML part in the browser, reply to the sender, delete the message file).
-// The main window owns one t_messagecommands and lets it do the work.
+// This is the one place a command's logic lives: the main window owns one
+// t_messagecommands and only hosts it (its fields, closing); the desktop and
+// the dialogs are the installed services.
 
 #include <string>
 #include <string_view>
@@ -41,12 +43,10 @@ inline constexpr std::string_view kDeleteCaption = "\xD3\xE4\xE0\xEB\xE8\xF2\xFC
 inline constexpr std::string_view kReplyPrefix = "Re: ";
 inline constexpr std::string_view kHtmlCopyName = "html_message.html";
 
-// The double-click and the popup decide which command runs; the commands are
-// virtual so that a window can put its own in between (and tests record them).
+// The double-click and the popup decide which command runs.
 class t_messagecommands {
 public:
     explicit t_messagecommands(t_commandhost &host);
-    virtual ~t_messagecommands() = default;
     t_messagecommands(const t_messagecommands &) = delete;
     t_messagecommands &operator=(const t_messagecommands &) = delete;
 
@@ -58,21 +58,21 @@ public:
     void AddMenu(int i, t_menuitem &m);
 
     // The HTML part's temporary copy, opened by the desktop.
-    virtual void OpenHtmlInBrowser();
+    void OpenHtmlInBrowser();
     // "Re: " and the subject to the sender.
-    virtual void ReplyToSender();
+    void ReplyToSender();
     // Moves the message file to the trash (deletes it where its volume has
     // none) and closes the window; a failure leaves the window silently.
-    virtual void DeleteMessageFile();
+    void DeleteMessageFile();
     // A web address found by link detection (Windows-1251).
-    virtual void OpenWebAddress(std::string_view address);
+    void OpenWebAddress(std::string_view address);
     // A mail request with the subject "Re: " to an address found in the text.
-    virtual void WriteToAddress(std::string_view address);
+    void WriteToAddress(std::string_view address);
     // The save dialog for part partIndex offered under name (Windows-1251);
     // the confirmed path gets the decoded body.
-    virtual void SaveAttachment(int partIndex, std::string_view name);
+    void SaveAttachment(int partIndex, std::string_view name);
 
-protected:
+private:
     t_commandhost &m_host;
 };
 

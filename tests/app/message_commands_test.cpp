@@ -39,8 +39,9 @@ public:
     std::vector<std::string> Messages;
 };
 
-// The main window as the commands see it: the fields of a composed message.
-class t_fakehost final : public t_commandhost {
+// The main window as the commands see it: the fields of a composed message;
+// its closings are counted.
+class t_recordinghost final : public t_commandhost {
 public:
     const t_mimeparts *MimeParts() const override { return Message->MimeParts.get(); }
     bool BrowserKnown() const override { return Message->BrowserKnown; }
@@ -113,7 +114,7 @@ protected:
     t_servicescope<t_errorsink> m_sinkScope { ErrorSinkSlot, m_sink };
     t_fakefiledialog m_dialog;
     t_servicescope<t_filedialogservice> m_dialogScope { FileDialogSlot, m_dialog };
-    t_fakehost m_host;
+    t_recordinghost m_host;
     std::unique_ptr<t_messageview> m_message;
     std::unique_ptr<t_textcontrol> m_view;
     std::unique_ptr<t_messagecommands> m_commands;

@@ -44,14 +44,11 @@ namespace {
 
 } // namespace
 
-// The message commands over the window's fields; each command goes through
-// the window's own (virtual) method, which by default runs the command's
-// implementation.
-class TForm1::t_commands final : public t_commandhost, public t_messagecommands {
+// What the message commands ask of the window: its fields and closing.
+class TForm1::t_host final : public t_commandhost {
 public:
-    explicit t_commands(TForm1 &form)
-        : t_messagecommands(static_cast<t_commandhost &>(*this))
-        , m_form(form)
+    explicit t_host(TForm1 &form)
+        : m_form(form)
     {
     }
 
@@ -61,16 +58,6 @@ public:
     [[nodiscard]] const std::string &SubjectText() const override { return m_form.SubjectText; }
     [[nodiscard]] std::string StatusPath() const override { return m_form.StatusPath(); }
     void CloseMainWindow() override { m_form.close(); }
-
-    void OpenHtmlInBrowser() override { m_form.OpenHtmlInBrowser(); }
-    void ReplyToSender() override { m_form.ReplyToSender(); }
-    void DeleteMessageFile() override { m_form.DeleteMessageFile(); }
-    void OpenWebAddress(std::string_view a) override { m_form.OpenWebAddress(std::string(a)); }
-    void WriteToAddress(std::string_view a) override { m_form.WriteToAddress(std::string(a)); }
-    void SaveAttachment(int partIndex, std::string_view name) override
-    {
-        m_form.SaveAttachment(partIndex, std::string(name));
-    }
 
 private:
     TForm1 &m_form;
@@ -92,7 +79,8 @@ QStringList DroppedFiles(const QMimeData &data)
 
 TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent)
-    , m_commands(std::make_unique<t_commands>(*this))
+    , m_host(std::make_unique<t_host>(*this))
+    , m_commands(std::make_unique<t_messagecommands>(*m_host))
 {
     setFont(DesignedFormFont());
     resize(kWidth, kHeight);
@@ -115,6 +103,19 @@ TForm1::TForm1(QWidget *parent)
     InfoX1->setFixedHeight(kStatusHeight);
     setStatusBar(InfoX1);
 
+    CreateActions();
+    FormCreate();
+    InstallHints();
+    TextEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+TForm1::~TForm1()
+{
+    FormDestroy();
+}
+
+void TForm1::CreateActions()
+{
     // Printing from the keyboard, as from the view's popup menu.
     auto *print = new QAction(this);
     print->setShortcut(QKeySequence::Print);
@@ -134,15 +135,6 @@ TForm1::TForm1(QWidget *parent)
     closeWindow->setShortcutContext(Qt::WindowShortcut);
     connect(closeWindow, &QAction::triggered, this, &QWidget::close);
     addAction(closeWindow);
-
-    FormCreate();
-    InstallHints();
-    TextEdit1->setFocus(Qt::OtherFocusReason);
-}
-
-TForm1::~TForm1()
-{
-    FormDestroy();
 }
 
 void TForm1::FormCreate()
@@ -208,34 +200,9 @@ void TForm1::TextEdit1AddMenu(t_textcontrol & /*sender*/, int i, t_menuitem &m)
     m_commands->AddMenu(i, m);
 }
 
-void TForm1::OpenHtmlInBrowser()
+t_messagecommands &TForm1::Commands()
 {
-    m_commands->t_messagecommands::OpenHtmlInBrowser();
-}
-
-void TForm1::ReplyToSender()
-{
-    m_commands->t_messagecommands::ReplyToSender();
-}
-
-void TForm1::DeleteMessageFile()
-{
-    m_commands->t_messagecommands::DeleteMessageFile();
-}
-
-void TForm1::OpenWebAddress(const std::string &address)
-{
-    m_commands->t_messagecommands::OpenWebAddress(address);
-}
-
-void TForm1::WriteToAddress(const std::string &address)
-{
-    m_commands->t_messagecommands::WriteToAddress(address);
-}
-
-void TForm1::SaveAttachment(int partIndex, const std::string &name)
-{
-    m_commands->t_messagecommands::SaveAttachment(partIndex, name);
+    return *m_commands;
 }
 
 // Window -----------------------------------------------------------------------

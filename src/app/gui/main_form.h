@@ -5,7 +5,8 @@
 // the window composes the view; the view's double-click and the window's
 // popup items lead to the message commands. Resting the mouse on a link, an
 // attachment line or a picture shows its hint, and on the status bar the
-// whole path when it does not fit.
+// whole path when it does not fit. The commands' logic is t_messagecommands';
+// the window hosts it.
 
 #include "app/message_view.h"
 
@@ -14,7 +15,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 
 class QMimeData;
 
@@ -22,6 +22,7 @@ namespace quillet {
 
 class TInfoX;
 class TTextEdit;
+class t_messagecommands;
 class t_textcontrol;
 struct t_block;
 struct t_menuitem;
@@ -62,16 +63,8 @@ public:
     // a separator).
     void TextEdit1AddMenu(t_textcontrol &sender, int i, t_menuitem &m);
 
-    // The commands.
-    virtual void OpenHtmlInBrowser();
-    virtual void ReplyToSender();
-    virtual void DeleteMessageFile();
-    // A web address found in the text (Windows-1251).
-    virtual void OpenWebAddress(const std::string &address);
-    // A mail request to an address found in the text, subject "Re: ".
-    virtual void WriteToAddress(const std::string &address);
-    // Saves part partIndex, offered under name (Windows-1251).
-    virtual void SaveAttachment(int partIndex, const std::string &name);
+    // The message commands over this window's message.
+    [[nodiscard]] t_messagecommands &Commands();
 
     // Opens a dropped file in a new viewer process of its own.
     std::function<void(const QString &)> OpenInNewProcess;
@@ -88,6 +81,8 @@ protected:
 private:
     void FormCreate();
     void FormDestroy();
+    // The window's keyboard actions: printing and closing.
+    void CreateActions();
     // Outer size, minimum and centring once the frame is known.
     void PlaceOnScreen();
     // The hints of the view's items and of the status bar's path.
@@ -95,8 +90,9 @@ private:
 
     bool m_placed = false;
     bool m_frameKnown = false;
-    class t_commands;
-    std::unique_ptr<t_commands> m_commands;
+    class t_host;
+    std::unique_ptr<t_host> m_host;
+    std::unique_ptr<t_messagecommands> m_commands;
 };
 
 // The local files among dropped URLs, as absolute paths.

@@ -14,7 +14,10 @@
 #include "platform/desktop_values.h"
 #include "platform/gui/message_boxes.h"
 #include "platform/message_error.h"
+#include "dialogs/file_dialog_service.h"
+#include "platform/service_slot.h"
 #include "support/fake_desktop.h"
+#include "support/fake_file_dialog.h"
 #include "support/view_items.h"
 #include "view/gui/text_edit.h"
 #include "visual/gui/info_x.h"
@@ -30,6 +33,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -46,6 +50,7 @@ using namespace quillet;
 using quillet::test::ItemCentre;
 
 using quillet::test::t_fakedesktop;
+using quillet::test::t_fakefiledialog;
 
 namespace {
 
@@ -74,23 +79,53 @@ std::vector<int> RowsWithColor(const QImage &image, QRgb rgb)
     return rows;
 }
 
-// The main window with its commands recorded instead of carried out.
-class t_recordingform : public TForm1 {
+// What the window's commands reach, recorded while it lives: a fake desktop,
+// a file dialog that cancels, and a private folder of the test's own for the
+// temporary HTML copy.
+class t_commandrecord {
 public:
-    std::vector<std::string> Calls;
-    void OpenHtmlInBrowser() override { Calls.push_back("html"); }
-    void OpenWebAddress(const std::string &a) override { Calls.push_back("web " + a); }
-    void WriteToAddress(const std::string &a) override { Calls.push_back("mail " + a); }
-    void SaveAttachment(int part, const std::string &name) override
+    t_commandrecord()
+        : m_savedRuntime(qgetenv("XDG_RUNTIME_DIR"))
     {
-        Calls.push_back("save " + std::to_string(part) + " " + name);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
     }
+    ~t_commandrecord()
+    {
+        if (m_savedRuntime.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
+    }
+    t_commandrecord(const t_commandrecord &) = delete;
+    t_commandrecord &operator=(const t_commandrecord &) = delete;
+
+    // "open REQUEST" for each desktop request (the HTML copy by its file
+    // name), then "save NAME" for each save dialog, NAME the proposed name.
+    [[nodiscard]] std::vector<std::string> Calls() const
+    {
+        std::vector<std::string> calls;
+        for (const std::string &request : Desktop.Opened)
+            calls.push_back("open "
+                + (request.rfind('/', 0) == 0 ? request.substr(request.rfind('/') + 1) : request));
+        if (Dialog.Runs > 0)
+            calls.push_back("save " + Dialog.Request.File);
+        return calls;
+    }
+
+    t_fakedesktop Desktop;
+    t_fakefiledialog Dialog;
+
+private:
+    QTemporaryDir m_runtime;
+    QByteArray m_savedRuntime;
+    t_servicescope<t_desktop> m_desktopScope { DesktopSlot, Desktop };
+    t_servicescope<t_filedialogservice> m_dialogScope { FileDialogSlot, Dialog };
 };
 
-std::unique_ptr<t_recordingform> ShowForm(const std::string &file)
+std::unique_ptr<TForm1> ShowForm(const std::string &file)
 {
     MessageFileName = file;
-    auto form = std::make_unique<t_recordingform>();
+    auto form = std::make_unique<TForm1>();
     form->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     return form;
@@ -209,7 +244,7 @@ TEST(MainForm, BrokenMessagesEndTheViewWithTheirErrorAndTheWindowStaysUsable)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        std::unique_ptr<t_recordingform> form;
+        std::unique_ptr<TForm1> form;
         if (row.desktop) {
             const t_servicescope desktopScope(DesktopSlot, *row.desktop);
             form = ShowForm(row.file);
@@ -275,10 +310,15 @@ TEST(MainForm, ThePopupHasTheWindowsThreeItemsBeforeTheViewsSeven)
         for (int i = 0; i < 7; ++i)
             EXPECT_EQ(items[3 + i]->text().toStdString(), own[i]);
     }
-    // The window's items call its commands.
+}
+
+TEST(MainForm, ThePopupsOpenItemOpensTheHtmlCopy)
+{
+    auto form = ShowForm(Fixture("cat/alternative.eml"));
+    const t_commandrecord record;
     form->BrowserKnown = true;
     form->TextEdit1->PreparePopupMenu().actions()[0]->trigger();
-    EXPECT_EQ(form->Calls, (std::vector<std::string> { "html" }));
+    EXPECT_EQ(record.Calls(), (std::vector<std::string> { "open html_message.html" }));
 }
 
 TEST(MainForm, ReplyNeedsASenderAndDeleteAFile)
@@ -302,27 +342,29 @@ TEST(MainForm, ReplyNeedsASenderAndDeleteAFile)
 
 TEST(MainForm, ADoubleClickActsOnTheClickedItem)
 {
-    auto form = ShowForm(Fixture("gui/window.eml"));
-    TTextEdit &view = *form->TextEdit1;
     struct {
         const char *name;
+        const char *file;
         t_itemkind kind;
         const char *call;
     } const rows[] = {
-        { "attachment line", ikAttachment, "save 2 note.txt" },
-        { "web address", ikUrl, "web www.example.com" },
-        { "mail address", ikMail, "mail info@example.com" },
-        { "plain text", ikPlain, "html" },
+        { "attachment line", "gui/window.eml", ikAttachment, "save note.txt" },
+        { "web address", "gui/window.eml", ikUrl, "open http://www.example.com" },
+        { "mail address", "gui/window.eml", ikMail,
+            "open mailto:info@example.com?subject=Re:%20" },
+        { "plain text", "cat/alternative.eml", ikPlain, "open html_message.html" },
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        form->Calls.clear();
+        auto form = ShowForm(Fixture(row.file));
+        TTextEdit &view = *form->TextEdit1;
+        const t_commandrecord record;
         const std::optional<QPoint> at = ItemCentre(view, row.kind);
         ASSERT_TRUE(at.has_value());
         QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, *at);
         ASSERT_NE(view.ClickedItem(), nullptr);
         EXPECT_EQ(view.ClickedItem()->ItemKind, row.kind);
-        EXPECT_EQ(form->Calls, (std::vector<std::string> { row.call }));
+        EXPECT_EQ(record.Calls(), (std::vector<std::string> { row.call }));
     }
 }
 
@@ -355,10 +397,10 @@ TEST(MainForm, CommandsGoToTheDesktopAndItsFailuresToABox)
     TForm1 form;
     t_fakedesktop desktop;
     const t_servicescope desktopScope(DesktopSlot, desktop);
-    form.OpenWebAddress("www.example.com");
-    form.OpenWebAddress("file:///etc/passwd");
-    form.ReplyToSender();
-    form.WriteToAddress("info@example.com");
+    form.Commands().OpenWebAddress("www.example.com");
+    form.Commands().OpenWebAddress("file:///etc/passwd");
+    form.Commands().ReplyToSender();
+    form.Commands().WriteToAddress("info@example.com");
     ASSERT_EQ(desktop.Opened.size(), 3u);
     EXPECT_EQ(desktop.Opened[0], "http://www.example.com");
     EXPECT_EQ(desktop.Opened[1].rfind("mailto:", 0), 0u) << desktop.Opened[1];
@@ -367,7 +409,7 @@ TEST(MainForm, CommandsGoToTheDesktopAndItsFailuresToABox)
     {
         desktop.OpenFails = true;
         BoxWatch watch;
-        form.OpenWebAddress("www.example.com");
+        form.Commands().OpenWebAddress("www.example.com");
         EXPECT_EQ(watch.Seen.Count, 1);
         EXPECT_EQ(watch.Seen.Text, QStringLiteral("No application is registered for mailto"));
     }
