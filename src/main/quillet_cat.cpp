@@ -8,15 +8,16 @@
 #include "app/qt/qt_services.h"
 #include "app/qt/view_png.h"
 #include "app/startup_values.h"
-#include "platform/version_text.h"
 #include "mime/part_content.h"
 #include "platform/cp1251.h"
 #include "platform/files.h"
 #include "platform/message_error.h"
+#include "platform/version_text.h"
 #include "text/text_helpers.h"
 #include "view/text_control.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -26,24 +27,131 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 using namespace quillet;
 
 namespace {
 
-constexpr const char *kUsage =
-    "Usage: quillet-cat [OPTION] FILE.eml\n"
-    "Prints the message as the Quillet viewer shows it; FILE \"-\" reads it from\n"
-    "standard input (./- names a file called \"-\").\n"
-    "  --parts                 list the parts: index, type, attachment name, body bytes\n"
-    "  --save-attachments DIR  save every attachment into DIR (existing files are kept)\n"
-    "  --png OUT [--width PX]  paint the view into the PNG file OUT\n"
-    "  --help                  show this help\n"
-    "  --version               show the program's name and version\n";
+enum class t_action { Print, Parts, Save, Png, Help, Version };
+
+struct t_options {
+    t_action Action = t_action::Print;
+    std::string File;
+    std::string SaveDir;
+    std::string PngOut;
+    int Width = 0;
+};
+
+// An option of the command line. The usage text, the parsing and the choice
+// whether the Qt platform is needed all come from kOptions: a new option is a
+// new row.
+struct t_option {
+    std::string_view Name; // "--parts"
+    std::string_view Alias; // another name ("-h"), or empty
+    // The usage line's left column; empty: the option is shown in another's.
+    std::string_view Shown;
+    std::string_view Help;
+    // What the option does: Help and Version act at once, Parts, Save and
+    // Png choose what is done (one at most), Print only modifies.
+    t_action Action;
+    // Takes the value after the option and returns false when it is not
+    // valid; nullptr: the option takes no value.
+    bool (*Take)(t_options &options, const char *value);
+    // The usage error when the value is missing or not valid.
+    std::string_view BadValue;
+    // The option only goes with this other one (empty: with any).
+    std::string_view GoesWith;
+    // Painting needs the Qt platform (a QGuiApplication), with its display
+    // and icon theme; the text, the part list and the saved files do not.
+    bool NeedsGui;
+};
+
+constexpr std::array kOptions = {
+    t_option { "--parts", "", "--parts", "list the parts: index, type, attachment name, body bytes",
+        t_action::Parts, nullptr, "", "", false },
+    t_option { "--save-attachments", "", "--save-attachments DIR",
+        "save every attachment into DIR (existing files are kept)", t_action::Save,
+        [](t_options &o, const char *value) {
+            o.SaveDir = value;
+            return true;
+        },
+        "--save-attachments needs a folder", "", false },
+    t_option { "--png", "", "--png OUT [--width PX]", "paint the view into the PNG file OUT",
+        t_action::Png,
+        [](t_options &o, const char *value) {
+            o.PngOut = value;
+            return true;
+        },
+        "--png needs a file name", "", true },
+    t_option { "--width", "", "", "", t_action::Print,
+        [](t_options &o, const char *value) {
+            o.Width = std::atoi(value);
+            return o.Width > 0 && o.Width <= 20000;
+        },
+        "--width needs a number of pixels from 1 to 20000", "--png", false },
+    t_option { "--help", "-h", "--help", "show this help", t_action::Help, nullptr, "", "", false },
+    t_option { "--version", "", "--version", "show the program's name and version",
+        t_action::Version, nullptr, "", "", false },
+};
+
+// The width of the usage lines' left column.
+constexpr std::size_t kShownWidth = 22;
+
+const t_option *FindOption(std::string_view arg)
+{
+    for (const t_option &option : kOptions) {
+        if (arg == option.Name || (!option.Alias.empty() && arg == option.Alias))
+            return &option;
+    }
+    return nullptr;
+}
+
+bool ChoosesAction(const t_option &option)
+{
+    return option.Action == t_action::Parts || option.Action == t_action::Save
+        || option.Action == t_action::Png;
+}
+
+std::string UsageText()
+{
+    std::string text =
+        "Usage: quillet-cat [OPTION] FILE.eml\n"
+        "Prints the message as the Quillet viewer shows it; FILE \"-\" reads it from\n"
+        "standard input (./- names a file called \"-\").\n";
+    for (const t_option &option : kOptions) {
+        if (option.Shown.empty())
+            continue;
+        text += "  ";
+        text += option.Shown;
+        text.append(kShownWidth - std::min(kShownWidth, option.Shown.size()), ' ');
+        text += "  ";
+        text += option.Help;
+        text += '\n';
+    }
+    return text;
+}
+
+// "--parts, --save-attachments and --png exclude each other".
+std::string ExclusionText()
+{
+    std::vector<std::string_view> names;
+    for (const t_option &option : kOptions) {
+        if (ChoosesAction(option))
+            names.push_back(option.Name);
+    }
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == names.size() ? " and " : ", ";
+        text += names[i];
+    }
+    return text + " exclude each other";
+}
 
 int UsageError(const std::string &message)
 {
-    std::fprintf(stderr, "quillet-cat: %s\n%s", message.c_str(), kUsage);
+    std::fprintf(stderr, "quillet-cat: %s\n%s", message.c_str(), UsageText().c_str());
     return 2;
 }
 
@@ -239,58 +347,26 @@ int SaveAttachments(const t_messageview &message, const std::string &dir)
     return status;
 }
 
-enum class t_action { Print, Parts, Save, Png, Help, Version };
-
-struct t_options {
-    t_action Action = t_action::Print;
-    std::string File;
-    std::string SaveDir;
-    std::string PngOut;
-    int Width = 0;
-};
-
 // The options of the command line, or the exit status of a usage error.
 std::optional<t_options> ParseOptions(int argc, char **argv, int &status)
 {
     t_options options;
-    bool parts = false;
     bool haveFile = false;
-    bool save = false;
-    bool png = false;
+    std::vector<const t_option *> given;
     auto usage = [&status](const std::string &message) {
         status = UsageError(message);
         return std::nullopt;
     };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        auto value = [&](std::string &to) {
-            if (i + 1 >= argc)
-                return false;
-            to = argv[++i];
-            return true;
-        };
-        if (arg == "--help" || arg == "-h") {
-            options.Action = t_action::Help;
-            return options;
-        }
-        if (arg == "--version") {
-            options.Action = t_action::Version;
-            return options;
-        }
-        if (arg == "--parts") {
-            parts = true;
-        } else if (arg == "--save-attachments") {
-            if (!value(options.SaveDir))
-                return usage("--save-attachments needs a folder");
-            save = true;
-        } else if (arg == "--png") {
-            if (!value(options.PngOut))
-                return usage("--png needs a file name");
-            png = true;
-        } else if (arg == "--width") {
-            std::string w;
-            if (!value(w) || (options.Width = std::atoi(w.c_str())) <= 0 || options.Width > 20000)
-                return usage("--width needs a number of pixels from 1 to 20000");
+        if (const t_option *option = FindOption(arg)) {
+            if (option->Action == t_action::Help || option->Action == t_action::Version) {
+                options.Action = option->Action;
+                return options;
+            }
+            if (option->Take != nullptr && (i + 1 >= argc || !option->Take(options, argv[++i])))
+                return usage(std::string(option->BadValue));
+            given.push_back(option);
         } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
             return usage("unknown option " + arg);
         } else {
@@ -305,25 +381,29 @@ std::optional<t_options> ParseOptions(int argc, char **argv, int &status)
     }
     if (!haveFile || options.File.empty())
         return usage("no message file given");
-    if (int(parts) + int(save) + int(png) > 1)
-        return usage("--parts, --save-attachments and --png exclude each other");
-    if (options.Width != 0 && !png)
-        return usage("--width goes with --png");
-    if (parts)
-        options.Action = t_action::Parts;
-    else if (save)
-        options.Action = t_action::Save;
-    else if (png)
-        options.Action = t_action::Png;
+    for (const t_option *option : given) {
+        if (!ChoosesAction(*option))
+            continue;
+        if (options.Action != t_action::Print && options.Action != option->Action)
+            return usage(ExclusionText());
+        options.Action = option->Action;
+    }
+    for (const t_option *option : given) {
+        if (option->GoesWith.empty())
+            continue;
+        const t_option *with = FindOption(option->GoesWith);
+        if (std::find(given.begin(), given.end(), with) == given.end())
+            return usage(std::string(option->Name) + " goes with " + std::string(with->Name));
+    }
     return options;
 }
 
-// Whether the command line can do without a QGuiApplication: no --png, and
-// none of Qt's own options (-platform, -reverse, --session...), which the
-// QGuiApplication takes out of it, nor a platform other than offscreen named
-// in QT_QPA_PLATFORM. Only the picture shows the attachments' icons; in the
-// text, the part list and the saved files an attachment line is the same
-// without them.
+// Whether the command line can do without a QGuiApplication: no option that
+// paints, and none of Qt's own options (-platform, -reverse, --session...),
+// which the QGuiApplication takes out of it, nor a platform other than
+// offscreen named in QT_QPA_PLATFORM. Only the picture shows the attachments'
+// icons; in the text, the part list and the saved files an attachment line is
+// the same without them.
 bool NeedsNoGui(int argc, char **argv)
 {
     const char *platform = std::getenv("QT_QPA_PLATFORM");
@@ -331,10 +411,10 @@ bool NeedsNoGui(int argc, char **argv)
         return false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg.size() < 2 || arg[0] != '-')
+        if (arg.size() < 2 || arg[0] != '-' || arg == "--")
             continue;
-        if (arg != "--parts" && arg != "--save-attachments" && arg != "--width"
-            && arg != "--help" && arg != "-h" && arg != "--version" && arg != "--")
+        const t_option *option = FindOption(arg);
+        if (option == nullptr || option->NeedsGui)
             return false;
     }
     return true;
@@ -389,7 +469,7 @@ int main(int argc, char **argv)
     if (!options)
         return status;
     if (options->Action == t_action::Help) {
-        std::fputs(kUsage, stdout);
+        std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
     if (options->Action == t_action::Version) {

@@ -103,17 +103,46 @@ TEST(QuilletCat, MissingFileEndsTheViewWithTheOpenError)
     EXPECT_EQ(run.Err, "quillet-cat: Cannot open file no-such-file.eml\n");
 }
 
+// The usage text, made from the option table.
+constexpr const char *kUsage =
+    "Usage: quillet-cat [OPTION] FILE.eml\n"
+    "Prints the message as the Quillet viewer shows it; FILE \"-\" reads it from\n"
+    "standard input (./- names a file called \"-\").\n"
+    "  --parts                 list the parts: index, type, attachment name, body bytes\n"
+    "  --save-attachments DIR  save every attachment into DIR (existing files are kept)\n"
+    "  --png OUT [--width PX]  paint the view into the PNG file OUT\n"
+    "  --help                  show this help\n"
+    "  --version               show the program's name and version\n";
+
 TEST(QuilletCat, UsageErrorsExitWithTwo)
 {
-    for (const char *args : { "", "--bogus x.eml", "--save-attachments", "a.eml b.eml",
-             "--width 10 a.eml", "--parts --png x.png a.eml" }) {
-        SCOPED_TRACE(args);
-        const t_run run = RunCat(args);
+    struct {
+        const char *args;
+        const char *error;
+    } const rows[] = {
+        { "", "no message file given" },
+        { "--bogus x.eml", "unknown option --bogus" },
+        { "--save-attachments", "--save-attachments needs a folder" },
+        { "--png", "--png needs a file name" },
+        { "a.eml b.eml", "only one message file can be given" },
+        { "--width 10 a.eml", "--width goes with --png" },
+        { "--width 0 --png x.png a.eml", "--width needs a number of pixels from 1 to 20000" },
+        { "--width abc --bogus", "--width needs a number of pixels from 1 to 20000" },
+        { "--parts --png x.png a.eml", "--parts, --save-attachments and --png exclude each other" },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.args);
+        const t_run run = RunCat(row.args);
         EXPECT_EQ(run.Status, 2);
         EXPECT_TRUE(run.Out.empty());
-        EXPECT_NE(run.Err.find("Usage: quillet-cat"), std::string::npos);
+        EXPECT_EQ(run.Err, "quillet-cat: " + std::string(row.error) + "\n" + kUsage);
     }
-    EXPECT_EQ(RunCat("--help").Status, 0);
+    for (const char *help : { "--help", "-h", "--parts --help" }) {
+        SCOPED_TRACE(help);
+        const t_run run = RunCat(help);
+        EXPECT_EQ(run.Status, 0);
+        EXPECT_EQ(run.Out, kUsage);
+    }
     EXPECT_EQ(RunCat("--version").Out.rfind("Quillet ", 0), 0u);
 }
 
