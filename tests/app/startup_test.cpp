@@ -1,8 +1,8 @@
 #include "app/error_box.h"
 #include "app/startup_values.h"
-#include "platform/version_text.h"
 #include "platform/keyboard_layout.h"
 #include "platform/message_error.h"
+#include "platform/version_text.h"
 
 #include <gtest/gtest.h>
 

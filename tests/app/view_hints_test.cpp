@@ -26,10 +26,7 @@ protected:
         m_message.LoadMessage(m_view, QUILLET_TEST_DATA "/hints/attachment_link.eml");
         ASSERT_EQ(m_message.ErrorText, "");
     }
-    void TearDown() override
-    {
-        RussianUI = m_russian;
-    }
+    void TearDown() override { RussianUI = m_russian; }
 
     // The first item of the kind, or nullptr.
     const t_block *Find(t_itemkind kind)

@@ -73,8 +73,14 @@ TEST(ServiceSlot, AScopePutsThePreviousServiceBackHoweverItEnds)
 }
 
 namespace {
-int Seven(int) { return 7; }
-int Eight(int) { return 8; }
+int Seven(int)
+{
+    return 7;
+}
+int Eight(int)
+{
+    return 8;
+}
 } // namespace
 
 TEST(ServiceSlot, AFunctionIsAServiceToo)

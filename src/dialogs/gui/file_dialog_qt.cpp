@@ -1,8 +1,8 @@
 #include "dialogs/gui/file_dialog_qt.h"
 
-#include "platform/qt/theme_icons.h"
 #include "platform/cp1251.h"
 #include "platform/icon_handle.h"
+#include "platform/qt/theme_icons.h"
 #include "text/text_helpers.h"
 
 #include <QApplication>

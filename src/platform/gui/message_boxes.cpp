@@ -1,8 +1,8 @@
 #include "platform/gui/message_boxes.h"
 
-#include "platform/silent_abort.h"
 #include "platform/cp1251.h"
 #include "platform/qt/qt_text.h"
+#include "platform/silent_abort.h"
 
 #include <QMessageBox>
 #include <cstdio>

@@ -8,14 +8,14 @@
 #include "app/gui/application.h"
 #include "app/gui/main_form.h"
 #include "app/message_commands.h"
-#include "platform/silent_abort.h"
 #include "app/startup_values.h"
+#include "dialogs/file_dialog_service.h"
 #include "platform/cp1251.h"
 #include "platform/desktop_values.h"
 #include "platform/gui/message_boxes.h"
 #include "platform/message_error.h"
-#include "dialogs/file_dialog_service.h"
 #include "platform/service_slot.h"
+#include "platform/silent_abort.h"
 #include "support/fake_desktop.h"
 #include "support/fake_file_dialog.h"
 #include "support/view_items.h"
@@ -350,8 +350,7 @@ TEST(MainForm, ADoubleClickActsOnTheClickedItem)
     } const rows[] = {
         { "attachment line", "gui/window.eml", ikAttachment, "save note.txt" },
         { "web address", "gui/window.eml", ikUrl, "open http://www.example.com" },
-        { "mail address", "gui/window.eml", ikMail,
-            "open mailto:info@example.com?subject=Re:%20" },
+        { "mail address", "gui/window.eml", ikMail, "open mailto:info@example.com?subject=Re:%20" },
         { "plain text", "cat/alternative.eml", ikPlain, "open html_message.html" },
     };
     for (const auto &row : rows) {

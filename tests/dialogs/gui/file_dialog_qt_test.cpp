@@ -60,10 +60,7 @@ protected:
         std::string pattern = ::testing::TempDir() + "qtdialog.XXXXXX";
         m_temp = ::mkdtemp(pattern.data());
     }
-    void TearDown() override
-    {
-        fs::remove_all(m_temp);
-    }
+    void TearDown() override { fs::remove_all(m_temp); }
     std::string Fixture(const std::string &from, const std::string &name)
     {
         const std::string to = m_temp + "/" + name;
