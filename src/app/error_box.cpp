@@ -50,6 +50,14 @@ void ShowError(std::string_view message)
     g_sink->ShowError(RussianUI ? kRussianCaption : " Error", message);
 }
 
+bool AskYesNo(std::string_view question)
+{
+    // " Подтверждение" in Windows-1251.
+    static constexpr char kRussianCaption[] =
+        " \xCF\xEE\xE4\xF2\xE2\xE5\xF0\xE6\xE4\xE5\xED\xE8\xE5";
+    return g_sink->Ask(RussianUI ? kRussianCaption : " Confirm", question);
+}
+
 void SetLastOSErrorText(std::string_view text)
 {
     g_lastOSError = std::string(text);

@@ -5,6 +5,8 @@
 // HTML part in the browser, reply to the sender, delete the message file).
 // The main window owns one t_messagecommands and lets it do the work.
 
+#include "app/loaded_file.h"
+
 #include <string>
 #include <string_view>
 
@@ -27,8 +29,8 @@ public:
     [[nodiscard]] virtual bool BrowserKnown() const = 0;
     [[nodiscard]] virtual const std::string &SenderText() const = 0; // Windows-1251
     [[nodiscard]] virtual const std::string &SubjectText() const = 0; // Windows-1251
-    // The message file's path as the status bar shows it (file-system bytes).
-    [[nodiscard]] virtual std::string StatusPath() const = 0;
+    // The message file as it was loaded: its path bytes, device and inode.
+    [[nodiscard]] virtual const t_loadedfile &MessageFile() const = 0;
     // Closes the main window, which ends the program.
     virtual void CloseMainWindow() = 0;
 };
@@ -61,8 +63,8 @@ public:
     virtual void OpenHtmlInBrowser();
     // "Re: " and the subject to the sender.
     virtual void ReplyToSender();
-    // Moves the message file to the trash (deletes it where its volume has
-    // none) and closes the window; a failure leaves the window silently.
+    // Moves the message file to the trash and closes the window
+    // (DeleteLoadedFile); where the file stays, so does the window.
     virtual void DeleteMessageFile();
     // A web address found by link detection (Windows-1251).
     virtual void OpenWebAddress(std::string_view address);

@@ -59,7 +59,7 @@ public:
     [[nodiscard]] bool BrowserKnown() const override { return m_form.BrowserKnown; }
     [[nodiscard]] const std::string &SenderText() const override { return m_form.SenderText; }
     [[nodiscard]] const std::string &SubjectText() const override { return m_form.SubjectText; }
-    [[nodiscard]] std::string StatusPath() const override { return m_form.StatusPath(); }
+    [[nodiscard]] const t_loadedfile &MessageFile() const override { return m_form.MessageFile; }
     void CloseMainWindow() override { m_form.close(); }
 
     void OpenHtmlInBrowser() override { m_form.OpenHtmlInBrowser(); }
@@ -166,6 +166,7 @@ void TForm1::FormDestroy()
 
 void TForm1::LoadMessage()
 {
+    MessageFile = KeepLoadedFile(MessageFileName);
     Message.LoadMessage(*TextEdit1, MessageFileName);
     BrowserKnown = Message.BrowserKnown;
     SenderText = Message.SenderText;
@@ -189,11 +190,6 @@ void TForm1::InstallHints()
         return StatusPathHint(QStringToCp1251(InfoX1->SimpleText()), InfoX1->SimpleTextWidth(),
             InfoX1->TextRect().width());
     });
-}
-
-std::string TForm1::StatusPath() const
-{
-    return QFile::encodeName(InfoX1->SimpleText()).toStdString();
 }
 
 // Commands -----------------------------------------------------------------------
