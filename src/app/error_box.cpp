@@ -63,11 +63,11 @@ void SetLastOSErrorText(std::string_view text)
     g_lastOSError = std::string(text);
 }
 
-std::string LastOSErrorText()
+std::string LastOSErrorText(std::size_t limit)
 {
     std::string text = g_lastOSError ? *g_lastOSError : Utf8ToCp1251(std::strerror(errno));
-    if (text.size() > 256)
-        text.resize(256);
+    if (text.size() > limit)
+        text.resize(limit);
     return TrimErrorText(std::move(text));
 }
 

@@ -32,7 +32,8 @@ void ShowError(std::string_view message);
 // blanks, control characters and full stops removed; shown with ShowError.
 void ShowLastOSError();
 void SetLastOSErrorText(std::string_view text);
-// The text ShowLastOSError would show.
-[[nodiscard]] std::string LastOSErrorText();
+// The text ShowLastOSError would show: at most limit bytes (256 for the
+// box of ShowLastOSError; texts that name long paths pass more).
+[[nodiscard]] std::string LastOSErrorText(std::size_t limit = 256);
 
 } // namespace quillet

@@ -13,6 +13,9 @@ namespace quillet {
 
 namespace {
 
+    // GIO's reasons name the path again, which may be long.
+    constexpr std::size_t kLongReason = 8192;
+
     // A text of the delete command in the user's language (both UTF-8), as
     // Windows-1251, with the path's display form in quotes at the mark "@".
     std::string DeleteText(const char *english, const char *russian, const std::string &path)
@@ -90,7 +93,7 @@ bool DeleteLoadedFile(const t_loadedfile &file)
     case t_trashresult::Refused:
         ShowError(DeleteText("Cannot move file @ to the trash. ",
                       "Не удалось переместить файл @ в корзину. ", file.Path)
-            + LastOSErrorText());
+            + LastOSErrorText(kLongReason));
         return false;
     case t_trashresult::NoTrash:
         break;
