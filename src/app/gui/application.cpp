@@ -13,6 +13,7 @@
 #include "visual/gui/hint_window.h"
 
 #include <QFile>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -31,6 +32,7 @@ t_application::t_application(int &argc, char **argv)
 {
     setApplicationName(QStringLiteral("quillet"));
     setDesktopFileName(QStringLiteral("quillet"));
+    LoadQtTranslation(*this, QLocale::system());
     m_services = std::make_unique<t_services>();
     SetDesktop(&m_services->Desktop);
     SetFileDialogService(&m_services->Dialogs);
@@ -63,6 +65,16 @@ bool t_application::notify(QObject *receiver, QEvent *event)
         HandleEventException();
         return false;
     }
+}
+
+QTranslator *LoadQtTranslation(QCoreApplication &app, const QLocale &locale)
+{
+    auto translator = std::make_unique<QTranslator>(&app);
+    if (!translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return nullptr;
+    app.installTranslator(translator.get());
+    return translator.release();
 }
 
 namespace {

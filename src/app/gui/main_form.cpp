@@ -187,8 +187,13 @@ void TForm1::InstallHints()
     });
     // The status bar: the whole path when the bar cuts it off.
     SetHintProvider(InfoX1, [this](QPoint /*pos*/, QRect & /*area*/) {
+        // A path wider than the screen breaks into lines after its "/".
+        const QScreen *shown = screen();
+        const int width = shown != nullptr ? shown->availableGeometry().width() * 9 / 10 : 0;
         return StatusPathHint(QStringToCp1251(InfoX1->SimpleText()), InfoX1->SimpleTextWidth(),
-            InfoX1->TextRect().width());
+            InfoX1->TextRect().width(), width, [this](std::string_view text) {
+                return InfoX1->fontMetrics().horizontalAdvance(Cp1251ToQString(text));
+            });
     });
 }
 
