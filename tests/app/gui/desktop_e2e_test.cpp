@@ -222,6 +222,13 @@ TEST(GioTrash, AFreshHomeGetsItsTrashAndRefusalsKeepTheFile)
     RunChild("Trash", run);
 }
 
+TEST(GioTrash, DeleteFromThePopupFillsANewUsersTrashAndNothingElse)
+{
+    t_childrun run;
+    run.FreshHome = true;
+    RunChild("PopupDelete", run);
+}
+
 // The trash's info folder cannot be written: for a user without write
 // access by its mode; for root, who passes any mode, by a read-only bind
 // mount in a mount namespace of the child's own (unshare -rm).
@@ -447,6 +454,35 @@ void ChildReadOnlyInfo()
     SetErrorSink(previous);
 }
 
+// "Удалить" from the window's popup, as a new user meets it: a plain name and
+// one whose bytes are not UTF-8 go into ~/.local/share/Trash/files.
+void ChildPopupDelete()
+{
+    const std::string root = ChildRoot();
+    t_answeringsink sink;
+    t_errorsink *previous = SetErrorSink(&sink);
+    for (const std::string name : { "plain.eml", "m\xFF\xFE.eml" }) {
+        SCOPED_TRACE(name);
+        MessageFileName = root + "/" + name;
+        fs::copy_file(std::string(QUILLET_TEST_DATA) + "/commands/commands.eml", MessageFileName);
+        auto form = std::make_unique<TForm1>();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QAction *remove = nullptr;
+        for (QAction *item : form->TextEdit1->PreparePopupMenu().actions())
+            if (item->text() == QString::fromUtf8("Удалить"))
+                remove = item;
+        ASSERT_NE(remove, nullptr);
+        ASSERT_TRUE(remove->isEnabled());
+        remove->trigger();
+        EXPECT_FALSE(fs::exists(MessageFileName));
+        EXPECT_TRUE(fs::exists(root + "/home/.local/share/Trash/files/" + name));
+        EXPECT_FALSE(form->isVisible());
+    }
+    EXPECT_TRUE(sink.Messages.empty()) << sink.Messages.front();
+    SetErrorSink(previous);
+}
+
 // The children's cases exist only in a child, so that the test list of the
 // program holds the two cases above alone.
 class t_childcase final : public ::testing::Test {
@@ -466,7 +502,8 @@ const bool g_childCases = [] {
         return false;
     for (const auto &[name, body] : { std::pair { "WithHandlers", &ChildWithHandlers },
              std::pair { "WithoutHandlers", &ChildWithoutHandlers },
-             std::pair { "Trash", &ChildTrash }, std::pair { "ReadOnlyInfo", &ChildReadOnlyInfo } }) {
+             std::pair { "Trash", &ChildTrash }, std::pair { "ReadOnlyInfo", &ChildReadOnlyInfo },
+             std::pair { "PopupDelete", &ChildPopupDelete } }) {
         ::testing::RegisterTest("GioEndToEndChild", name, nullptr, nullptr, __FILE__, __LINE__,
             [body = body]() -> ::testing::Test * { return new t_childcase(body); });
     }
