@@ -7,6 +7,7 @@
 #include "app/temp_copy.h"
 #include "dialogs/dialogs_ex.h"
 #include "platform/message_error.h"
+#include "support/answering_sink.h"
 #include "support/fake_desktop.h"
 #include "support/fake_file_dialog.h"
 #include "view/text_control.h"
@@ -481,22 +482,6 @@ TEST_F(MessageCommands, ReplyGoesToTheSenderWithReByteForByte)
     EXPECT_EQ(m_desktop.Opened.back(), "mailto:anna@example.ru?subject=Re:%20Re:%20x")
         << "a subject with Re: gets a second one";
 }
-
-class t_answeringsink final : public t_errorsink {
-public:
-    void ShowError(std::string_view, std::string_view message) override
-    {
-        Messages.emplace_back(message);
-    }
-    bool Ask(std::string_view, std::string_view question) override
-    {
-        Questions.emplace_back(question);
-        return Answer;
-    }
-    std::vector<std::string> Messages;
-    std::vector<std::string> Questions;
-    bool Answer = false;
-};
 
 TEST_F(MessageCommands, DeleteGoesToTheTrashOrNowhere)
 {

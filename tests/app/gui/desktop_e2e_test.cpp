@@ -13,6 +13,7 @@
 #include "app/temp_copy.h"
 #include "platform/cp1251.h"
 #include "view/gui/text_edit.h"
+#include "support/answering_sink.h"
 #include "support/file_text.h"
 #include "support/view_items.h"
 
@@ -337,22 +338,6 @@ void ChildWithoutHandlers()
     EXPECT_FALSE(fs::exists(root + "/record.txt"));
     SetErrorSink(previous);
 }
-
-class t_answeringsink final : public t_errorsink {
-public:
-    void ShowError(std::string_view, std::string_view message) override
-    {
-        Messages.emplace_back(message);
-    }
-    bool Ask(std::string_view, std::string_view question) override
-    {
-        Questions.emplace_back(question);
-        return Answer;
-    }
-    std::vector<std::string> Messages;
-    std::vector<std::string> Questions;
-    bool Answer = false;
-};
 
 // A message file at path, kept as loaded.
 t_loadedfile MessageAt(const std::string &path, const char *text = "message")
