@@ -93,7 +93,10 @@ std::string GetBodyUtf8(const t_mimepart &part)
     std::string utf8;
     if (charset == "utf-8" || charset == "utf8")
         utf8 = std::move(bytes);
-    else if (charset.empty() || !ConvertToUtf8(charset, bytes, utf8))
+    // ASCII labels often stand on 8-bit Russian text, which the view reads
+    // as Windows-1251; so does the copy.
+    else if (charset.empty() || charset == "us-ascii" || charset == "ascii"
+        || !ConvertToUtf8(charset, bytes, utf8))
         utf8 = Cp1251ToUtf8(bytes);
     if (utf8.compare(0, 3, "\xEF\xBB\xBF") == 0)
         utf8.erase(0, 3);

@@ -23,7 +23,8 @@ namespace quillet {
 
 // The body as UTF-8, converted straight from the part's charset (KOI8-R when
 // none is given and the text looks like it; Windows-1251, as the view reads
-// it, when none is given otherwise or the charset is unknown): for the copies
+// it, when none is given otherwise, for an ASCII label or a charset unknown
+// to the C library): for the copies
 // other programs show, which need not be limited to Windows-1251. A leading
 // byte-order mark is dropped. Never fails.
 [[nodiscard]] std::string GetBodyUtf8(const t_mimepart &part);
