@@ -198,7 +198,7 @@ std::string PrivateTempFolder()
     // The runtime folder only when it is ours and closed to others.
     const std::string runtime = FolderFromEnvironment("XDG_RUNTIME_DIR");
     if (!runtime.empty() && OursAndClosed(runtime)) {
-        const std::string path = AddBackslash(runtime) + "quillet";
+        std::string path = AddBackslash(runtime) + "quillet";
         // mkdir never follows a link in the final place; lstat then sees what
         // is there, whoever made it.
         if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)

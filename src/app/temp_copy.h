@@ -20,7 +20,7 @@ namespace quillet {
 [[nodiscard]] std::string PrivateTempFolder();
 
 // Copies older than this are removed when the next copy is made.
-inline constexpr std::int64_t kCopyLifetimeSeconds = 24 * 60 * 60;
+inline constexpr std::int64_t kCopyLifetimeSeconds = std::int64_t { 24 } * 60 * 60;
 
 // Removes the files of folder last changed more than kCopyLifetimeSeconds
 // before now (seconds since the epoch); links are removed, never followed.

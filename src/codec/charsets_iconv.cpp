@@ -32,7 +32,8 @@ bool ConvertToUtf8(std::string_view charset, std::string_view text, std::string 
         return false;
     const std::string label(charset);
     iconv_t cd = ::iconv_open("UTF-8", label.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    // iconv_open fails with (iconv_t)-1.
+    if (cd == reinterpret_cast<iconv_t>(-1)) // NOLINT(performance-no-int-to-ptr)
         return false;
     std::string result;
     result.reserve(text.size() + text.size() / 2);
