@@ -35,6 +35,16 @@ namespace {
             SetLastOSErrorText("No desktop to open the request");
             return false;
         }
+        bool OpenFile(const std::string &) override
+        {
+            SetLastOSErrorText("No desktop to open the file");
+            return false;
+        }
+        t_trashresult MoveToTrash(const std::string &) override
+        {
+            SetLastOSErrorText("No desktop trash");
+            return t_trashresult::NoTrash;
+        }
     };
 
     t_emptydesktop g_emptyDesktop;

@@ -17,6 +17,10 @@ namespace quillet {
 
 struct t_iconhandle;
 
+// What became of a file handed to the trash: moved there; refused (the file
+// stays where it was); or its volume has no trash at all.
+enum class t_trashresult { Trashed, Refused, NoTrash };
+
 class t_desktop {
 public:
     virtual ~t_desktop() = default;
@@ -38,13 +42,19 @@ public:
     virtual std::unique_ptr<t_iconhandle> ExtractIcon(std::string_view source, int index) = 0;
     // The description of the type of a file of that name ("*.pdf"), or empty.
     virtual std::string TypeDescription(std::string_view name) = 0;
-    // Hands a request (a web address, a "mailto:" request, a file path) to the
-    // desktop to open. False on failure, with the reason set through
-    // SetLastOSErrorText. Texts are Windows-1251.
+    // Hands a request (a web address, a "mailto:" request) to the desktop to
+    // open. False on failure, with the reason set through SetLastOSErrorText.
+    // Texts are Windows-1251.
     virtual bool OpenRequest(std::string_view request) = 0;
-    // Moves the file at path (file-system bytes) to the desktop's trash; false
-    // when the file's volume has no trash or the move failed.
-    virtual bool MoveToTrash(const std::string & /*path*/) { return false; }
+    // Has the desktop open the file at path (file-system bytes, handed over as
+    // they are) with the program set for its type; false as OpenRequest.
+    virtual bool OpenFile(const std::string &path) = 0;
+    // Moves the file at path (file-system bytes) to the desktop's trash. Any
+    // outcome but Trashed sets the reason through SetLastOSErrorText.
+    virtual t_trashresult MoveToTrash(const std::string & /*path*/)
+    {
+        return t_trashresult::NoTrash;
+    }
 };
 
 // The desktop slot: a desktop that knows nothing until one is installed.

@@ -31,16 +31,24 @@ void ShowError(std::string_view message)
     ErrorSink().ShowError(RussianUI ? kRussianCaption : " Error", message);
 }
 
+bool AskYesNo(std::string_view question)
+{
+    // " Подтверждение" in Windows-1251.
+    static constexpr char kRussianCaption[] =
+        " \xCF\xEE\xE4\xF2\xE2\xE5\xF0\xE6\xE4\xE5\xED\xE8\xE5";
+    return ErrorSink().Ask(RussianUI ? kRussianCaption : " Confirm", question);
+}
+
 void SetLastOSErrorText(std::string_view text)
 {
     g_lastOSError = std::string(text);
 }
 
-std::string LastOSErrorText()
+std::string LastOSErrorText(std::size_t limit)
 {
     std::string text = g_lastOSError ? *g_lastOSError : Utf8ToCp1251(std::strerror(errno));
-    if (text.size() > 256)
-        text.resize(256);
+    if (text.size() > limit)
+        text.resize(limit);
     return TrimErrorText(std::move(text));
 }
 

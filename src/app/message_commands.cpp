@@ -12,7 +12,6 @@
 #include "view/text_control.h"
 
 #include <array>
-#include <unistd.h>
 
 namespace quillet {
 
@@ -124,7 +123,7 @@ void t_messagecommands::AddMenu(int i, t_menuitem &m)
     case 2:
         m.Caption = kDeleteCaption;
         m.OnClick = [this] { DeleteMessageFile(); };
-        m.Enabled = FileExists(m_host.StatusPath());
+        m.Enabled = FileExists(m_host.MessageFile().Path);
         break;
     case 3:
         m.Caption = "-";
@@ -140,7 +139,7 @@ void t_messagecommands::OpenHtmlInBrowser()
     const t_mimeparts *parts = m_host.MimeParts();
     const t_mimepart *html = parts != nullptr ? parts->FindHtmlPart() : nullptr;
     if (html != nullptr)
-        WriteAndOpenTempFile(GetBodyText(*html), kHtmlCopyName);
+        WriteAndOpenTempFile(GetBodyUtf8(*html), kHtmlCopyName);
 }
 
 void t_messagecommands::ReplyToSender()
@@ -150,13 +149,7 @@ void t_messagecommands::ReplyToSender()
 
 void t_messagecommands::DeleteMessageFile()
 {
-    const std::string path = m_host.StatusPath();
-    if (path.empty())
-        return;
-    // A mail file deleted from a viewer should be recoverable, as from a file
-    // manager; only a volume without a trash loses it. A file gone already
-    // is no deletion: the window stays.
-    if (Desktop().MoveToTrash(path) || ::unlink(path.c_str()) == 0)
+    if (DeleteLoadedFile(m_host.MessageFile()))
         m_host.CloseMainWindow();
 }
 

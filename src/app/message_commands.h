@@ -7,6 +7,8 @@
 // t_messagecommands and only hosts it (its fields, closing); the desktop and
 // the dialogs are the installed services.
 
+#include "app/loaded_file.h"
+
 #include <string>
 #include <string_view>
 
@@ -29,8 +31,8 @@ public:
     [[nodiscard]] virtual bool BrowserKnown() const = 0;
     [[nodiscard]] virtual const std::string &SenderText() const = 0; // Windows-1251
     [[nodiscard]] virtual const std::string &SubjectText() const = 0; // Windows-1251
-    // The message file's path as the status bar shows it (file-system bytes).
-    [[nodiscard]] virtual std::string StatusPath() const = 0;
+    // The message file as it was loaded: its path bytes, device and inode.
+    [[nodiscard]] virtual const t_loadedfile &MessageFile() const = 0;
     // Closes the main window, which ends the program.
     virtual void CloseMainWindow() = 0;
 };
@@ -61,8 +63,8 @@ public:
     void OpenHtmlInBrowser();
     // "Re: " and the subject to the sender.
     void ReplyToSender();
-    // Moves the message file to the trash (deletes it where its volume has
-    // none) and closes the window; a failure leaves the window silently.
+    // Moves the message file to the trash and closes the window
+    // (DeleteLoadedFile); where the file stays, so does the window.
     void DeleteMessageFile();
     // A web address found by link detection (Windows-1251).
     void OpenWebAddress(std::string_view address);

@@ -137,9 +137,28 @@ std::string ViewHintAt(t_textcontrol &view, const t_mimeparts *parts, int x, int
     return hint;
 }
 
-std::string StatusPathHint(std::string_view path, int textWidth, int room)
+std::string StatusPathHint(std::string_view path, int textWidth, int room, int hintWidth,
+    const std::function<int(std::string_view)> &measure)
 {
-    return textWidth > room ? MarkupLiteral(path) : std::string();
+    if (textWidth <= room)
+        return {};
+    if (hintWidth <= 0 || !measure)
+        return MarkupLiteral(path);
+    // Lines end after a "/": each takes as many pieces as fit.
+    std::string hint;
+    std::size_t lineStart = 0;
+    std::size_t lastBreak = 0; // where the current line may end, 0: nowhere yet
+    for (std::size_t p = path.find('/'); ; p = path.find('/', p + 1)) {
+        const std::size_t end = p == std::string_view::npos ? path.size() : p + 1;
+        if (lastBreak > lineStart && measure(path.substr(lineStart, end - lineStart)) > hintWidth) {
+            hint += MarkupLiteral(path.substr(lineStart, lastBreak - lineStart)) + "\r\n";
+            lineStart = lastBreak;
+        }
+        lastBreak = end;
+        if (p == std::string_view::npos)
+            break;
+    }
+    return hint + MarkupLiteral(path.substr(lineStart));
 }
 
 } // namespace quillet

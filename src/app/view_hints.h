@@ -9,6 +9,7 @@
 #include "view/blocks.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -43,7 +44,11 @@ class t_textcontrol;
     t_textcontrol &view, const t_mimeparts *parts, int x, int y, t_rect *area = nullptr);
 
 // The hint of a status-bar path: the whole path when its width exceeds the
-// room it has, else empty.
-[[nodiscard]] std::string StatusPathHint(std::string_view path, int textWidth, int room);
+// room it has, else empty. Where a width of the hint and a way to measure a
+// text (Windows-1251, in pixels) are given, the path is broken into lines
+// after a "/" so that each fits that width; a part without "/" that does not
+// fit stays whole.
+[[nodiscard]] std::string StatusPathHint(std::string_view path, int textWidth, int room,
+    int hintWidth = 0, const std::function<int(std::string_view)> &measure = {});
 
 } // namespace quillet

@@ -38,6 +38,13 @@ std::size_t ConvertIso2022jp(char *buf, std::size_t n);
 std::size_t ConvertCodePage(unsigned codePage, char *buf, std::size_t n);
 [[nodiscard]] std::string ConvertCodePage(unsigned codePage, std::string_view s);
 
+// text in the character set called charset (any label the C library's iconv
+// knows: "koi8-r", "iso-8859-1", "gb2312", "utf-7"...) converted straight
+// into UTF-8, without Windows-1251 in between: what is kept in the copies
+// handed to other programs. Each malformed sequence becomes U+FFFD. False,
+// with out untouched, for a charset the library does not know.
+[[nodiscard]] bool ConvertToUtf8(std::string_view charset, std::string_view text, std::string &out);
+
 // True when unlabelled 8-bit text is taken to be KOI8-R: among the bytes above
 // "z", those that are Windows-1251 capitals outnumber the others, and there are
 // more than 3 such bytes.

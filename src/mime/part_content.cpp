@@ -36,21 +36,38 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    std::string Charset(const t_mimepart &part)
+    {
+        return AsciiLower(
+            TrimCharSet(GetHeaderParameter(part, "Content-Type", "charset"), kTrimmed));
+    }
+
+    // text undone from the part's transfer encoding when transferDecode is
+    // set; unknown encodings leave it as it is.
+    std::string TransferDecoded(const t_mimepart &part, std::string_view text, bool transferDecode)
+    {
+        const std::string encoding = TransferEncoding(part);
+        std::string result;
+        ReserveLargeBlock(result, text.size());
+        if (transferDecode && encoding == "quoted-printable")
+            QuotedPrintableDecodeAppend(text, result);
+        else if (transferDecode && encoding == "base64")
+            Base64DecodeAppend(text, result);
+        else
+            result.assign(text);
+        return result;
+    }
+
+} // namespace
+
 std::string DecodeText(const t_mimepart &part, std::string_view text, bool transferDecode)
 {
-    const std::string encoding = TransferEncoding(part);
-    std::string charset =
-        AsciiLower(TrimCharSet(GetHeaderParameter(part, "Content-Type", "charset"), kTrimmed));
+    std::string charset = Charset(part);
     // One copy of the text, decoded as it is copied, then converted in
     // place.
-    std::string result;
-    ReserveLargeBlock(result, text.size());
-    if (transferDecode && encoding == "quoted-printable")
-        QuotedPrintableDecodeAppend(text, result);
-    else if (transferDecode && encoding == "base64")
-        Base64DecodeAppend(text, result);
-    else
-        result.assign(text);
+    std::string result = TransferDecoded(part, text, transferDecode);
     if (charset.empty() && LooksLikeKoi8r(result))
         charset = "koi8-r";
     // The byte-for-byte conversions keep the length.
@@ -65,6 +82,25 @@ std::string DecodeText(const t_mimepart &part, std::string_view text, bool trans
     else if (charset == "iso-2022-jp")
         result.resize(ConvertIso2022jp(result.data(), result.size()));
     return result;
+}
+
+std::string GetBodyUtf8(const t_mimepart &part)
+{
+    std::string charset = Charset(part);
+    std::string bytes = TransferDecoded(part, part.Body(), true);
+    if (charset.empty() && LooksLikeKoi8r(bytes))
+        charset = "koi8-r";
+    std::string utf8;
+    if (charset == "utf-8" || charset == "utf8")
+        utf8 = std::move(bytes);
+    // ASCII labels often stand on 8-bit Russian text, which the view reads
+    // as Windows-1251; so does the copy.
+    else if (charset.empty() || charset == "us-ascii" || charset == "ascii"
+        || !ConvertToUtf8(charset, bytes, utf8))
+        utf8 = Cp1251ToUtf8(bytes);
+    if (utf8.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        utf8.erase(0, 3);
+    return utf8;
 }
 
 std::string GetBodyText(const t_mimepart &part)

@@ -21,6 +21,14 @@ namespace quillet {
 // The body as Windows-1251 text (DecodeText of the body, transfer-decoded).
 [[nodiscard]] std::string GetBodyText(const t_mimepart &part);
 
+// The body as UTF-8, converted straight from the part's charset (KOI8-R when
+// none is given and the text looks like it; Windows-1251, as the view reads
+// it, when none is given otherwise, for an ASCII label or a charset unknown
+// to the C library): for the copies
+// other programs show, which need not be limited to Windows-1251. A leading
+// byte-order mark is dropped. Never fails.
+[[nodiscard]] std::string GetBodyUtf8(const t_mimepart &part);
+
 // Fills stream (a memory stream: its content is all of it) with the
 // transfer-decoded body bytes, no charset conversion. Raises "unknown coded
 // data: " and the encoding for an encoding other than quoted-printable,

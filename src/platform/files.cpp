@@ -299,4 +299,16 @@ bool DeleteFile(const std::string &path)
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
+bool FileIdentity(const std::string &path, t_fileidentity &identity)
+{
+    struct stat st { };
+    if (::lstat(path.c_str(), &st) != 0)
+        return false;
+    identity.Device = static_cast<std::uint64_t>(st.st_dev);
+    identity.Inode = static_cast<std::uint64_t>(st.st_ino);
+    identity.Modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000
+        + static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+    return true;
+}
+
 } // namespace quillet

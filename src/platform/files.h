@@ -103,4 +103,17 @@ struct t_folderentry {
 // Deletes the file at path; false when it is still there.
 bool DeleteFile(const std::string &path);
 
+// What a path names: the device and inode of the entry itself (a link is
+// not followed), and when its content last changed, which tells a file
+// rewritten in place (or a freed inode given to a new file) apart.
+struct t_fileidentity {
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    std::int64_t Modified = 0; // nanoseconds since the epoch
+    friend bool operator==(const t_fileidentity &, const t_fileidentity &) = default;
+};
+// The identity of what path names; false (errno set) when nothing can be
+// found there.
+[[nodiscard]] bool FileIdentity(const std::string &path, t_fileidentity &identity);
+
 } // namespace quillet

@@ -168,3 +168,27 @@ TEST(ViewHintTexts, StatusPathOnlyWhenItDoesNotFit)
         "b>.eml");
     EXPECT_EQ(StatusPathHint("/mail/a.eml", 100, 100), "");
 }
+
+TEST(ViewHintTexts, StatusPathBreaksAfterSlashesToFitTheHintWidth)
+{
+    // One pixel a byte.
+    const auto bytes = [](std::string_view text) { return static_cast<int>(text.size()); };
+    const struct {
+        const char *path;
+        int width;
+        const char *hint;
+    } rows[] = {
+        { "/home/user/mail/inbox/a.eml", 100, "/home/user/mail/inbox/a.eml" },
+        { "/home/user/mail/inbox/a.eml", 12, "/home/user/\r\nmail/inbox/\r\na.eml" },
+        { "/home/user/mail/inbox/a.eml", 6, "/home/\r\nuser/\r\nmail/\r\ninbox/\r\na.eml" },
+        // A piece wider than the hint stays whole on a line of its own.
+        { "/a/very-long-folder-name/b", 8, "/a/\r\nvery-long-folder-name/\r\nb" },
+        { "no-slash-at-all", 4, "no-slash-at-all" },
+        { "/mail/a<b>.eml", 7, "/mail/\r\na\x8B"
+                               "b>.eml" },
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(StatusPathHint(row.path, 200, 100, row.width, bytes), row.hint)
+            << row.path << " in " << row.width;
+    EXPECT_EQ(StatusPathHint("/a/b", 100, 100, 2, bytes), "") << "it fits the bar";
+}

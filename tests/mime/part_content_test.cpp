@@ -1,5 +1,7 @@
 #include "mime/part_content.h"
 
+#include "platform/cp1251.h"
+
 #include "app/message_file.h"
 #include "codec/transfer_encoding.h"
 #include "platform/message_error.h"
@@ -136,6 +138,45 @@ namespace {
             block += "\r\n" + row.Body;
             const t_mimeparts parts(block.data(), block.size());
             EXPECT_EQ(GetBodyText(*parts.Items(0)), row.Expected);
+        }
+    }
+
+    TEST(GetBodyUtf8, ConvertsFromTheCharsetStraightIntoUtf8)
+    {
+        const std::string privet = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+        const std::string prose = Cp1251ToUtf8(k1251);
+        const t_textcase rows[] = {
+            { "base64 koi8-r",
+                { "Content-Type: text/html; charset=koi8-r", "Content-Transfer-Encoding: base64" },
+                Base64(kKoi8), prose },
+            { "no charset, KOI8-R prose", { "Content-Type: text/html" }, kKoi8, prose },
+            { "no charset, else Windows-1251", { "Content-Type: text/html" }, "\xCF", "\xD0\x9F" },
+            { "us-ascii read as the view reads it", { "Content-Type: text/html; charset=us-ascii" },
+                k1251, prose },
+            { "utf-8 as it is, its byte-order mark dropped",
+                { "Content-Type: text/html; charset=UTF-8" },
+                "\xEF\xBB\xBF\xE4\xB8\xAD \xF0\x9F\x98\x80 \xFF",
+                "\xE4\xB8\xAD \xF0\x9F\x98\x80 \xFF" },
+            { "koi8-u, which the view leaves alone", { "Content-Type: text/html; charset=koi8-u" },
+                "\xA4", "\xD1\x94" }, // є
+            { "iso-8859-1", { "Content-Type: text/html; charset=iso-8859-1" }, "\xF1", "\xC3\xB1" },
+            { "gb2312", { "Content-Type: text/html; charset=gb2312" }, "\xD6\xD0",
+                "\xE4\xB8\xAD" },
+            { "utf-7", { "Content-Type: text/html; charset=utf-7" }, "+BB8EQAQ4BDIENQRC-",
+                privet },
+            { "a bad sequence becomes U+FFFD", { "Content-Type: text/html; charset=gb2312" },
+                "a\xFF" "b", "a\xEF\xBF\xBD" "b" },
+            { "an unknown charset or a label with iconv's suffix: Windows-1251",
+                { "Content-Type: text/html; charset=\"koi8-r//IGNORE\"" }, "\xCF", "\xD0\x9F" },
+        };
+        for (const t_textcase &row : rows) {
+            SCOPED_TRACE(row.Name);
+            std::string block;
+            for (const std::string &l : row.Header)
+                block += l + "\r\n";
+            block += "\r\n" + row.Body;
+            const t_mimeparts parts(block.data(), block.size());
+            EXPECT_EQ(GetBodyUtf8(*parts.Items(0)), row.Expected);
         }
     }
 

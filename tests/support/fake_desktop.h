@@ -25,8 +25,12 @@ public:
     std::vector<std::string> Asked; // every ExtractIcon source, in order
     std::vector<std::string> Opened;
     bool OpenFails = false;
-    bool HasTrash = false; // MoveToTrash moves the file into Trash
-    std::string Trash; // a folder
+    // MoveToTrash moves the file into Trash (a folder) and answers Trashed,
+    // else answers TrashAnswer with TrashReason as the reason.
+    bool HasTrash = false;
+    std::string Trash;
+    t_trashresult TrashAnswer = t_trashresult::NoTrash;
+    std::string TrashReason = "Trashing on system internal mounts is not supported";
     std::vector<std::string> Trashed;
 
     std::optional<std::string> DefaultClientKey(std::string_view kind, bool user) override
@@ -65,17 +69,10 @@ public:
     {
         return Find(Classes, name).value_or("");
     }
+    // Both record what they are asked in Opened.
     bool OpenRequest(std::string_view request) override;
-    bool MoveToTrash(const std::string &path) override
-    {
-        if (!HasTrash)
-            return false;
-        const std::string to = Trash + "/" + path.substr(path.rfind('/') + 1);
-        if (std::rename(path.c_str(), to.c_str()) != 0)
-            return false;
-        Trashed.push_back(path);
-        return true;
-    }
+    bool OpenFile(const std::string &path) override;
+    t_trashresult MoveToTrash(const std::string &path) override;
 
     // The source index an icon stands for, -1 for none.
     static int SourceOf(const std::unique_ptr<t_iconhandle> &icon)

@@ -14,6 +14,7 @@
 #include "visual/gui/hint_window.h"
 
 #include <QFile>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -37,6 +38,7 @@ t_application::t_application(int &argc, char **argv)
 {
     setApplicationName(QStringLiteral("quillet"));
     setDesktopFileName(QStringLiteral("quillet"));
+    LoadQtTranslation(*this, QLocale::system());
     m_services = std::make_unique<t_services>();
     InitPrintSupport();
     LoadDesktopFonts();
@@ -57,6 +59,16 @@ bool t_application::notify(QObject *receiver, QEvent *event)
         HandleEventException();
         return false;
     }
+}
+
+QTranslator *LoadQtTranslation(QCoreApplication &app, const QLocale &locale)
+{
+    auto translator = std::make_unique<QTranslator>(&app);
+    if (!translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return nullptr;
+    app.installTranslator(translator.get());
+    return translator.release();
 }
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLocale>
+#include <QTranslator>
 #include <memory>
 #include <string>
 
@@ -26,6 +28,13 @@ private:
     struct t_services;
     std::unique_ptr<t_services> m_services;
 };
+
+// Installs Qt's own translation (qt_XX.qm of Qt's translations folder, from
+// qt6-translations-l10n) for locale on app, so that the file, print and
+// question dialogs speak the user's language beside our texts. The
+// translator installed (app owns it), or nullptr when Qt has none for the
+// locale (English needs none).
+QTranslator *LoadQtTranslation(QCoreApplication &app, const QLocale &locale);
 
 // The program's window icon: the picture of the installed quillet.svg, drawn.
 [[nodiscard]] QIcon QuilletIcon();

@@ -56,7 +56,7 @@ public:
     [[nodiscard]] bool BrowserKnown() const override { return m_form.BrowserKnown; }
     [[nodiscard]] const std::string &SenderText() const override { return m_form.SenderText; }
     [[nodiscard]] const std::string &SubjectText() const override { return m_form.SubjectText; }
-    [[nodiscard]] std::string StatusPath() const override { return m_form.StatusPath(); }
+    [[nodiscard]] const t_loadedfile &MessageFile() const override { return m_form.MessageFile; }
     void CloseMainWindow() override { m_form.close(); }
 
 private:
@@ -158,6 +158,7 @@ void TForm1::FormDestroy()
 
 void TForm1::LoadMessage()
 {
+    MessageFile = KeepLoadedFile(MessageFileName);
     Message.LoadMessage(*TextEdit1, MessageFileName);
     BrowserKnown = Message.BrowserKnown;
     SenderText = Message.SenderText;
@@ -178,14 +179,14 @@ void TForm1::InstallHints()
     });
     // The status bar: the whole path when the bar cuts it off.
     SetHintProvider(InfoX1, [this](QPoint /*pos*/, QRect & /*area*/) {
+        // A path wider than the screen breaks into lines after its "/".
+        const QScreen *shown = screen();
+        const int width = shown != nullptr ? shown->availableGeometry().width() * 9 / 10 : 0;
         return StatusPathHint(QStringToCp1251(InfoX1->SimpleText()), InfoX1->SimpleTextWidth(),
-            InfoX1->TextRect().width());
+            InfoX1->TextRect().width(), width, [this](std::string_view text) {
+                return InfoX1->fontMetrics().horizontalAdvance(Cp1251ToQString(text));
+            });
     });
-}
-
-std::string TForm1::StatusPath() const
-{
-    return QFile::encodeName(InfoX1->SimpleText()).toStdString();
 }
 
 // Commands -----------------------------------------------------------------------

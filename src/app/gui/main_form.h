@@ -8,6 +8,7 @@
 // whole path when it does not fit. The commands' logic is t_messagecommands';
 // the window hosts it.
 
+#include "app/loaded_file.h"
 #include "app/message_view.h"
 
 #include <QMainWindow>
@@ -69,8 +70,10 @@ public:
     // Opens a dropped file in a new viewer process of its own.
     std::function<void(const QString &)> OpenInNewProcess;
 
-    // The message file's path as the status bar holds it (UTF-8 bytes).
-    [[nodiscard]] std::string StatusPath() const;
+    // The message file as loaded: its path's own bytes (the status bar shows
+    // their display form), device and inode.
+    t_loadedfile MessageFile;
+    [[nodiscard]] const std::string &StatusPath() const { return MessageFile.Path; }
 
 protected:
     bool event(QEvent *event) override;

@@ -6,13 +6,13 @@
 
 #include "app/error_box.h"
 #include "platform/cp1251.h"
+#include "platform/desktop_values.h"
 #include "platform/icon_handle.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/theme_icons.h"
 #include "text/text_helpers.h"
 
 #include <QDir>
-#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QMimeDatabase>
@@ -157,9 +157,22 @@ std::unique_ptr<t_iconhandle> t_freedesktop::ExtractIcon(std::string_view source
     return ThemeIcon(source, 16);
 }
 
-bool t_freedesktop::MoveToTrash(const std::string &path)
+t_trashresult t_freedesktop::MoveToTrash(const std::string &path)
 {
-    return QFile::moveToTrash(QString::fromStdString(path));
+    // GIO's trash makes the home trash when it is missing, takes the volume's
+    // own trash folder for other volumes, and gives up on the first error
+    // other than a taken name; the file stays where it was unless it moved.
+    t_gptr<GFile> file(g_file_new_for_path(path.c_str()));
+    GError *error = nullptr;
+    if (g_file_trash(file.get(), nullptr, &error))
+        return t_trashresult::Trashed;
+    const bool noTrash =
+        error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED);
+    SetLastOSErrorText(
+        Utf8ToCp1251(error != nullptr ? error->message : "The trash refused the file"));
+    if (error != nullptr)
+        g_error_free(error);
+    return noTrash ? t_trashresult::NoTrash : t_trashresult::Refused;
 }
 
 std::string t_freedesktop::TypeDescription(std::string_view name)
@@ -175,26 +188,71 @@ std::string RequestToUri(std::string_view request)
         [](unsigned char b) { return b <= 32 || b >= 127 || b == '<' || b == '>' || b == '"'; });
 }
 
+namespace {
+
+    // Hands uri to the program set for it; on failure the reason is set, and
+    // where GIO knows no program at all, missing says what kind is missing.
+    bool LaunchDefault(const std::string &uri, const std::function<std::string()> &missing)
+    {
+        GError *error = nullptr;
+        if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error))
+            return true;
+        if (error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED))
+            SetLastOSErrorText(missing());
+        else
+            SetLastOSErrorText(Utf8ToCp1251(
+                error != nullptr ? error->message : "The request could not be opened"));
+        if (error != nullptr)
+            g_error_free(error);
+        return false;
+    }
+
+    // The scheme of a URI, lower-cased ("https"); empty when it names none.
+    std::string UriScheme(std::string_view uri)
+    {
+        const std::size_t colon = uri.find(':');
+        if (colon == std::string_view::npos || colon == 0)
+            return {};
+        std::string scheme = AsciiLower(uri.substr(0, colon));
+        for (char c : scheme)
+            if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-'
+                    || c == '.'))
+                return {};
+        return scheme;
+    }
+
+} // namespace
+
+std::string NoProgramForLinksText(std::string_view scheme)
+{
+    // "Не задана программа для ссылок "
+    return RussianUI ? "\xCD\xE5 \xE7\xE0\xE4\xE0\xED\xE0 \xEF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0 "
+                       "\xE4\xEB\xFF \xF1\xF1\xFB\xEB\xEE\xEA "
+            + std::string(scheme)
+                     : "No application is set to open " + std::string(scheme) + " links";
+}
+
 bool t_freedesktop::OpenRequest(std::string_view request)
 {
-    GError *error = nullptr;
     const std::string uri = RequestToUri(request);
-    // A path (the temporary HTML copy) opens as a file URI.
-    t_gptr<GFile> file;
-    std::string target = uri;
-    if (!request.empty() && request[0] == '/') {
-        file.reset(g_file_new_for_path(Cp1251ToUtf8(request).c_str()));
-        char *fileUri = g_file_get_uri(file.get());
-        target = fileUri;
-        g_free(fileUri);
-    }
-    if (g_app_info_launch_default_for_uri(target.c_str(), nullptr, &error))
-        return true;
-    SetLastOSErrorText(
-        Utf8ToCp1251(error != nullptr ? error->message : "The request could not be opened"));
-    if (error != nullptr)
-        g_error_free(error);
-    return false;
+    return LaunchDefault(uri, [&uri] { return NoProgramForLinksText(UriScheme(uri)); });
+}
+
+bool t_freedesktop::OpenFile(const std::string &path)
+{
+    // The path's own bytes make the URI: names that are not UTF-8 (or hold
+    // letters Windows-1251 lacks) still name the file.
+    t_gptr<GFile> file(g_file_new_for_path(path.c_str()));
+    char *fileUri = g_file_get_uri(file.get());
+    const std::string uri = fileUri;
+    g_free(fileUri);
+    return LaunchDefault(uri, [] {
+        // "Не задана программа для файлов этого типа"
+        return std::string(RussianUI
+                ? "\xCD\xE5 \xE7\xE0\xE4\xE0\xED\xE0 \xEF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0 "
+                  "\xE4\xEB\xFF \xF4\xE0\xE9\xEB\xEE\xE2 \xFD\xF2\xEE\xE3\xEE \xF2\xE8\xEF\xE0"
+                : "No application is set to open files of this type");
+    });
 }
 
 } // namespace quillet

@@ -31,10 +31,14 @@ public:
     std::optional<std::string> ClassDefaultIcon(std::string_view className) override;
     std::unique_ptr<t_iconhandle> ExtractIcon(std::string_view source, int index) override;
     std::string TypeDescription(std::string_view name) override;
+    // Where GIO knows no program for the request's scheme, the reason says
+    // so (NoProgramForLinksText).
     bool OpenRequest(std::string_view request) override;
-    // The freedesktop trash (QFile::moveToTrash): the home trash for files on
-    // the home volume, the volume's own trash folder for others.
-    bool MoveToTrash(const std::string &path) override;
+    bool OpenFile(const std::string &path) override;
+    // The freedesktop trash through GIO: the home trash for files on the home
+    // volume (made when missing), the volume's own trash folder for others;
+    // NoTrash where GIO finds no trash for the volume ("not supported").
+    t_trashresult MoveToTrash(const std::string &path) override;
 
 private:
     // Whether the icons are left out; the first call settles it.
@@ -47,6 +51,10 @@ private:
     bool m_themeReady = false;
     std::function<void()> m_startGui;
 };
+
+// The reason shown when no program is set for links of a scheme ("https"):
+// "No application is set to open https links", in Russian under RussianUI.
+[[nodiscard]] std::string NoProgramForLinksText(std::string_view scheme);
 
 // The web address or "mailto:" request as a URI the desktop accepts: UTF-8,
 // with blanks, angle brackets and non-ASCII bytes percent-encoded.

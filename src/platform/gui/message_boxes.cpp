@@ -1,10 +1,12 @@
 #include "platform/gui/message_boxes.h"
 
 #include "platform/cp1251.h"
+#include "platform/desktop_values.h"
 #include "platform/qt/qt_text.h"
 #include "platform/silent_abort.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -30,6 +32,19 @@ namespace {
 void t_messageboxsink::ShowError(std::string_view caption, std::string_view message)
 {
     ShowBox(Cp1251ToQString(caption), Cp1251ToQString(message));
+}
+
+bool t_messageboxsink::Ask(std::string_view caption, std::string_view question)
+{
+    QMessageBox box(QMessageBox::Question, Cp1251ToQString(caption), Cp1251ToQString(question),
+        QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    box.button(QMessageBox::Yes)->setText(RussianUI ? QString::fromUtf8("Да") : QStringLiteral("Yes"));
+    box.button(QMessageBox::No)->setText(RussianUI ? QString::fromUtf8("Нет") : QStringLiteral("No"));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void SetApplicationTitleText(const std::string &title)

@@ -14,10 +14,12 @@
 namespace quillet {
 
 // ShowError as a message box: the critical icon, no parent, application-modal
-// and on top.
+// and on top; Ask as a question box of the same kind with the buttons "Да" and
+// "Нет" (RussianUI) or "Yes" and "No", "No" the default and the Escape answer.
 class t_messageboxsink final : public t_errorsink {
 public:
     void ShowError(std::string_view caption, std::string_view message) override;
+    bool Ask(std::string_view caption, std::string_view question) override;
 };
 
 // The application title ("Quillet 0.1"), set once by the entry; until then

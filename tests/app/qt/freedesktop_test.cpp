@@ -1,6 +1,7 @@
 #include "app/file_types.h"
 #include "app/qt/desktop_freedesktop.h"
 #include "platform/cp1251.h"
+#include "platform/desktop_values.h"
 #include "platform/icon_handle.h"
 #include "platform/qt/theme_icons.h"
 
@@ -46,6 +47,15 @@ TEST(Freedesktop, RequestsBecomeUris)
     EXPECT_EQ(RequestToUri("mailto:Sales Desk <desk_box>?subject=a%26b"),
         "mailto:Sales%20Desk%20%3Cdesk_box%3E?subject=a%26b");
     EXPECT_EQ(RequestToUri("http://x.ru/\xcf"), "http://x.ru/%D0%9F"); // Windows-1251 П as UTF-8
+}
+
+TEST(Freedesktop, AMissingProgramIsNamedByItsKind)
+{
+    EXPECT_EQ(NoProgramForLinksText("https"), "No application is set to open https links");
+    RussianUI = true;
+    EXPECT_EQ(Cp1251ToUtf8(NoProgramForLinksText("mailto")),
+        "Не задана программа для ссылок mailto");
+    RussianUI = false;
 }
 
 TEST(Freedesktop, TypeDescriptionsFollowTheUsersLanguage)

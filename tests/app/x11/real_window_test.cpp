@@ -1,7 +1,8 @@
 // The real program on a real X server (the test runs under xvfb-run): quillet
 // opens its window on a fixture, the screen is grabbed and looked at, the
-// pointer rests on the view and the hint windows are looked at, and the window
-// is closed as a window manager closes it (WM_DELETE_WINDOW).
+// pointer rests on the view and the hint windows are looked at, the window is
+// closed as a window manager closes it (WM_DELETE_WINDOW), and "Удалить" is
+// chosen from the popup in a new user's home.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,13 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -112,6 +119,50 @@ public:
         xcb_flush(m_c);
     }
 
+    // A press and release of button at p (window pixels) of w, as the X
+    // server sends them.
+    void Click(xcb_window_t w, QPoint p, int button)
+    {
+        for (const uint8_t type : { uint8_t(XCB_BUTTON_PRESS), uint8_t(XCB_BUTTON_RELEASE) }) {
+            xcb_button_press_event_t e {};
+            e.response_type = type;
+            e.detail = static_cast<xcb_button_t>(button);
+            e.root = Root();
+            e.event = w;
+            e.event_x = static_cast<int16_t>(p.x());
+            e.event_y = static_cast<int16_t>(p.y());
+            e.root_x = e.event_x;
+            e.root_y = e.event_y;
+            e.state = type == XCB_BUTTON_RELEASE ? uint16_t(XCB_BUTTON_MASK_1 << (button - 1)) : 0;
+            e.same_screen = 1;
+            xcb_send_event(m_c, 0, w,
+                type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS
+                                         : XCB_EVENT_MASK_BUTTON_RELEASE,
+                reinterpret_cast<const char *>(&e));
+            xcb_flush(m_c);
+            QThread::msleep(50);
+        }
+    }
+
+    // A press and release of the key of keysym, sent to w.
+    void Key(xcb_window_t w, uint32_t keysym)
+    {
+        const xcb_keycode_t code = KeyCode(keysym);
+        for (const uint8_t type : { uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE) }) {
+            xcb_key_press_event_t e {};
+            e.response_type = type;
+            e.detail = code;
+            e.root = Root();
+            e.event = w;
+            e.same_screen = 1;
+            xcb_send_event(m_c, 0, w,
+                type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                reinterpret_cast<const char *>(&e));
+            xcb_flush(m_c);
+            QThread::msleep(50);
+        }
+    }
+
     // What a window manager sends when the user closes the window.
     void Close(xcb_window_t w)
     {
@@ -127,6 +178,26 @@ public:
     }
 
 private:
+    xcb_window_t Root() { return xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root; }
+
+    xcb_keycode_t KeyCode(uint32_t keysym)
+    {
+        const xcb_setup_t *setup = xcb_get_setup(m_c);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t *r = xcb_get_keyboard_mapping_reply(m_c,
+            xcb_get_keyboard_mapping(m_c, setup->min_keycode, static_cast<uint8_t>(count)),
+            nullptr);
+        xcb_keycode_t code = 0;
+        if (r) {
+            const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(r);
+            for (int i = 0; i < count * r->keysyms_per_keycode && code == 0; ++i)
+                if (syms[i] == keysym)
+                    code = static_cast<xcb_keycode_t>(setup->min_keycode + i / r->keysyms_per_keycode);
+            std::free(r);
+        }
+        return code;
+    }
+
     xcb_connection_t *m_c;
 };
 
@@ -351,6 +422,134 @@ TEST_F(RealWindowHints, RestingOnALinkAndOnTheAttachmentLineShowsTheirHints)
     // The attachment's hint has four lines: name, type, size and action.
     EXPECT_GT(lineHint->height(), 2 * linkHint->height());
     ExpectHintWithText(*lineHint, "real_attachment_hint.png");
+}
+
+// The viewer started on path (its own bytes, which need not be UTF-8) in the
+// working folder cwd with the environment env.
+class t_rawviewer {
+public:
+    t_rawviewer(const std::string &path, const std::string &cwd, std::vector<std::string> env)
+        : m_env(std::move(env))
+    {
+        const std::string program = QUILLET_BINARY_DIR "/quillet";
+        std::vector<char *> argv { const_cast<char *>(program.c_str()),
+            const_cast<char *>(path.c_str()), nullptr };
+        std::vector<char *> envp;
+        for (std::string &v : m_env)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~t_rawviewer()
+    {
+        if (Running()) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    [[nodiscard]] bool Started() const { return m_pid > 0; }
+    [[nodiscard]] bool Running()
+    {
+        if (m_pid <= 0 || m_done)
+            return false;
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_done = true;
+            m_status = status;
+        }
+        return !m_done;
+    }
+    // Waits up to ms for the end; the exit status, or -1.
+    int WaitForExit(int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (Running() && clock.elapsed() < ms)
+            QThread::msleep(50);
+        return m_done && WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1;
+    }
+
+private:
+    std::vector<std::string> m_env;
+    pid_t m_pid = -1;
+    bool m_done = false;
+    int m_status = 0;
+};
+
+TEST(RealWindowDelete, TheMessageGoesToANewUsersTrashAndNowhereElse)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
+    t_x11 x;
+    ASSERT_TRUE(x.Ok());
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "x11-delete.XXXXXX").string();
+    const std::string root = ::mkdtemp(pattern.data());
+    for (const char *dir : { "home", "cwd", "mail", "empty", "run" })
+        fs::create_directory(root + "/" + dir);
+    fs::permissions(root + "/run", fs::perms::owner_all);
+    // A fresh home: no ~/.local/share, no default programs (so the popup
+    // starts with "Ответить", "Удалить").
+    std::vector<std::string> env;
+    for (char **e = environ; *e != nullptr; ++e) {
+        const std::string v = *e;
+        if (v.rfind("HOME=", 0) != 0 && v.rfind("XDG_", 0) != 0)
+            env.push_back(v);
+    }
+    env.push_back("HOME=" + root + "/home");
+    env.push_back("XDG_RUNTIME_DIR=" + root + "/run");
+    env.push_back("XDG_DATA_DIRS=" + root + "/empty");
+    env.push_back("XDG_CONFIG_DIRS=" + root + "/empty");
+    for (const std::string name : { "plain.eml", "m\xFF\xFE.eml" }) {
+        SCOPED_TRACE(name);
+        const std::string path = root + "/mail/" + name;
+        fs::copy_file(QUILLET_TEST_DATA "/commands/commands.eml", path);
+        t_rawviewer viewer(path, root + "/cwd", env);
+        ASSERT_TRUE(viewer.Started());
+        std::optional<std::pair<xcb_window_t, QRect>> window;
+        QElapsedTimer clock;
+        clock.start();
+        const auto subjectColour = [](QRgb p) {
+            return (p & 0xFFFFFF) == (qRgb(171, 24, 28) & 0xFFFFFF);
+        };
+        while (clock.elapsed() < 30000 && viewer.Running()) {
+            window = x.FindWindow(QUILLET_VERSION_TITLE);
+            if (window
+                && CountPixels(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+                       window->second, subjectColour)
+                    > 20)
+                break;
+            window.reset();
+            QThread::msleep(100);
+        }
+        ASSERT_TRUE(window.has_value()) << "no window";
+        x.Focus(window->first);
+        // A click on the view first, then the popup at the same place: the
+        // first two items are "Ответить" and "Удалить".
+        const QPoint inView(window->second.width() / 2, window->second.height() / 2);
+        x.Click(window->first, inView, 1);
+        x.Click(window->first, inView, 3);
+        QThread::msleep(300);
+        if (const char *dir = std::getenv("QUILLET_GRAB_DIR"))
+            QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(dir)
+                + (name == "plain.eml" ? QStringLiteral("/real_popup.png")
+                                       : QStringLiteral("/real_popup_raw.png")));
+        x.Key(window->first, 0xff54); // Down
+        x.Key(window->first, 0xff54);
+        x.Key(window->first, 0xff0d); // Return
+        EXPECT_EQ(viewer.WaitForExit(20000), 0) << "the window stays";
+        EXPECT_FALSE(fs::exists(path));
+        const std::string trashed = root + "/home/.local/share/Trash/files/" + name;
+        EXPECT_TRUE(fs::exists(trashed)) << "not in the trash";
+        EXPECT_TRUE(fs::exists(root + "/home/.local/share/Trash/info/" + name + ".trashinfo"));
+    }
+    EXPECT_TRUE(fs::is_empty(root + "/cwd")) << "the working folder was written";
+    EXPECT_TRUE(fs::is_empty(root + "/mail"));
+    fs::remove_all(root);
 }
 
 } // namespace

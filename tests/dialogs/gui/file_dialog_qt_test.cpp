@@ -45,11 +45,12 @@ public:
     bool BrowserKnown() const override { return m_message.BrowserKnown; }
     const std::string &SenderText() const override { return m_message.SenderText; }
     const std::string &SubjectText() const override { return m_message.SubjectText; }
-    std::string StatusPath() const override { return {}; }
+    const t_loadedfile &MessageFile() const override { return m_file; }
     void CloseMainWindow() override { }
 
 private:
     const t_messageview &m_message;
+    t_loadedfile m_file;
 };
 
 // The real dialogs over the freedesktop answers, in a folder of the test's own.
