@@ -100,13 +100,18 @@ public:
     t_commandrecord &operator=(const t_commandrecord &) = delete;
 
     // "open REQUEST" for each desktop request (the HTML copy by its file
-    // name), then "save NAME" for each save dialog, NAME the proposed name.
+    // name, its random part as "*"), then "save NAME" for each save dialog,
+    // NAME the proposed name.
     [[nodiscard]] std::vector<std::string> Calls() const
     {
         std::vector<std::string> calls;
-        for (const std::string &request : Desktop.Opened)
-            calls.push_back("open "
-                + (request.rfind('/', 0) == 0 ? request.substr(request.rfind('/') + 1) : request));
+        for (const std::string &request : Desktop.Opened) {
+            std::string name =
+                request.rfind('/', 0) == 0 ? request.substr(request.rfind('/') + 1) : request;
+            if (name.rfind("html_message-", 0) == 0 && name.size() == 24)
+                name.replace(13, 6, "*");
+            calls.push_back("open " + name);
+        }
         if (Dialog.Runs > 0)
             calls.push_back("save " + Dialog.Request.File);
         return calls;
@@ -318,7 +323,7 @@ TEST(MainForm, ThePopupsOpenItemOpensTheHtmlCopy)
     const t_commandrecord record;
     form->BrowserKnown = true;
     form->TextEdit1->PreparePopupMenu().actions()[0]->trigger();
-    EXPECT_EQ(record.Calls(), (std::vector<std::string> { "open html_message.html" }));
+    EXPECT_EQ(record.Calls(), (std::vector<std::string> { "open html_message-*.html" }));
 }
 
 TEST(MainForm, ReplyNeedsASenderAndDeleteAFile)
@@ -351,7 +356,7 @@ TEST(MainForm, ADoubleClickActsOnTheClickedItem)
         { "attachment line", "gui/window.eml", ikAttachment, "save note.txt" },
         { "web address", "gui/window.eml", ikUrl, "open http://www.example.com" },
         { "mail address", "gui/window.eml", ikMail, "open mailto:info@example.com?subject=Re:%20" },
-        { "plain text", "cat/alternative.eml", ikPlain, "open html_message.html" },
+        { "plain text", "cat/alternative.eml", ikPlain, "open html_message-*.html" },
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
