@@ -509,16 +509,30 @@ TEST(QuilletCat, ControlCharactersShowAsPlaceholdersOnlyOnATerminal)
     EXPECT_NE(raw.find("\x1b]52;c;"), std::string::npos) << "the fixture lost its escapes";
 }
 
-// Error texts on a terminal are shown the same way; the view's own error line
-// in the file beside them keeps its bytes.
+// Error texts on a terminal are shown the same way, also those of painting;
+// the view's own error line in the file beside them keeps its bytes.
 TEST(QuilletCat, ErrorTextsShowControlCharactersOnATerminal)
 {
     const std::string name = "\x1b]0;title\x07.eml";
-    const t_terminalrun run = RunCatOnTerminal(STDERR_FILENO, { name });
-    EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Terminal,
-        "quillet-cat: Cannot open file ^[]0;title^G.eml: No such file or directory\n");
-    EXPECT_EQ(run.File, "<error> Cannot open file " + name + ": No such file or directory\n");
+    const std::string png = (fs::temp_directory_path() / "quillet-cat-tty.png").string();
+    const struct {
+        const char *name;
+        std::vector<std::string> args;
+        std::string file;
+    } rows[] = {
+        { "the text", { name },
+            "<error> Cannot open file " + name + ": No such file or directory\n" },
+        { "the picture", { "--png", png, name }, "" },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const t_terminalrun run = RunCatOnTerminal(STDERR_FILENO, row.args);
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.Terminal,
+            "quillet-cat: Cannot open file ^[]0;title^G.eml: No such file or directory\n");
+        EXPECT_EQ(run.File, row.file);
+    }
+    fs::remove(png);
 }
 
 // The C1 range reaches the terminal only through the names a user gives: a

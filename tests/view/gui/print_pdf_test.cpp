@@ -26,7 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -303,12 +303,23 @@ namespace {
         std::string xml;
         if (!RunTool("pdftotext", { "-bbox", pdf, "-" }, &xml))
             return {};
+        // Each line reads <word xMin="..." yMin="..." xMax="..." yMax="...">text</word>.
         std::vector<t_word> words;
-        const std::regex word(
-            R"re(<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)"[^>]*>([^<]*)</word>)re");
-        for (std::sregex_iterator at(xml.begin(), xml.end(), word), end; at != end; ++at)
-            words.push_back(
-                { (*at)[3].str(), std::stod((*at)[1].str()), std::stod((*at)[2].str()) });
+        auto number = [&xml](std::size_t from, const char *name) {
+            const std::size_t at = xml.find(name, from);
+            return at == std::string::npos
+                ? 0.0
+                : std::strtod(xml.c_str() + at + std::strlen(name), nullptr);
+        };
+        for (std::size_t at = xml.find("<word "); at != std::string::npos;
+             at = xml.find("<word ", at + 1)) {
+            const std::size_t open = xml.find('>', at);
+            const std::size_t close = xml.find("</word>", open);
+            if (open == std::string::npos || close == std::string::npos)
+                break;
+            words.push_back({ xml.substr(open + 1, close - open - 1), number(at, "xMin=\""),
+                number(at, "xMax=\"") });
+        }
         return words;
     }
 
