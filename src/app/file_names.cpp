@@ -37,6 +37,10 @@ std::string PlainFileName(std::string_view cp1251Name)
         Cp1251ToUtf8(ReplaceCharSet(SafeFileName(cp1251Name), t_byteset::Range(0, 31), '_'));
     if (name.empty() || name == "." || name == "..")
         name = "attachment";
+    // A leading '.' would hide the file, a leading '-' would read as an
+    // option to the commands the user runs on it.
+    if (name[0] == '.' || name[0] == '-')
+        name[0] = '_';
     constexpr std::size_t kMaxName = 200; // room for "[n]" within NAME_MAX
     if (name.size() > kMaxName) {
         std::string ext = FileExtension(name);

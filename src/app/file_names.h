@@ -25,8 +25,9 @@ namespace quillet {
 
 // A plain file name (UTF-8) for a Windows-1251 name: SafeFileName with
 // control bytes as '_' too, never empty, "." or ".." ("attachment" instead),
-// and cut to 200 bytes (room for "[n]" within the file system's limit),
-// keeping an extension of up to 32 bytes and whole UTF-8 sequences.
+// a leading '.' or '-' as '_' (never hidden, never read as an option), and
+// cut to 200 bytes (room for "[n]" within the file system's limit), keeping
+// an extension of up to 32 bytes and whole UTF-8 sequences.
 [[nodiscard]] std::string PlainFileName(std::string_view cp1251Name);
 
 // True when a file (not a folder, not starting with '.') matches the path,

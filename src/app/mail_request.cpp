@@ -59,13 +59,31 @@ namespace {
         });
     }
 
+    // Each run of CR and LF becomes one blank: a mail program may take an
+    // encoded line break for the end of a header field.
+    std::string OneLine(std::string_view text)
+    {
+        std::string out;
+        out.reserve(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '\r' && text[i] != '\n') {
+                out.push_back(text[i]);
+                continue;
+            }
+            out.push_back(' ');
+            while (i + 1 < text.size() && (text[i + 1] == '\r' || text[i + 1] == '\n'))
+                ++i;
+        }
+        return out;
+    }
+
 } // namespace
 
 std::string MailtoUri(std::string_view address, std::string_view subject)
 {
     const t_mailaddress split = SplitMailAddress(address);
-    return "mailto:" + EncodeForUri(Cp1251ToUtf8(split.Address), "!$'()*+;:@")
-        + "?subject=" + EncodeForUri(Cp1251ToUtf8(subject), "!$'()*+,;:@");
+    return "mailto:" + EncodeForUri(Cp1251ToUtf8(OneLine(split.Address)), "!$'()*+;:@")
+        + "?subject=" + EncodeForUri(Cp1251ToUtf8(OneLine(subject)), "!$'()*+,;:@");
 }
 
 } // namespace quillet

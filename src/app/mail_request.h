@@ -28,7 +28,8 @@ struct t_mailaddress {
 // UTF-8, every byte outside RFC 3986's unreserved characters and RFC 6068's
 // "some-delims" percent-encoded, so neither can add a header field or a
 // second recipient ("?", "&", "=", "#", "%" and, in the address, "," are
-// encoded; a blank is "%20"). A display name has no place in the URI and is
+// encoded; a blank is "%20"). Each run of CR and LF becomes one blank first,
+// so no encoded line break reaches the mail program. A display name has no place in the URI and is
 // dropped.
 [[nodiscard]] std::string MailtoUri(std::string_view address, std::string_view subject);
 

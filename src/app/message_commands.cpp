@@ -61,8 +61,11 @@ std::string FilterForExtension(std::string_view extension)
 
 void SetupSaveDialog(TSaveInfoDialog &dialog, std::string_view name)
 {
-    dialog.DefaultExt = FileExtension(name);
-    dialog.SetFileName(PlainFileName(name));
+    const std::string proposed = PlainFileName(name);
+    // A name that is all extension (".bash_profile") is proposed without its
+    // leading dot, and then gets no extension added to it either.
+    dialog.DefaultExt = FileExtension(proposed).empty() ? std::string() : FileExtension(name);
+    dialog.SetFileName(proposed);
     dialog.Options = { TOpenOption::ofOverwritePrompt, TOpenOption::ofPathMustExist };
     dialog.Filter = FilterForExtension(dialog.DefaultExt);
     dialog.SetFilterIndex(1);

@@ -5,6 +5,7 @@
 #include "platform/message_error.h"
 
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -12,10 +13,13 @@ namespace quillet {
 
 namespace {
 
-    // The message is Windows-1251 text; file names are UTF-8.
-    [[noreturn]] void CannotOpen(const std::string &path)
+    // The message is Windows-1251 text; file names are UTF-8, and so is
+    // strerror's text in the C library's locale. EINVAL is what the reading
+    // gives for anything but a regular file.
+    [[noreturn]] void CannotOpen(const std::string &path, int error)
     {
-        RaiseMessageError("Cannot open file " + Utf8ToCp1251(path));
+        const std::string reason = error == EINVAL ? "Not a regular file" : std::strerror(error);
+        RaiseMessageError("Cannot open file " + Utf8ToCp1251(path) + ": " + Utf8ToCp1251(reason));
     }
 
     [[noreturn]] void TooLarge(const std::string &path)
@@ -56,7 +60,7 @@ namespace {
             if (error == EFBIG)
                 TooLarge(name);
             if (error != 0)
-                CannotOpen(name);
+                CannotOpen(name, error);
             return CanonicalLineEnds(std::move(block));
         } catch (const std::bad_alloc &) {
             TooLarge(name);
@@ -69,8 +73,10 @@ namespace {
 
 std::string ReadMessageFile(const std::string &path)
 {
+    // Only a regular file is a message file: a pipe or a device of that name
+    // is turned down at once, never waited on or read without end.
     return ReadMessage(
-        path, [&](std::string &block) { return ReadWholeFile(path, block, kMaxMessageBytes); });
+        path, [&](std::string &block) { return ReadRegularFile(path, kMaxMessageBytes, block); });
 }
 
 std::string ReadMessageInput(int fd, const std::string &name)

@@ -9,13 +9,15 @@
 
 namespace quillet {
 
-// The whole file at path as one block. The file is read, never mapped, so a
-// program that rewrites it meanwhile cannot change what is shown. A file that
-// holds no CR LF at all has every LF turned into CR LF (files stored on Linux
-// often use LF alone); a file with any CR LF is taken byte for byte.
-// Raises t_messageerror "Cannot open file " + path when the file cannot be
-// opened or read, and "File too large to load: " + path when it holds more
-// than kMaxMessageBytes or more than memory can hold.
+// The whole regular file at path as one block. The file is read, never
+// mapped, so a program that rewrites it meanwhile cannot change what is
+// shown. A file that holds no CR LF at all has every LF turned into CR LF
+// (files stored on Linux often use LF alone); a file with any CR LF is taken
+// byte for byte. Raises t_messageerror "Cannot open file " + path + ": " +
+// the system's reason when the file cannot be opened or read ("Not a regular
+// file" for a pipe or a device, which is neither waited on nor read), and
+// "File too large to load: " + path when it holds more than kMaxMessageBytes
+// or more than memory can hold.
 [[nodiscard]] std::string ReadMessageFile(const std::string &path);
 
 // The same for what an open descriptor (standard input: a pipe, a terminal or

@@ -1,5 +1,6 @@
 #include "app/startup_values.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <string_view>
 
@@ -26,6 +27,10 @@ void InitStartupValues()
     RussianUI = DetectRussianUI([](const char *name) -> const char * { return std::getenv(name); });
     MessageFont.Color = clWindowText;
     StatusFont.Color = clInfoText;
+    // A write past the file-size limit (ulimit -f) then fails with EFBIG, and
+    // the save that made it reports it and removes its partial file, instead
+    // of the whole program being killed in the middle of it.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 } // namespace quillet

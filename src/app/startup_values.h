@@ -17,7 +17,9 @@ extern std::string MessageFileName;
 // own environment.
 [[nodiscard]] bool DetectRussianUI(const char *(*getenv)(const char *));
 
-// Fills the process-wide values; called once at the start of every program.
+// Fills the process-wide values and ignores SIGXFSZ (a write past the
+// file-size limit fails with EFBIG instead); called once at the start of
+// every program.
 void InitStartupValues();
 
 } // namespace quillet

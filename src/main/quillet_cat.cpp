@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/message_error.h"
 #include "platform/version_text.h"
+#include "text/terminal_text.h"
 #include "text/text_helpers.h"
 #include "view/text_control.h"
 
@@ -155,9 +156,42 @@ int UsageError(const std::string &message)
     return 2;
 }
 
-void Write(std::FILE *to, const std::string &text)
+// Whether the stream goes to a terminal, where a message's control
+// characters would drive it; asked once.
+bool IsTerminal(std::FILE *to)
 {
-    std::fwrite(text.data(), 1, text.size(), to);
+    static const bool out = ::isatty(STDOUT_FILENO) == 1;
+    static const bool err = ::isatty(STDERR_FILENO) == 1;
+    return to == stdout ? out : to == stderr && err;
+}
+
+// The first error of writing standard output (a full disk, the file-size
+// limit), 0 while there is none.
+int g_outputError = 0;
+
+// Writes text as it is into a file or a pipe; to a terminal with its control
+// characters shown as placeholders.
+void Write(std::FILE *to, std::string_view text)
+{
+    const std::string safe = IsTerminal(to) ? TerminalSafeText(text) : std::string();
+    const std::string_view bytes = IsTerminal(to) ? std::string_view(safe) : text;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), to) != bytes.size() && to == stdout
+        && g_outputError == 0)
+        g_outputError = errno;
+}
+
+// status, or 1 after an error message when standard output could not be
+// written whole.
+int OutputStatus(int status)
+{
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout) != 0) && g_outputError == 0)
+        g_outputError = errno != 0 ? errno : EIO;
+    if (g_outputError == 0)
+        return status;
+    Write(stderr,
+        std::string("quillet-cat: cannot write standard output: ") + std::strerror(g_outputError)
+            + "\n");
+    return 1;
 }
 
 // Writes the selected text for a terminal: CR LF as LF, UTF-8, one final
@@ -222,7 +256,7 @@ private:
                 *out++ = '\r';
             at = cr + 1;
         }
-        std::fwrite(begin, 1, std::size_t(out - begin), m_to);
+        ::Write(m_to, std::string_view(begin, std::size_t(out - begin)));
     }
 
     std::FILE *m_to;
@@ -296,18 +330,21 @@ int SaveOneAttachment(const t_filedescriptor &folder, const std::string &dir, st
 {
     t_filedescriptor file = CreateUniqueFile(folder, name);
     if (!file.Valid()) {
-        std::fprintf(stderr, "quillet-cat: cannot create %s/%s: %s\n", dir.c_str(), name.c_str(),
-            std::strerror(errno));
+        Write(stderr,
+            "quillet-cat: cannot create " + dir + "/" + name + ": " + std::strerror(errno) + "\n");
         return 1;
     }
+    // A full disk or the file-size limit (EFBIG: SIGXFSZ is ignored) fails
+    // the write; the partial file goes.
     const bool ok = WriteAll(file, body) && file.Close() == 0;
     if (!ok) {
-        std::fprintf(stderr, "quillet-cat: cannot write %s/%s: %s\n", dir.c_str(), name.c_str(),
-            std::strerror(errno));
+        const int error = errno;
         RemoveFileAt(folder, name);
+        Write(stderr,
+            "quillet-cat: cannot write " + dir + "/" + name + ": " + std::strerror(error) + "\n");
         return 1;
     }
-    std::printf("%s/%s\n", dir.c_str(), name.c_str());
+    Write(stdout, dir + "/" + name + "\n");
     return 0;
 }
 
@@ -317,8 +354,8 @@ int SaveAttachments(const t_messageview &message, const std::string &dir)
         return 1;
     const t_filedescriptor folder = OpenFolder(dir);
     if (!folder.Valid()) {
-        std::fprintf(
-            stderr, "quillet-cat: cannot open folder %s: %s\n", dir.c_str(), std::strerror(errno));
+        Write(
+            stderr, "quillet-cat: cannot open folder " + dir + ": " + std::strerror(errno) + "\n");
         return 1;
     }
     int status = 0;
@@ -438,15 +475,16 @@ int Run(const t_options &options)
     else
         message.LoadMessage(view, options.File);
     if (options.Action == t_action::Parts)
-        return std::max(PrintParts(message), ReportError(message));
+        return OutputStatus(std::max(PrintParts(message), ReportError(message)));
     if (options.Action == t_action::Save)
-        return std::max(SaveAttachments(message, options.SaveDir), ReportError(message));
+        return OutputStatus(
+            std::max(SaveAttachments(message, options.SaveDir), ReportError(message)));
     view.SelectAll();
     WriteTerminalText(stdout, view);
     // The process ends here: the view's items (one or more per line of the
     // message) are not freed one by one first. exit still flushes and closes
     // the streams.
-    std::exit(ReportError(message));
+    std::exit(OutputStatus(ReportError(message)));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 
 // The system clipboard as the view uses it: plain text only. The platform's
-// clipboard carries Unicode, so Windows-1251 text is converted on the way.
+// clipboard carries Unicode, so Windows-1251 text is converted on the way;
+// its line ends are LF alone, as Linux programs expect.
 
 #include <string>
 #include <string_view>
@@ -14,7 +15,8 @@ public:
     // Replaces the clipboard's content by the text (UTF-16).
     virtual void SetUnicodeText(std::u16string_view text) = 0;
 
-    // Puts Windows-1251 text on the clipboard, converted to Unicode.
+    // Puts Windows-1251 text on the clipboard, converted to Unicode, every
+    // CR LF as LF (a CR alone stays).
     void SetText(std::string_view cp1251);
 };
 

@@ -4,9 +4,9 @@
 #include "platform/picture.h"
 #include "platform/plain_canvas.h"
 #include "platform/printer.h"
+#include "text/text_helpers.h"
 #include "view/blocks.h"
 #include "view/text_control.h"
-#include "text/text_helpers.h"
 
 #include <algorithm>
 #include <exception>
@@ -44,6 +44,34 @@ namespace {
         page.DrawRaster(dest, bitmap);
     }
 
+    // Where the items go on the page. The document is laid out with the
+    // screen's metrics at the view's zoom; the printer's fonts are wider or
+    // narrower. As the re-layout after a zoom change does, a run that touches
+    // the item before it on its line (its left edge at that one's right edge,
+    // their spans not apart) follows that item's printed right edge, and any
+    // other item keeps its left edge; a run's bottom stays and its top
+    // follows its printed height. What the page shows thus depends on the
+    // printer alone, not on the zoom, and a run drawn after another never
+    // starts inside it or leaves a gap the screen does not have.
+    class t_printplacement {
+    public:
+        // The printed rectangle of an item whose document rectangle is r and
+        // whose printed size is width x height (a picture's own size).
+        t_rect Place(const t_rect &r, int width, int height)
+        {
+            const bool apart = r.Bottom < m_prev.Top || m_prev.Bottom < r.Top;
+            const int left = r.Left == m_prev.Right && !apart ? m_printedRight : r.Left;
+            m_prev = r;
+            m_printedRight = ClampCoordinate(static_cast<long long>(left) + width);
+            return { left, ClampCoordinate(static_cast<long long>(r.Bottom) - height),
+                m_printedRight, r.Bottom };
+        }
+
+    private:
+        t_rect m_prev { -1, -1, -1, -1 };
+        int m_printedRight = -1;
+    };
+
 } // namespace
 
 void t_blocks::PrintTo(t_printer &printer)
@@ -59,13 +87,25 @@ void t_blocks::PrintTo(t_printer &printer)
     // empty is not left behind empty for an item that does not fit it.
     bool pageUsed = false;
     t_raster bitmap;
+    t_printplacement placement;
     for (const auto &entry : m_items) {
         const t_block &item = *entry;
         // A picture item whose copy failed is neither printed nor breaks a
         // page.
         if (item.BlockType != btText && !item.Picture)
             continue;
-        const t_rect &r = item.ItemRect;
+        std::string_view text;
+        t_rect r;
+        if (item.BlockType == btText) {
+            if (item.RunFont)
+                ApplyFont(*item.RunFont, page);
+            text = std::string_view(item.Text).substr(
+                0, static_cast<std::size_t>(std::max(0, item.Length)));
+            const t_point size = page.TextExtent(text);
+            r = placement.Place(item.ItemRect, size.X, size.Y);
+        } else {
+            r = placement.Place(item.ItemRect, item.ItemRect.Width(), item.ItemRect.Height());
+        }
         const int bottom = page.LogicalToDevice(t_point { r.Right, r.Bottom }).Y;
         if (bottom > limit && pageUsed) {
             printer.NewPage();
@@ -73,10 +113,6 @@ void t_blocks::PrintTo(t_printer &printer)
         }
         pageUsed = true;
         if (item.BlockType == btText) {
-            if (item.RunFont)
-                ApplyFont(*item.RunFont, page);
-            const std::string_view text = std::string_view(item.Text).substr(
-                0, static_cast<std::size_t>(std::max(0, item.Length)));
             // Neither the item's background nor the selection is printed.
             page.TextOut(r, text, clNone);
         } else {

@@ -488,6 +488,9 @@ std::string t_textcontrol::GetSelectedText()
 
 void t_textcontrol::CopyToClipboard()
 {
+    // Nothing selected leaves the clipboard as it was.
+    if (SelectionEmpty())
+        return;
     SaveKeyboardLayout();
     ActivateRussianKeyboardLayout();
     try {

@@ -221,6 +221,8 @@ public:
     // Selection and clipboard.
     void SelectAll();
     [[nodiscard]] std::string GetSelectedText();
+    // Puts the selected text on Clipboard; with nothing selected the
+    // clipboard stays as it was.
     void CopyToClipboard();
     [[nodiscard]] bool SelectionEmpty() const;
 

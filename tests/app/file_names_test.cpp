@@ -48,6 +48,10 @@ TEST(FileNames, AttachmentsAreSavedUnderPlainNames)
         { "an embedded message gets .eml", "Re: hello", "message/rfc822", "Re_ hello.eml" },
         { "separators and control bytes", "a/b\\c\tq\x1b.txt", "text/plain", "a_b_c_q_.txt" },
         { "dots alone", "..", "text/plain", "attachment" },
+        { "a hidden name shows", ".bash_profile", "text/plain", "_bash_profile" },
+        { "an option-like name is none", "-rf", "application/octet-stream", "_rf" },
+        { "only the first byte changes", "--help.txt", "text/plain", "_-help.txt" },
+        { "dot-dot with more", "..x", "text/plain", "_.x" },
         { "Cyrillic in UTF-8", "\xCE\xF2\xF7\xB8\xF2.doc", "application/msword",
             "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82.doc" },
     };

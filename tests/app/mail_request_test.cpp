@@ -51,8 +51,12 @@ TEST(MailtoUri, EncodesAsRfc6068Says)
             "mailto:a@b.ru?subject=x%26cc%3Devil@x.ru%23%3F" },
         { "a second recipient cannot be added", "Desk <a@b.ru,evil@x.ru>", "s",
             "mailto:a@b.ru%2Cevil@x.ru?subject=s" },
-        { "no brackets", "desk@example.org", "100% done\r\n",
-            "mailto:desk@example.org?subject=100%25%20done%0D%0A" },
+        { "no brackets", "desk@example.org", "100% done",
+            "mailto:desk@example.org?subject=100%25%20done" },
+        { "line breaks become one blank each run", "desk@example.org",
+            "a\r\nBcc: evil@x.ru\nb\r\rc\r\n",
+            "mailto:desk@example.org?subject=a%20Bcc:%20evil@x.ru%20b%20c%20" },
+        { "in the address too", "Desk <a@b.ru\r\nx>", "s", "mailto:a@b.ru%20x?subject=s" },
         { "short brackets stay whole", "Desk <abc>", "", "mailto:Desk%20%3Cabc%3E?subject=" },
     };
     for (const auto &row : rows) {

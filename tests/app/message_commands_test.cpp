@@ -412,11 +412,18 @@ TEST_F(MessageCommands, HostileNamesLandInTheChosenFolderOnly)
         SCOPED_TRACE(offered);
         EXPECT_EQ(offered.find('/'), std::string::npos);
         EXPECT_NE(offered, "..");
+        EXPECT_TRUE(offered[0] != '.' && offered[0] != '-') << "hidden or option-like";
+        // ".bash_profile" is offered as "_bash_profile", with nothing to add.
+        if (offered == "_bash_profile") {
+            EXPECT_EQ(m_dialog.Request.DefExt, "");
+        }
         EXPECT_EQ(offered.find('\0'), std::string::npos);
         EXPECT_LE(offered.size(), 200u);
         ++saved;
     }
-    EXPECT_EQ(saved, 8);
+    EXPECT_EQ(saved, 10);
+    EXPECT_EQ(ReadAll(folder + "/_bash_profile"), "hidden");
+    EXPECT_EQ(ReadAll(folder + "/_rf"), "option");
     std::vector<std::string> outside;
     for (const auto &entry : fs::recursive_directory_iterator(m_temp)) {
         const std::string p = entry.path().string();

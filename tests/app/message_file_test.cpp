@@ -1,6 +1,7 @@
 #include "app/message_file.h"
 
 #include "platform/message_error.h"
+#include "support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -80,11 +82,44 @@ TEST_F(MessageFile, LargeFileIsReadWhole)
     EXPECT_EQ(ReadMessageFile(Write("big.eml", big)), big);
 }
 
-TEST_F(MessageFile, UnreadablePathsRaiseCannotOpen)
+// What cannot be read says why; a pipe or a device is turned down at once,
+// neither waited on (no writer here) nor read without end.
+TEST_F(MessageFile, UnreadablePathsRaiseCannotOpenWithTheReason)
 {
-    const std::string missing = (m_dir / "missing.eml").string();
-    EXPECT_EQ(ErrorOf(missing), "Cannot open file " + missing);
-    EXPECT_EQ(ErrorOf(m_dir.string()), "Cannot open file " + m_dir.string());
+    const std::string fifo = (m_dir / "fifo.eml").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Row {
+        const char *name;
+        std::string path;
+        const char *reason;
+    };
+    const Row rows[] = {
+        { "missing", (m_dir / "missing.eml").string(), "No such file or directory" },
+        { "a folder", m_dir.string(), "Is a directory" },
+        { "a pipe", fifo, "Not a regular file" },
+        { "a device that never ends", "/dev/zero", "Not a regular file" },
+        { "below a file", Write("plain", "x") + "/m.eml", "Not a directory" },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ErrorOf(row.path), "Cannot open file " + row.path + ": " + row.reason);
+    }
+}
+
+// A file the user may not read, tried as a user without the right (tests may
+// run as root, whom no mode stops).
+TEST_F(MessageFile, AFileWithoutReadPermissionSaysSo)
+{
+    const std::string path = Write("secret.eml", "A: 1\r\n\r\nx");
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
+    const test::t_childresult child = test::RunInChild([&path]() -> std::string {
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            return "<still root>";
+        return ErrorOf(path);
+    });
+    ASSERT_TRUE(child.Exited && child.Status == 0) << child.Status;
+    EXPECT_EQ(child.Text, "Cannot open file " + path + ": Permission denied");
 }
 
 // Standard input: a pipe is read to its end (a writer that sends more than
@@ -134,7 +169,8 @@ TEST_F(MessageFile, InputIsReadToItsEndFromWhereItStands)
 
     const int folder = ::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(folder, 0);
-    EXPECT_EQ(ErrorOfRead([&] { return ReadMessageInput(folder, "-"); }), "Cannot open file -");
+    EXPECT_EQ(ErrorOfRead([&] { return ReadMessageInput(folder, "-"); }),
+        "Cannot open file -: Is a directory");
     ::close(folder);
 }
 

@@ -256,8 +256,9 @@ TEST_F(Composition, AnErrorEndsTheViewWithItsLine)
     EXPECT_EQ(Texts(), (std::vector<std::string> { "<error> Not found mime parts in file " }));
 
     m_message.LoadMessage(m_view, "/nonexistent/x.eml");
-    EXPECT_EQ(
-        Texts(), (std::vector<std::string> { "<error> Cannot open file /nonexistent/x.eml" }));
+    EXPECT_EQ(Texts(),
+        (std::vector<std::string> {
+            "<error> Cannot open file /nonexistent/x.eml: No such file or directory" }));
     EXPECT_EQ(m_message.MimeParts, nullptr);
 }
 

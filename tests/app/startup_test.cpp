@@ -1,8 +1,10 @@
 #include "app/error_box.h"
 #include "app/startup_values.h"
+#include "platform/files.h"
 #include "platform/keyboard_layout.h"
 #include "platform/message_error.h"
 #include "platform/version_text.h"
+#include "support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 
 using namespace quillet;
 
@@ -95,6 +98,35 @@ TEST(Startup, RaiseMessageErrorCarriesItsText)
     } catch (const t_messageerror &e) {
         EXPECT_STREQ(e.what(), "Cannot open file /x");
     }
+}
+
+// Past the file-size limit a save fails with its reason and leaves nothing
+// behind, and the program lives on. Run in a child, whose limit and signal
+// disposition end with it.
+TEST(Startup, AWritePastTheFileSizeLimitIsAnErrorNotAKill)
+{
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("quillet-fsize-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "saved.bin").string();
+    const test::t_childresult child = test::RunInChild([&path]() -> std::string {
+        InitStartupValues();
+        const rlimit limit { 4096, 4096 };
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return "<no limit>";
+        try {
+            WriteFileAtomically(path, std::string(1 << 16, 'x'));
+        } catch (const t_messageerror &e) {
+            return e.what();
+        }
+        return "<no error>";
+    });
+    EXPECT_TRUE(child.Exited) << "ended by signal " << child.Status;
+    const std::string &error = child.Text;
+    EXPECT_EQ(error, "Cannot write file \"" + path + "\". File too large");
+    EXPECT_TRUE(std::filesystem::is_empty(dir)) << "the partial file is left";
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Startup, VersionComesFromTheNoteOfTheProgramFile)

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 
 #include <algorithm>
 #include <array>
@@ -17,6 +20,8 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using quillet::test::ReadAll;
 namespace fs = std::filesystem;
@@ -33,13 +38,15 @@ struct t_run {
 };
 
 // Runs quillet-cat with args from the fixture folder, in the C locale and UTC;
-// input, when given, is a shell command whose output is piped into it.
-t_run RunCat(const std::string &args, const std::string &input = {}, const std::string &env = {})
+// input, when given, is a shell command whose output is piped into it; first,
+// when given, a shell command run before in the same shell (ulimit ... &&).
+t_run RunCat(const std::string &args, const std::string &input = {}, const std::string &env = {},
+    const std::string &first = {})
 {
     const fs::path tmp =
         fs::temp_directory_path() / ("quillet-cat-test-" + std::to_string(::getpid()));
     fs::create_directories(tmp);
-    const std::string command = "cd '" + kData.string() + "' && " + input
+    const std::string command = "cd '" + kData.string() + "' && " + first + input
         + (input.empty() ? "" : " | ") + "env LC_ALL=C.UTF-8 TZ=UTC " + env + " '" + kTool.string()
         + "' " + args + " >'" + (tmp / "out").string() + "' 2>'" + (tmp / "err").string() + "'";
     t_run run;
@@ -48,6 +55,65 @@ t_run RunCat(const std::string &args, const std::string &input = {}, const std::
     run.Out = ReadAll(tmp / "out");
     run.Err = ReadAll(tmp / "err");
     fs::remove_all(tmp);
+    return run;
+}
+
+// Runs quillet-cat with args (no shell) from the fixture folder, in the C
+// locale and UTC, with one stream (STDOUT_FILENO or STDERR_FILENO) on a
+// pseudo-terminal in raw mode (no line-end translation) and the other into a
+// file: Terminal is what the terminal received, File what the file did.
+struct t_terminalrun {
+    int Status = -1;
+    std::string Terminal;
+    std::string File;
+};
+
+t_terminalrun RunCatOnTerminal(int stream, const std::vector<std::string> &args)
+{
+    t_terminalrun run;
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        return run;
+    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    termios raw {};
+    if (slave < 0 || ::tcgetattr(slave, &raw) != 0)
+        return run;
+    ::cfmakeraw(&raw);
+    ::tcsetattr(slave, TCSANOW, &raw);
+    const fs::path file =
+        fs::temp_directory_path() / ("quillet-cat-tty-" + std::to_string(::getpid()));
+    std::vector<std::string> argv { kTool.string() };
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char *> pointers;
+    for (std::string &a : argv)
+        pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int other = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (other < 0 || ::chdir(kData.c_str()) != 0)
+            ::_exit(126);
+        ::dup2(slave, stream);
+        ::dup2(other, stream == STDOUT_FILENO ? STDERR_FILENO : STDOUT_FILENO);
+        ::close(other);
+        ::close(slave);
+        ::close(master);
+        ::setenv("LC_ALL", "C.UTF-8", 1);
+        ::setenv("TZ", "UTC", 1);
+        ::execv(pointers[0], pointers.data());
+        ::_exit(127);
+    }
+    ::close(slave);
+    char buffer[4096];
+    // Read until the last writer is gone (EIO then).
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+        run.Terminal.append(buffer, static_cast<std::size_t>(n));
+    ::close(master);
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
+        run.Status = WEXITSTATUS(status);
+    run.File = ReadAll(file);
+    fs::remove(file);
     return run;
 }
 
@@ -84,6 +150,7 @@ TEST(QuilletCat, PrintsTheComposedViewOfEachFixture)
         { "no_subject_from", 0 }, // the date starts the first line
         { "damaged_icons", 0 }, // icons that fail when decoded are no pictures
         { "png_icons", 0 }, // icons whose images are PNG files
+        { "terminal_controls", 0 }, // escape sequences, byte for byte into a file
         { "empty", 1 }, // zero bytes: the error line, status 1
     };
     for (const Row &row : rows) {
@@ -95,12 +162,37 @@ TEST(QuilletCat, PrintsTheComposedViewOfEachFixture)
     }
 }
 
-TEST(QuilletCat, MissingFileEndsTheViewWithTheOpenError)
+// A path that is no readable message file ends the view with the open error
+// and its reason; a pipe or a device is turned down at once (the pipe here
+// has no writer: waiting for one would hang).
+TEST(QuilletCat, UnreadablePathsEndTheViewWithTheOpenErrorAndItsReason)
 {
-    const t_run run = RunCat("no-such-file.eml");
-    EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Out, "<error> Cannot open file no-such-file.eml\n");
-    EXPECT_EQ(run.Err, "quillet-cat: Cannot open file no-such-file.eml\n");
+    const fs::path fifo =
+        fs::temp_directory_path() / ("quillet-cat-fifo-" + std::to_string(::getpid()));
+    fs::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Row {
+        const char *name;
+        std::string path;
+        const char *reason;
+    };
+    const Row rows[] = {
+        { "missing", "no-such-file.eml", "No such file or directory" },
+        { "a folder", ".", "Is a directory" },
+        { "a pipe", fifo.string(), "Not a regular file" },
+        { "a device", "/dev/zero", "Not a regular file" },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const char *option : { "", "--parts " }) {
+            const t_run run = RunCat(option + ("'" + row.path + "'"));
+            const std::string error = "Cannot open file " + row.path + ": " + row.reason;
+            EXPECT_EQ(run.Status, 1);
+            EXPECT_EQ(run.Out, *option ? "" : "<error> " + error + "\n");
+            EXPECT_EQ(run.Err, "quillet-cat: " + error + "\n");
+        }
+    }
+    fs::remove(fifo);
 }
 
 // The usage text, made from the option table.
@@ -180,10 +272,15 @@ TEST_F(QuilletCatFiles, SavesHostileNamesOnlyInsideTheFolderAndOverwritesNothing
     EXPECT_EQ(ReadAll(m_root / "out" / "same[2].txt"), "second");
     EXPECT_EQ(ReadAll(m_root / "out" / "attachment"), "dotdot");
     EXPECT_EQ(ReadAll(m_root / "out" / "_etc_passwd"), "passwd");
-    EXPECT_EQ(ReadAll(m_root / "out" / ".._.._escape.txt"), "escape");
-    EXPECT_EQ(names.size(), 9u); // eight attachments and the file that was there
+    EXPECT_EQ(ReadAll(m_root / "out" / "_._.._escape.txt"), "escape");
+    // Neither hidden nor taken for an option.
+    EXPECT_EQ(ReadAll(m_root / "out" / "_bash_profile"), "hidden");
+    EXPECT_EQ(ReadAll(m_root / "out" / "_rf"), "option");
+    for (const std::string &name : names)
+        EXPECT_TRUE(name[0] != '.' && name[0] != '-') << name;
+    EXPECT_EQ(names.size(), 11u); // ten attachments and the file that was there
     // Every saved path is printed, one a line.
-    EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), 8);
+    EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), 10);
 }
 
 TEST_F(QuilletCatFiles, PaintsTheViewIntoAPng)
@@ -287,10 +384,10 @@ TEST(QuilletCat, EmptyOrUnreadableStandardInputNamesDash)
     // A folder on standard input cannot be read.
     const t_run folder = RunCat("- <.");
     EXPECT_EQ(folder.Status, 1);
-    EXPECT_EQ(folder.Out, "<error> Cannot open file -\n");
-    EXPECT_EQ(folder.Err, "quillet-cat: Cannot open file -\n");
+    EXPECT_EQ(folder.Out, "<error> Cannot open file -: Is a directory\n");
+    EXPECT_EQ(folder.Err, "quillet-cat: Cannot open file -: Is a directory\n");
     // A file named "-" is reached by a path.
-    EXPECT_EQ(RunCat("./-").Out, "<error> Cannot open file ./-\n");
+    EXPECT_EQ(RunCat("./-").Out, "<error> Cannot open file ./-: No such file or directory\n");
 }
 
 TEST_F(QuilletCatFiles, SavesAndPaintsFromStandardInputAsFromTheFile)
@@ -309,7 +406,7 @@ TEST_F(QuilletCatFiles, SavesAndPaintsFromStandardInputAsFromTheFile)
     for (const auto &e : fs::directory_iterator(m_root / "piped"))
         savedPiped.insert(e.path().filename().string() + "=" + ReadAll(e.path()));
     EXPECT_EQ(savedPiped, saved);
-    EXPECT_EQ(saved.size(), 8u);
+    EXPECT_EQ(saved.size(), 10u);
 
     const fs::path png = m_root / "file.png";
     const fs::path pngPiped = m_root / "piped.png";
@@ -423,4 +520,143 @@ TEST_F(QuilletCatFiles, PrintsLongBodiesWhole)
     const t_run run = RunCat("'" + message.string() + "'");
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_TRUE(run.Out == expected) << run.Out.size() << " bytes, expected " << expected.size();
+}
+
+// On a terminal the message cannot drive it: escape sequences in the subject
+// (a title, the clipboard through OSC 52) and the body (clearing the screen)
+// show as placeholders. Into a file the same bytes are exact (the fixture's
+// row above).
+TEST(QuilletCat, ControlCharactersShowAsPlaceholdersOnlyOnATerminal)
+{
+    const std::string raw = ReadAll(kData / "terminal_controls.txt");
+    const t_terminalrun view = RunCatOnTerminal(STDOUT_FILENO, { "terminal_controls.eml" });
+    EXPECT_EQ(view.Status, 0) << view.File;
+    EXPECT_EQ(view.Terminal,
+        "Hi ^[]0;owned^G and ^[]52;c;ZXZpbA==^G there\na@example.org\n[31mred.txt\n\n"
+        "clear^[[2J^[[H bell^G del^? back^H cr\ntab\tПривет\n");
+    EXPECT_EQ(view.File, "");
+    EXPECT_NE(raw.find("\x1b]52;c;"), std::string::npos) << "the fixture lost its escapes";
+}
+
+// Error texts on a terminal are shown the same way, also those of painting;
+// the view's own error line in the file beside them keeps its bytes.
+TEST(QuilletCat, ErrorTextsShowControlCharactersOnATerminal)
+{
+    const std::string name = "\x1b]0;title\x07.eml";
+    const std::string png = (fs::temp_directory_path() / "quillet-cat-tty.png").string();
+    const struct {
+        const char *name;
+        std::vector<std::string> args;
+        std::string file;
+    } rows[] = {
+        { "the text", { name },
+            "<error> Cannot open file " + name + ": No such file or directory\n" },
+        { "the picture", { "--png", png, name }, "" },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const t_terminalrun run = RunCatOnTerminal(STDERR_FILENO, row.args);
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.Terminal,
+            "quillet-cat: Cannot open file ^[]0;title^G.eml: No such file or directory\n");
+        EXPECT_EQ(run.File, row.file);
+    }
+    fs::remove(png);
+}
+
+// The C1 range reaches the terminal only through the names a user gives: a
+// folder's name among the saved paths.
+TEST_F(QuilletCatFiles, C1ControlsInSavedPathsShowAsCodePointsOnATerminal)
+{
+    const fs::path folder = m_root
+        / "c1\xc2\x9b"
+          "x";
+    fs::create_directories(folder);
+    const t_terminalrun run = RunCatOnTerminal(
+        STDOUT_FILENO, { "--save-attachments", folder.string(), "terminal_controls.eml" });
+    EXPECT_EQ(run.Status, 0) << run.File;
+    EXPECT_EQ(run.Terminal, (m_root / "c1<U+009B>x").string() + "/[31mred.txt\n");
+    EXPECT_EQ(ReadAll(folder / "[31mred.txt"), "red");
+}
+
+namespace {
+
+// A message of one text part and the attachments given as name and size
+// (bytes of 'a', a multiple of three), base64-encoded.
+std::string MessageWithAttachments(
+    const std::vector<std::pair<std::string, std::size_t>> &attachments)
+{
+    std::string message = "From: a@example.org\r\nSubject: sizes\r\nMIME-Version: 1.0\r\n"
+                          "Content-Type: multipart/mixed; boundary=mix\r\n\r\n"
+                          "--mix\r\nContent-Type: text/plain\r\n\r\ntext\r\n";
+    for (const auto &[name, size] : attachments) {
+        message += "--mix\r\nContent-Type: application/octet-stream\r\n"
+                   "Content-Transfer-Encoding: base64\r\n"
+                   "Content-Disposition: attachment; filename=\""
+            + name + "\"\r\n\r\n";
+        // Three 'a' are "YWFh" in base64, 76 characters a line.
+        std::string line;
+        for (std::size_t done = 0; done < size; done += 3) {
+            line += "YWFh";
+            if (line.size() == 76 || done + 3 >= size) {
+                message += line + "\r\n";
+                line.clear();
+            }
+        }
+    }
+    return message + "--mix--\r\n";
+}
+
+} // namespace
+
+// Past the file-size limit (ulimit -f) the write fails instead of killing the
+// program: the partial file is removed, the error names it, and the next part
+// is still saved; the exit status is 1.
+TEST_F(QuilletCatFiles, AFileSizeLimitFailsOnePartAndTheOthersAreSaved)
+{
+    std::ofstream(m_root / "sizes.eml", std::ios::binary)
+        << MessageWithAttachments({ { "big.bin", 3 << 16 }, { "small.txt", 3 } });
+    const std::string out = (m_root / "out").string();
+    // 64 blocks are 32 KiB (dash counts 512 bytes a block) or 64 KiB.
+    const t_run run =
+        RunCat("--save-attachments '" + out + "' '" + (m_root / "sizes.eml").string() + "'", {}, {},
+            "ulimit -f 64 && ");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "quillet-cat: cannot write " + out + "/big.bin: File too large\n");
+    EXPECT_EQ(run.Out, out + "/small.txt\n");
+    EXPECT_FALSE(fs::exists(m_root / "out" / "big.bin"));
+    EXPECT_EQ(ReadAll(m_root / "out" / "small.txt"), "aaa");
+
+    // The view itself into a file past the limit: an error, not a cut file
+    // reported as written.
+    std::ofstream(m_root / "long.eml", std::ios::binary)
+        << "Content-Type: text/plain\r\n\r\n" + std::string(3 << 16, 'w') + "\r\n";
+    const t_run view =
+        RunCat("'" + (m_root / "long.eml").string() + "'", {}, {}, "ulimit -f 64 && ");
+    EXPECT_EQ(view.Status, 1);
+    EXPECT_EQ(view.Err, "quillet-cat: cannot write standard output: File too large\n");
+}
+
+// A full disk, on a small file system of its own (a tmpfs in a mount
+// namespace of the test's own): the same as the file-size limit.
+TEST_F(QuilletCatFiles, AFullDiskFailsOnePartAndTheOthersAreSaved)
+{
+    if (std::system("unshare -rm true 2>/dev/null") != 0)
+        GTEST_SKIP() << "no mount namespace for a small file system";
+    std::ofstream(m_root / "sizes.eml", std::ios::binary)
+        << MessageWithAttachments({ { "big.bin", 3 << 16 }, { "small.txt", 3 } });
+    const std::string out = (m_root / "out").string();
+    const std::string inside = "mount -t tmpfs -o size=32k none '" + out + "' && '" + kTool.string()
+        + "' --save-attachments '" + out + "' '" + (m_root / "sizes.eml").string() + "' >'"
+        + (m_root / "stdout").string() + "' 2>'" + (m_root / "stderr").string() + "'; echo \\$? >'"
+        + (m_root / "status").string() + "'; ls '" + out + "' >'" + (m_root / "list").string()
+        + "'; cat '" + out + "/small.txt' >'" + (m_root / "small").string() + "'";
+    const std::string command = "env LC_ALL=C.UTF-8 unshare -rm sh -c \"" + inside + "\"";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(ReadAll(m_root / "status"), "1\n");
+    EXPECT_EQ(ReadAll(m_root / "stderr"),
+        "quillet-cat: cannot write " + out + "/big.bin: No space left on device\n");
+    EXPECT_EQ(ReadAll(m_root / "stdout"), out + "/small.txt\n");
+    EXPECT_EQ(ReadAll(m_root / "list"), "small.txt\n");
+    EXPECT_EQ(ReadAll(m_root / "small"), "aaa");
 }

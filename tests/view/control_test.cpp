@@ -180,7 +180,7 @@ namespace {
         const KeyRow rows[] = {
             { "Ctrl+A selects all", vkA, ssCtrl, 100, true, 0 },
             { "Ctrl+Shift+A does not", vkA, ssCtrl | ssShift, 100, false, 0 },
-            { "Ctrl+C copies even nothing", vkC, ssCtrl, 100, false, 1 },
+            { "Ctrl+C with nothing selected leaves the clipboard", vkC, ssCtrl, 100, false, 0 },
             { "Ctrl+Shift+C copies nothing", vkC, ssCtrl | ssShift, 100, false, 0 },
             { "Ctrl+C with a button held copies nothing", vkC, ssCtrl | ssLeft, 100, false, 0 },
             { "numeric plus zooms in", vkAdd, ssNone, 150, false, 0 },
@@ -365,7 +365,7 @@ namespace {
         click(2);
         EXPECT_FALSE(view.SelectionEmpty());
         click(1);
-        EXPECT_EQ(clipboard.Text, u"line 0\r\nline 1");
+        EXPECT_EQ(clipboard.Text, u"line 0\nline 1");
         click(3);
         EXPECT_EQ(view.Zoom(), 150);
         click(4);

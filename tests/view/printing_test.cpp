@@ -101,10 +101,13 @@ namespace {
         ASSERT_EQ(printer.Pages[0].back().Kind, t_plaindraw::t_kind::Raster);
         EXPECT_EQ(printer.Pages[0].back().Rect.Bottom, DeviceY(icon.ItemRect.Bottom));
         EXPECT_EQ(printer.Texts()[1], (std::vector<std::string> { "report.pdf", "after" }));
-        // The name's top lies offY below the printable area's top; the line
+        // The name's printed top (its bottom less its height in the
+        // printer's font) lies offY below the printable area's top; the line
         // after it keeps its distance.
-        const int origin = offY - MulDivRound(name.ItemRect.Top, 720, 1440);
         const t_plaindraw &nameDraw = printer.Pages[1][0];
+        const int printedTop =
+            name.ItemRect.Bottom - MulDivRound(nameDraw.Rect.Height(), 1440, 720);
+        const int origin = offY - MulDivRound(printedTop, 720, 1440);
         EXPECT_EQ(nameDraw.Rect.Bottom, MulDivRound(name.ItemRect.Bottom, 720, 1440) + origin);
         EXPECT_EQ(printer.Pages[1][1].Rect.Bottom,
             MulDivRound(Item(3).ItemRect.Bottom, 720, 1440) + origin);
@@ -149,10 +152,16 @@ namespace {
         EXPECT_EQ(printer.Texts()[1], (std::vector<std::string> { "after" }));
     }
 
-    TEST_F(PrintingTest, TwoHundredPercentZoomPrintsTheSamePagesAsOneHundred)
+    TEST_F(PrintingTest, PagesAtEveryZoomAreTheSame)
     {
         view.AddText(0, 0, "Subject");
         view.AddLine(-8, "more");
+        // Runs that touch the one before them, in fonts of their own.
+        view.SetTextStyle(clNone, fsBold);
+        view.AddLine(0, "touching");
+        view.SetTextStyle(clNone, fsItalic);
+        view.AddLine(0, "and more");
+        view.SetTextStyle(clNone, 0);
         AddLines(60);
         printer.Metrics.PhysicalHeight = DeviceY(3000) + 2 * printer.Metrics.PhysicalOffsetY;
         view.Print();
@@ -160,22 +169,25 @@ namespace {
         const auto drawsAt100 = printer.Pages;
         ASSERT_GT(pagesAt100.size(), 2u);
 
-        view.SetZoom(200);
-        printer.Pages.clear();
-        view.Print();
-        EXPECT_EQ(printer.Texts(), pagesAt100);
-        ASSERT_EQ(printer.Pages.size(), drawsAt100.size());
-        for (std::size_t p = 0; p < drawsAt100.size(); ++p) {
-            ASSERT_EQ(printer.Pages[p].size(), drawsAt100[p].size());
-            for (std::size_t i = 0; i < drawsAt100[p].size(); ++i) {
-                SCOPED_TRACE(drawsAt100[p][i].Text);
-                // Runs keep their bottoms and left edges at every zoom, and
-                // the printer's font does not follow the zoom.
-                EXPECT_EQ(printer.Pages[p][i].Rect.Bottom, drawsAt100[p][i].Rect.Bottom);
-                EXPECT_EQ(printer.Pages[p][i].Rect.Height(), drawsAt100[p][i].Rect.Height());
+        for (const int zoom : { 200, 150, 75, 25 }) {
+            SCOPED_TRACE(zoom);
+            view.SetZoom(zoom);
+            printer.Pages.clear();
+            view.Print();
+            EXPECT_EQ(printer.Texts(), pagesAt100);
+            ASSERT_EQ(printer.Pages.size(), drawsAt100.size());
+            for (std::size_t p = 0; p < drawsAt100.size(); ++p) {
+                ASSERT_EQ(printer.Pages[p].size(), drawsAt100[p].size());
+                for (std::size_t i = 0; i < drawsAt100[p].size(); ++i) {
+                    SCOPED_TRACE(drawsAt100[p][i].Text);
+                    // Every run in the same place, in the printer's font,
+                    // which does not follow the zoom.
+                    EXPECT_EQ(printer.Pages[p][i].Rect, drawsAt100[p][i].Rect);
+                }
             }
+            EXPECT_EQ(view.Zoom(), zoom);
         }
-        EXPECT_EQ(view.Zoom(), 200);
+        EXPECT_EQ(pagesAt100[0].size() > 4 ? pagesAt100[0][2] : "", "touching");
     }
 
     TEST_F(PrintingTest, RunsPrintInTheirFontsScaledToThePrinterWithoutBackgroundOrSelection)

@@ -146,14 +146,20 @@ namespace {
         EXPECT_EQ(view.GetSelectedText(), "");
     }
 
-    TEST_F(SelectionTest, CopyPutsTheTextOnTheClipboardAsUnicode)
+    TEST_F(SelectionTest, CopyPutsTheSelectionOnTheClipboardAsUnicodeWithLfLineEnds)
     {
         t_fakeclipboard clipboard;
         view.Clipboard = &clipboard;
         view.AddText(0, 0, Utf8ToCp1251("Привет"));
+        view.AddText(0, 0, "two\rthree");
+        // Nothing selected: the clipboard keeps what it had.
+        view.CopyToClipboard();
+        EXPECT_EQ(clipboard.Sets, 0);
         view.SelectAll();
         view.CopyToClipboard();
-        EXPECT_EQ(clipboard.Text, u"Привет");
+        // Lines end in LF alone; a CR inside a line stays.
+        EXPECT_EQ(clipboard.Text, u"Привет\ntwo\rthree");
+        EXPECT_EQ(clipboard.Sets, 1);
     }
 
     TEST_F(SelectionTest, SelectAllInvalidatesTheWholeViewWithoutErasing)

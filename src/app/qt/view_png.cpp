@@ -3,6 +3,7 @@
 #include "app/message_view.h"
 #include "app/qt/view_image.h"
 #include "platform/cp1251.h"
+#include "text/terminal_text.h"
 
 #include <QString>
 
@@ -10,6 +11,18 @@
 #include <unistd.h>
 
 namespace quillet {
+
+namespace {
+
+    // An error text on standard error; on a terminal with its control
+    // characters shown as placeholders, since it may quote the message.
+    void WriteError(const std::string &text)
+    {
+        const std::string shown = ::isatty(STDERR_FILENO) == 1 ? TerminalSafeText(text) : text;
+        std::fwrite(shown.data(), 1, shown.size(), stderr);
+    }
+
+} // namespace
 
 int RenderPng(const std::string &file, const std::string &out, int width)
 {
@@ -22,11 +35,11 @@ int RenderPng(const std::string &file, const std::string &out, int width)
         },
         width);
     if (!view.Image.save(QString::fromStdString(out), "PNG")) {
-        std::fprintf(stderr, "quillet-cat: cannot write %s\n", out.c_str());
+        WriteError("quillet-cat: cannot write " + out + "\n");
         return 3;
     }
     if (!view.ErrorText.empty()) {
-        std::fprintf(stderr, "quillet-cat: %s\n", Cp1251ToUtf8(view.ErrorText).c_str());
+        WriteError("quillet-cat: " + Cp1251ToUtf8(view.ErrorText) + "\n");
         return 1;
     }
     return 0;

@@ -240,6 +240,9 @@ TEST(MainForm, BrokenMessagesEndTheViewWithTheirErrorAndTheWindowStaysUsable)
     } const rows[] = {
         { "missing file", Fixture("gui/no-such-file.eml"), "<error> Cannot open file ", 7,
             nullptr },
+        // Refused at once, not read without end: the window shows up.
+        { "a device", "/dev/zero", "<error> Cannot open file /dev/zero: Not a regular file", 7,
+            nullptr },
         { "empty file", Fixture("cat/empty.eml"), "<error> Not found mime parts in file ", 7,
             nullptr },
         { "failing step", Fixture("gui/odd_icon.eml"), "<error> 'abc' is not a valid integer value",

@@ -255,7 +255,9 @@ TEST_F(QtFileDialog, ConfirmedSaveWritesTheDecodedAttachmentInTheChosenFolder)
     EXPECT_TRUE(fs::exists(m_temp + "/commands/note.eml"));
     EXPECT_TRUE(fs::exists(m_temp + "/hostile_names/attachment"));
     EXPECT_TRUE(fs::exists(m_temp + "/hostile_names/_etc_passwd"));
-    EXPECT_TRUE(fs::exists(m_temp + "/hostile_names/.._.._escape.txt"));
+    EXPECT_TRUE(fs::exists(m_temp + "/hostile_names/_._.._escape.txt"));
+    EXPECT_EQ(ReadAll(m_temp + "/hostile_names/_bash_profile"), "hidden");
+    EXPECT_EQ(ReadAll(m_temp + "/hostile_names/_rf"), "option");
     EXPECT_EQ(ReadAll(m_temp + "/hostile_names/same.txt"), "second") << "replaced when confirmed";
 }
 

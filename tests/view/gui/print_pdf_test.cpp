@@ -26,7 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace quillet {
 namespace {
@@ -276,6 +278,100 @@ namespace {
         SharedPrinter().setOutputFileName(Pdf("after.pdf"));
         view.Print();
         EXPECT_EQ(PdfPages(Pdf("after.pdf")), 1);
+    }
+
+    // Page 1 of a PDF rasterised at ppi, or a null image.
+    QImage Rasterised(const QString &pdf, const QString &png, int ppi)
+    {
+        if (!RunTool("pdftoppm",
+                { "-r", QString::number(ppi), "-f", "1", "-l", "1", "-png", "-singlefile", pdf,
+                    png }))
+            return {};
+        return QImage(png + ".png").convertToFormat(QImage::Format_RGB32);
+    }
+
+    struct t_word {
+        std::string Text;
+        double Left = 0;
+        double Right = 0;
+    };
+
+    // The words of a PDF with their left and right edges (points), in the
+    // order of the page, as pdftotext -bbox gives them.
+    std::vector<t_word> PdfWords(const QString &pdf)
+    {
+        std::string xml;
+        if (!RunTool("pdftotext", { "-bbox", pdf, "-" }, &xml))
+            return {};
+        // Each line reads <word xMin="..." yMin="..." xMax="..." yMax="...">text</word>.
+        std::vector<t_word> words;
+        auto number = [&xml](std::size_t from, const char *name) {
+            const std::size_t at = xml.find(name, from);
+            return at == std::string::npos
+                ? 0.0
+                : std::strtod(xml.c_str() + at + std::strlen(name), nullptr);
+        };
+        for (std::size_t at = xml.find("<word "); at != std::string::npos;
+             at = xml.find("<word ", at + 1)) {
+            const std::size_t open = xml.find('>', at);
+            const std::size_t close = xml.find("</word>", open);
+            if (open == std::string::npos || close == std::string::npos)
+                break;
+            words.push_back({ xml.substr(open + 1, close - open - 1), number(at, "xMin=\""),
+                number(at, "xMax=\"") });
+        }
+        return words;
+    }
+
+    // The blank after the word text on the page: from its right edge to the
+    // next word's left edge.
+    double GapAfter(const std::vector<t_word> &words, const std::string &text)
+    {
+        for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+            if (words[i].Text == text)
+                return words[i + 1].Left - words[i].Right;
+        }
+        return -1;
+    }
+
+    // Runs are laid out on the screen's metrics but printed with the
+    // printer's: each run must land where the printer's widths of the runs
+    // before it on its line put it, or the page shows wider blanks around
+    // links than the screen has, and depends on the view's zoom. With
+    // QUILLET_KEEP_PRINTED_LINK_PAGE=FILE.png page 1 at 100 % is kept there.
+    TEST_F(PrintPdfTest, RunsKeepTheirPlacesOnThePageAtEveryZoom)
+    {
+        Load("link.eml");
+        view.AskPrintDialog = false;
+        QImage first;
+        for (const int zoom : { 100, 200, 150 }) {
+            SCOPED_TRACE(zoom);
+            view.SetZoom(zoom);
+            const QString pdf = Pdf(qPrintable(QString("link%1.pdf").arg(zoom)));
+            SharedPrinter().setOutputFileName(pdf);
+            view.Print();
+            const std::vector<t_word> words = PdfWords(pdf);
+            ASSERT_FALSE(words.empty()) << "pdftotext (poppler-utils) failed";
+            // One blank before and after each link, as wide as the blank
+            // between two words of one run.
+            const double blank = GapAfter(words, "Пожалуйста,");
+            ASSERT_GT(blank, 1.0);
+            for (const char *before : { "откройте", "https://example.org/page", "to",
+                     "desk@example.org", "see", "www.example.org" }) {
+                SCOPED_TRACE(before);
+                EXPECT_NEAR(GapAfter(words, before), blank, 0.4);
+            }
+            const QImage page = Rasterised(pdf, dir.filePath(QString("link%1").arg(zoom)), 150);
+            ASSERT_FALSE(page.isNull()) << "pdftoppm gave no page";
+            if (first.isNull()) {
+                first = page;
+                if (const char *keep = std::getenv("QUILLET_KEEP_PRINTED_LINK_PAGE"))
+                    page.save(QString::fromLocal8Bit(keep));
+            } else {
+                EXPECT_TRUE(page == first) << "the page differs from the one at 100 %";
+            }
+        }
+        SharedPrinter().setOutputFileName(QString());
     }
 
 } // namespace

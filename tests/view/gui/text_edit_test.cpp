@@ -167,13 +167,16 @@ TEST_F(TextEditTest, CtrlACtrlCPutsTheWholeTextOnTheClipboardAsUnicode)
 {
     AddLines(2, Utf8ToCp1251("Привет, мир"));
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    // Nothing selected yet: Ctrl+C leaves the clipboard alone.
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     Key(Qt::Key_A, Qt::ControlModifier);
     EXPECT_FALSE(m_edit->SelectionEmpty());
     Key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     Key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(
-        QGuiApplication::clipboard()->text(), QString::fromUtf8("line 1\r\nline 2\r\nПривет, мир"));
+        QGuiApplication::clipboard()->text(), QString::fromUtf8("line 1\nline 2\nПривет, мир"));
 }
 
 TEST_F(TextEditTest, OnlyUnshiftedPlusAndMinusKeysAndTheKeypadZoom)
@@ -225,7 +228,9 @@ TEST_F(TextEditTest, ADragBelowTheViewScrollsAndExtendsTheSelection)
     QClipboard *clipboard = QGuiApplication::clipboard();
     Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(60, below));
     if (clipboard->supportsSelection()) {
-        EXPECT_EQ(clipboard->text(QClipboard::Selection).toStdString(), Cp1251ToUtf8(selected));
+        std::string lf = Cp1251ToUtf8(selected);
+        std::erase(lf, '\r'); // the lines end in LF alone there too
+        EXPECT_EQ(clipboard->text(QClipboard::Selection).toStdString(), lf);
     }
 }
 
