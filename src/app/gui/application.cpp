@@ -8,6 +8,7 @@
 #include "platform/date_text.h"
 #include "platform/gui/error_boxes.h"
 #include "platform/qt/date_text_qt.h"
+#include "platform/qt/font_substitutes.h"
 #include "view/gui/qt_printing.h"
 #include "visual/gui/form_font.h"
 #include "visual/gui/hint_window.h"
@@ -38,6 +39,7 @@ t_application::t_application(int &argc, char **argv)
     SetPrintDialogService(&m_services->PrintDialogs);
     SetErrorSink(&m_services->Sink);
     InstallLocaleDateTimeText();
+    InstallFontSubstitutes();
     LoadDesktopFonts();
     SetApplicationTitleText(ApplicationTitle());
     setWindowIcon(QuilletIcon());

@@ -4,6 +4,7 @@
 #include "app/qt/desktop_freedesktop.h"
 #include "platform/date_text.h"
 #include "platform/qt/date_text_qt.h"
+#include "platform/qt/font_substitutes.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -56,6 +57,7 @@ t_qtservices::t_qtservices(int &argc, char **argv, const char *program, bool off
     m_impl = std::make_unique<t_impl>(argc, argv);
     SetDesktop(&m_impl->Desktop);
     InstallLocaleDateTimeText();
+    InstallFontSubstitutes();
 }
 
 t_qtservices::t_qtservices(int &argc, char **argv, const char *program, t_textonly)
