@@ -144,6 +144,27 @@ int CountPixels(const QImage &image, const QRect &area, const std::function<bool
     return n;
 }
 
+// Waits (up to 30 s, while the viewer runs) for its window and the first paint:
+// more than 20 pixels of colour inside the window; screen is the last grab.
+std::optional<std::pair<xcb_window_t, QRect>> PaintedWindow(
+    t_x11 &x, const QProcess &viewer, QRgb colour, QImage &screen)
+{
+    const auto painted = [colour](QRgb p) { return (p & 0xFFFFFF) == (colour & 0xFFFFFF); };
+    std::optional<std::pair<xcb_window_t, QRect>> window;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000 && viewer.state() == QProcess::Running) {
+        window = x.FindWindow(QUILLET_VERSION_TITLE);
+        if (window) {
+            screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            if (CountPixels(screen, window->second, painted) > 20)
+                break;
+        }
+        QThread::msleep(100);
+    }
+    return window;
+}
+
 TEST(RealWindow, ShowsTheMessageAndItsPathAndClosesLikeAnyWindow)
 {
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
@@ -158,22 +179,12 @@ TEST(RealWindow, ShowsTheMessageAndItsPathAndClosesLikeAnyWindow)
 
     // Wait for the window and its first paint: the subject's colour on the
     // screen, inside the window.
-    std::optional<std::pair<xcb_window_t, QRect>> window;
     QImage screen;
+    const std::optional<std::pair<xcb_window_t, QRect>> window =
+        PaintedWindow(x, viewer, qRgb(171, 24, 28), screen);
     const auto subjectColour = [](QRgb p) {
         return (p & 0xFFFFFF) == (qRgb(171, 24, 28) & 0xFFFFFF);
     };
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 30000 && viewer.state() == QProcess::Running) {
-        window = x.FindWindow(QUILLET_VERSION_TITLE);
-        if (window) {
-            screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-            if (CountPixels(screen, window->second, subjectColour) > 20)
-                break;
-        }
-        QThread::msleep(100);
-    }
     ASSERT_TRUE(window.has_value()) << "no window titled " QUILLET_VERSION_TITLE;
     const QRect r = window->second;
     EXPECT_EQ(r.size(), QSize(704, 572)); // no window manager: no frame
@@ -236,19 +247,9 @@ TEST(RealWindow, TheWelcomeSendersLineWithItsDateFitsTheDefaultWindow)
     const auto senderColour = [](QRgb p) {
         return (p & 0xFFFFFF) == (qRgb(5, 57, 143) & 0xFFFFFF);
     };
-    std::optional<std::pair<xcb_window_t, QRect>> window;
     QImage screen;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 30000 && viewer.state() == QProcess::Running) {
-        window = x.FindWindow(QUILLET_VERSION_TITLE);
-        if (window) {
-            screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-            if (CountPixels(screen, window->second, senderColour) > 20)
-                break;
-        }
-        QThread::msleep(100);
-    }
+    const std::optional<std::pair<xcb_window_t, QRect>> window =
+        PaintedWindow(x, viewer, qRgb(5, 57, 143), screen);
     ASSERT_TRUE(window.has_value());
     const QRect r = window->second;
     if (const char *dir = std::getenv("QUILLET_GRAB_DIR"))
@@ -336,17 +337,8 @@ protected:
         m_viewer.start(QStringLiteral(QUILLET_BINARY_DIR "/quillet"),
             { QStringLiteral(QUILLET_TEST_DATA "/gui/window.eml") });
         ASSERT_TRUE(m_viewer.waitForStarted(10000));
-        const auto subjectColour = [](QRgb p) {
-            return (p & 0xFFFFFF) == (qRgb(171, 24, 28) & 0xFFFFFF);
-        };
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 30000 && m_viewer.state() == QProcess::Running) {
-            m_window = m_x.FindWindow(QUILLET_VERSION_TITLE);
-            if (m_window && CountPixels(Screen(), m_window->second, subjectColour) > 20)
-                break;
-            QThread::msleep(100);
-        }
+        QImage screen;
+        m_window = PaintedWindow(m_x, m_viewer, qRgb(171, 24, 28), screen);
         ASSERT_TRUE(m_window.has_value());
         // Hints show in the active window.
         m_x.Focus(m_window->first);
