@@ -126,8 +126,8 @@ namespace {
         const QMimeDatabase types;
         int widest = 0;
         for (const char *name : kTypes)
-            widest = std::max(widest,
-                fm.horizontalAdvance(types.mimeTypeForName(QLatin1String(name)).comment()));
+            widest = std::max(
+                widest, fm.horizontalAdvance(types.mimeTypeForName(QLatin1String(name)).comment()));
         return widest;
     }
 
@@ -358,7 +358,8 @@ namespace {
             // Wide enough for the longest place's name beside its icon.
             int widest = 0;
             for (int row = 0; row < sidebar->model()->rowCount(); ++row)
-                widest = std::max(widest, sidebar->sizeHintForIndex(sidebar->model()->index(row, 0)).width());
+                widest = std::max(
+                    widest, sidebar->sizeHintForIndex(sidebar->model()->index(row, 0)).width());
             m_placesWidth = std::clamp(widest + 2 * sidebar->frameWidth() + 8, 120, 240);
             splitter->setSizes({ m_placesWidth, std::max(1, width() - m_placesWidth) });
         }
@@ -381,7 +382,7 @@ namespace {
         // other columns whole before the folder is even listed: each column's
         // text as the model writes it, with the cells' padding, the scroll bar
         // and the layout's margins; within the screen's free area.
-        QSize InitialSize() const
+        [[nodiscard]] QSize InitialSize() const
         {
             const QFontMetrics fm(font());
             const QLocale locale = QLocale::system();

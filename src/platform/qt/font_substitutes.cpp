@@ -75,7 +75,8 @@ void InstallFontSubstitutes()
     if (qGuiApp == nullptr)
         return;
     const QStringList installed = QFontDatabase::families();
-    for (const char *name : { "Segoe UI", "Tahoma", "MS Sans Serif", "Verdana", "Times New Roman" }) {
+    for (const char *name :
+        { "Segoe UI", "Tahoma", "MS Sans Serif", "Verdana", "Times New Roman" }) {
         const QString face = QLatin1String(name);
         if (installed.contains(face, Qt::CaseInsensitive))
             continue;

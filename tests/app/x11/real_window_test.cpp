@@ -229,8 +229,9 @@ TEST(RealWindow, TheWelcomeSendersLineWithItsDateFitsTheDefaultWindow)
     QFile conf(config.filePath(QStringLiteral("fonts.conf")));
     ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
     // The include is found on fontconfig's own path: the system's settings.
-    conf.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
-               "<fontconfig><include>fonts.conf</include><selectfont><rejectfont>");
+    conf.write(
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+        "<fontconfig><include>fonts.conf</include><selectfont><rejectfont>");
     for (const char *family : { "Noto Sans", "Noto Sans Display", "Open Sans" })
         conf.write(QByteArray("<pattern><patelt name=\"family\"><string>") + family
             + "</string></patelt></pattern>");

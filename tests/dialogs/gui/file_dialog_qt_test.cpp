@@ -290,9 +290,9 @@ TEST_F(QtFileDialog, SaveDialogShowsThePlacesAndEveryColumnWhole)
     fs::create_directory(folder);
     fs::create_directory(folder + "/Archive 2026");
     Fixture("tests/data/commands/commands.eml", "mail/Letter from Anna.eml");
-    for (const auto &[name, bytes] : { std::pair { "Quarterly report.pdf", 68900 },
-             { "photo of the quill.png", 1234 }, { "notes.txt", 12 },
-             { "project files.zip", 2500000 } })
+    for (const auto &[name, bytes] :
+        { std::pair { "Quarterly report.pdf", 68900 }, { "photo of the quill.png", 1234 },
+            { "notes.txt", 12 }, { "project files.zip", 2500000 } })
         std::ofstream(folder + "/" + name) << std::string(static_cast<std::size_t>(bytes), 'x');
 
     TSaveInfoDialog dialog;
@@ -319,8 +319,8 @@ TEST_F(QtFileDialog, SaveDialogShowsThePlacesAndEveryColumnWhole)
         auto *tree = d.findChild<QTreeView *>(QStringLiteral("treeView"));
         ASSERT_NE(tree, nullptr);
         EXPECT_TRUE(tree->isVisible());
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return tree->model()->rowCount(tree->rootIndex()) == 6; }, 5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) == 6; }, 5000));
         QTest::qWait(50); // the columns follow the listed rows
         for (int row = 0; row < 6; ++row) {
             for (int column = 0; column < tree->header()->count(); ++column) {

@@ -151,7 +151,8 @@ TEST_F(FontSubstitutes, InstallingAgainChangesNothing)
 TEST(FaceStandIns, OtherFacesHaveNone)
 {
     EXPECT_TRUE(FaceStandIns(QStringLiteral("Arial")).isEmpty());
-    EXPECT_EQ(FaceStandIns(QStringLiteral("Verdana")), QStringList { QStringLiteral("DejaVu Sans") });
+    EXPECT_EQ(
+        FaceStandIns(QStringLiteral("Verdana")), QStringList { QStringLiteral("DejaVu Sans") });
 }
 
 } // namespace
