@@ -9,6 +9,7 @@
 #include "platform/error_sink.h"
 #include "platform/gui/message_boxes.h"
 #include "platform/service_slot.h"
+#include "platform/qt/font_substitutes.h"
 #include "view/gui/qt_printing.h"
 #include "visual/gui/form_font.h"
 #include "visual/gui/hint_window.h"
@@ -41,6 +42,7 @@ t_application::t_application(int &argc, char **argv)
     LoadQtTranslation(*this, QLocale::system());
     m_services = std::make_unique<t_services>();
     InitPrintSupport();
+    InstallFontSubstitutes();
     LoadDesktopFonts();
     SetApplicationTitleText(ApplicationTitle());
     setWindowIcon(QuilletIcon());

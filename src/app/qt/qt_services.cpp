@@ -1,6 +1,7 @@
 #include "app/qt/qt_services.h"
 
 #include "app/qt/shared_services.h"
+#include "platform/qt/font_substitutes.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -51,6 +52,7 @@ t_qtservices::t_qtservices(int &argc, char **argv, const char *program, bool off
     if (offscreen && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     m_impl = std::make_unique<t_impl>(argc, argv);
+    InstallFontSubstitutes();
 }
 
 t_qtservices::t_qtservices(int &argc, char **argv, const char *program, t_textonly)

@@ -10,7 +10,8 @@ namespace quillet {
 
 // While it lives: the QGuiApplication (on the offscreen platform unless
 // QT_QPA_PLATFORM names another, when offscreen is set), the freedesktop
-// answers as Desktop() and the date text of the user's locale. Qt's warnings
+// answers as Desktop(), the date text of the user's locale and the stand-ins
+// of the Windows faces (InstallFontSubstitutes). Qt's warnings
 // are not printed; its critical messages go to stderr after "program: ".
 class t_qtservices {
 public:

@@ -7,19 +7,32 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QLocale>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPixmap>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <QStyle>
 #include <QTimer>
+#include <QTreeView>
+#include <QUrl>
 
+#include <algorithm>
 #include <vector>
 
 namespace quillet {
@@ -74,6 +87,50 @@ namespace {
         return QPixmap::fromImage(image);
     }
 
+    // The places of a Linux file dialog's sidebar: the computer, the home
+    // folder and the user's standard folders that exist, then the disks
+    // mounted for the user (removable ones included; memory and network file
+    // systems have no device file and are left out).
+    QList<QUrl> Places()
+    {
+        QList<QUrl> places { QUrl(QStringLiteral("file:")) };
+        QStringList seen;
+        const auto add = [&](const QString &path) {
+            if (path.isEmpty() || seen.contains(path) || !QFileInfo(path).isDir())
+                return;
+            seen.append(path);
+            places.append(QUrl::fromLocalFile(path));
+        };
+        for (const auto location : { QStandardPaths::HomeLocation, QStandardPaths::DesktopLocation,
+                 QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation })
+            add(QStandardPaths::writableLocation(location));
+        for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
+            const QString root = volume.rootPath();
+            if (volume.isValid() && volume.isReady() && volume.device().startsWith("/dev/")
+                && (root.startsWith(QLatin1String("/media/"))
+                    || root.startsWith(QLatin1String("/run/media/"))
+                    || root.startsWith(QLatin1String("/mnt/"))))
+                add(root);
+        }
+        return places;
+    }
+
+    // The widest of the type names of the files mail usually carries: the
+    // type column's width before a folder is listed.
+    int TypeColumnText(const QFontMetrics &fm)
+    {
+        static const char *const kTypes[] = { "message/rfc822", "text/plain", "text/html",
+            "application/pdf", "image/jpeg", "image/png", "application/zip",
+            "application/vnd.oasis.opendocument.text",
+            "application/vnd.openxmlformats-officedocument.wordprocessingml.document" };
+        const QMimeDatabase types;
+        int widest = 0;
+        for (const char *name : kTypes)
+            widest = std::max(
+                widest, fm.horizontalAdvance(types.mimeTypeForName(QLatin1String(name)).comment()));
+        return widest;
+    }
+
     // The dialog of one run, and the site the component talks to.
     class t_infofiledialog final : public QFileDialog, public t_filedialogsite {
     public:
@@ -118,12 +175,13 @@ namespace {
 
             m_nameBox = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
             m_typeBox = findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
-            if ((request.FlagsEx & OFN_EX_NOPLACESBAR) != 0) {
-                if (auto *sidebar = findChild<QWidget *>(QStringLiteral("sidebar")))
-                    sidebar->hide();
-            }
+            // OFN_EX_NOPLACESBAR hides the places bar of Windows' dialog; a
+            // Linux file dialog shows its places beside the folder.
+            ShowPlaces();
+            SizeColumnsToContents();
             if ((request.Flags & OFN_ENABLETEMPLATE) != 0)
                 AddInfoPanel();
+            resize(InitialSize());
 
             connect(this, &QFileDialog::currentChanged, this, [this](const QString &path) {
                 m_viewPath = path;
@@ -288,6 +346,64 @@ namespace {
             return true;
         }
 
+        void ShowPlaces()
+        {
+            const QList<QUrl> places = Places();
+            setSidebarUrls(places);
+            auto *sidebar = findChild<QListView *>(QStringLiteral("sidebar"));
+            auto *splitter = findChild<QSplitter *>(QStringLiteral("splitter"));
+            if (sidebar == nullptr || splitter == nullptr)
+                return;
+            sidebar->show();
+            // Wide enough for the longest place's name beside its icon.
+            int widest = 0;
+            for (int row = 0; row < sidebar->model()->rowCount(); ++row)
+                widest = std::max(
+                    widest, sidebar->sizeHintForIndex(sidebar->model()->index(row, 0)).width());
+            m_placesWidth = std::clamp(widest + 2 * sidebar->frameWidth() + 8, 120, 240);
+            splitter->setSizes({ m_placesWidth, std::max(1, width() - m_placesWidth) });
+        }
+
+        // The file list's name column takes the room the others leave; size,
+        // type and date are as wide as their widest text, so none is cut.
+        void SizeColumnsToContents()
+        {
+            auto *tree = findChild<QTreeView *>(QStringLiteral("treeView"));
+            if (tree == nullptr)
+                return;
+            QHeaderView *header = tree->header();
+            header->setStretchLastSection(false);
+            header->setSectionResizeMode(0, QHeaderView::Stretch);
+            for (int column = 1; column < header->count(); ++column)
+                header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        }
+
+        // A size that shows the places, a name of about 32 characters and the
+        // other columns whole before the folder is even listed: each column's
+        // text as the model writes it, with the cells' padding, the scroll bar
+        // and the layout's margins; within the screen's free area.
+        [[nodiscard]] QSize InitialSize() const
+        {
+            const QFontMetrics fm(font());
+            const QLocale locale = QLocale::system();
+            const QDateTime late(QDate(2000, 12, 28), QTime(23, 59, 59));
+            const int columns[] = {
+                fm.averageCharWidth() * 32 + 24, // the name beside its icon
+                fm.horizontalAdvance(locale.formattedDataSize(qint64(1023) * 1024 * 1024 - 1)),
+                TypeColumnText(fm),
+                fm.horizontalAdvance(locale.toString(late, QLocale::ShortFormat)),
+            };
+            constexpr int kCellPadding = 16;
+            int w = m_placesWidth + 8;
+            for (const int c : columns)
+                w += c + kCellPadding;
+            w += style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 40;
+            QSize size = sizeHint().expandedTo(QSize(w, 480));
+            if (const QScreen *s = screen())
+                size = size.boundedTo(s->availableGeometry().size() * 9 / 10);
+            return size;
+        }
+
         void AddInfoPanel()
         {
             auto *grid = qobject_cast<QGridLayout *>(layout());
@@ -323,6 +439,7 @@ namespace {
         bool m_viewCurrent = false;
         QString m_nameBeforeTypeChange;
         bool m_shown = false;
+        int m_placesWidth = 0;
     };
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/desktop_values.h"
 #include "platform/gui/message_boxes.h"
 #include "platform/message_error.h"
+#include "platform/qt/font_substitutes.h"
 #include "platform/service_slot.h"
 #include "platform/silent_abort.h"
 #include "support/fake_desktop.h"
@@ -28,11 +29,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -222,6 +225,36 @@ TEST(MainForm, ShowsTheComposedMessage)
     ASSERT_FALSE(sender.empty());
     EXPECT_GE(subject.front(), 10); // the top margin
     EXPECT_LT(subject.back(), sender.front());
+}
+
+TEST(MainForm, TheSenderLineWithItsDateFitsTheDefaultWindow)
+{
+    auto form = ShowForm(std::string(QUILLET_SOURCE_DIR) + "/samples/welcome.eml");
+    TTextEdit &view = *form->TextEdit1;
+    // The date, in brackets, ends the sender line.
+    std::optional<t_rect> date;
+    for (std::size_t i = 0; i < view.Blocks().Count() && !date; ++i) {
+        const t_block &item = view.Blocks().Item(i);
+        if (item.Text.starts_with("("))
+            date = view.ViewCanvas().LogicalToDevice(item.ItemRect);
+    }
+    ASSERT_TRUE(date.has_value());
+    const int client = view.viewport()->width();
+    EXPECT_LE(date->Right, client);
+    // So does the whole view, its right margin included: nothing to scroll.
+    const t_point extent = view.ViewCanvas().LogicalToDevice(
+        t_point { view.Blocks().ExtentWidth, view.Blocks().ExtentHeight });
+    EXPECT_LE(extent.X, client);
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(view.horizontalScrollBar()->isVisible());
+    // Measured with the faces of the widths the layout was made for (Wine's
+    // Tahoma or a stand-in), not with fontconfig's fallback.
+    const QString tahoma = QFontInfo(QFont(QStringLiteral("Tahoma"))).family();
+    EXPECT_TRUE(tahoma == QStringLiteral("Tahoma")
+        || FaceStandIns(QStringLiteral("Tahoma")).contains(tahoma))
+        << tahoma.toStdString();
+    const QString segoe = QFontInfo(view.font()).family();
+    EXPECT_TRUE(FaceStandIns(QStringLiteral("Segoe UI")).contains(segoe)) << segoe.toStdString();
 }
 
 TEST(MainForm, BrokenMessagesEndTheViewWithTheirErrorAndTheWindowStaysUsable)

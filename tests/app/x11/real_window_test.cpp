@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <xcb/xcb.h>
@@ -212,6 +215,27 @@ int CountPixels(const QImage &image, const QRect &area, const std::function<bool
     return n;
 }
 
+// Waits (up to 30 s, while the viewer runs) for its window and the first paint:
+// more than 20 pixels of colour inside the window; screen is the last grab.
+std::optional<std::pair<xcb_window_t, QRect>> PaintedWindow(
+    t_x11 &x, const QProcess &viewer, QRgb colour, QImage &screen)
+{
+    const auto painted = [colour](QRgb p) { return (p & 0xFFFFFF) == (colour & 0xFFFFFF); };
+    std::optional<std::pair<xcb_window_t, QRect>> window;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000 && viewer.state() == QProcess::Running) {
+        window = x.FindWindow(QUILLET_VERSION_TITLE);
+        if (window) {
+            screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            if (CountPixels(screen, window->second, painted) > 20)
+                break;
+        }
+        QThread::msleep(100);
+    }
+    return window;
+}
+
 TEST(RealWindow, ShowsTheMessageAndItsPathAndClosesLikeAnyWindow)
 {
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
@@ -226,22 +250,12 @@ TEST(RealWindow, ShowsTheMessageAndItsPathAndClosesLikeAnyWindow)
 
     // Wait for the window and its first paint: the subject's colour on the
     // screen, inside the window.
-    std::optional<std::pair<xcb_window_t, QRect>> window;
     QImage screen;
+    const std::optional<std::pair<xcb_window_t, QRect>> window =
+        PaintedWindow(x, viewer, qRgb(171, 24, 28), screen);
     const auto subjectColour = [](QRgb p) {
         return (p & 0xFFFFFF) == (qRgb(171, 24, 28) & 0xFFFFFF);
     };
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 30000 && viewer.state() == QProcess::Running) {
-        window = x.FindWindow(QUILLET_VERSION_TITLE);
-        if (window) {
-            screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-            if (CountPixels(screen, window->second, subjectColour) > 20)
-                break;
-        }
-        QThread::msleep(100);
-    }
     ASSERT_TRUE(window.has_value()) << "no window titled " QUILLET_VERSION_TITLE;
     const QRect r = window->second;
     EXPECT_EQ(r.size(), QSize(704, 572)); // no window manager: no frame
@@ -268,6 +282,90 @@ TEST(RealWindow, ShowsTheMessageAndItsPathAndClosesLikeAnyWindow)
     ASSERT_TRUE(viewer.waitForFinished(20000));
     EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(viewer.exitCode(), 0);
+}
+
+// The welcome message in the window of the default size: the sender line with
+// its date, to the closing bracket, ends inside the window, and the view has
+// nothing to scroll sideways, so there is no horizontal scroll bar above the
+// status bar. The desktop is one whose fontconfig falls back to DejaVu Sans for
+// faces it lacks: the narrower sans faces other than Liberation Sans are
+// rejected.
+TEST(RealWindow, TheWelcomeSendersLineWithItsDateFitsTheDefaultWindow)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
+    t_x11 x;
+    ASSERT_TRUE(x.Ok());
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    QFile conf(config.filePath(QStringLiteral("fonts.conf")));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    // The include is found on fontconfig's own path: the system's settings.
+    conf.write(
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+        "<fontconfig><include>fonts.conf</include><selectfont><rejectfont>");
+    for (const char *family : { "Noto Sans", "Noto Sans Display", "Open Sans" })
+        conf.write(QByteArray("<pattern><patelt name=\"family\"><string>") + family
+            + "</string></patelt></pattern>");
+    conf.write("</rejectfont></selectfont></fontconfig>\n");
+    conf.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), conf.fileName());
+    QProcess viewer;
+    viewer.setProcessEnvironment(env);
+    viewer.setProcessChannelMode(QProcess::ForwardedChannels);
+    viewer.start(QStringLiteral(QUILLET_BINARY_DIR "/quillet"),
+        { QStringLiteral(QUILLET_SOURCE_DIR "/samples/welcome.eml") });
+    ASSERT_TRUE(viewer.waitForStarted(10000));
+    const auto senderColour = [](QRgb p) {
+        return (p & 0xFFFFFF) == (qRgb(5, 57, 143) & 0xFFFFFF);
+    };
+    QImage screen;
+    const std::optional<std::pair<xcb_window_t, QRect>> window =
+        PaintedWindow(x, viewer, qRgb(5, 57, 143), screen);
+    ASSERT_TRUE(window.has_value());
+    const QRect r = window->second;
+    if (const char *dir = std::getenv("QUILLET_GRAB_DIR"))
+        screen.save(QString::fromLocal8Bit(dir) + QStringLiteral("/real_welcome.png"));
+
+    // The sender's rows, and the grey date right of the sender's name.
+    int top = -1;
+    int bottom = -1;
+    int senderRight = -1;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int xx = r.left(); xx <= r.right(); ++xx) {
+            if (senderColour(screen.pixel(xx, y))) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+                senderRight = std::max(senderRight, xx);
+            }
+        }
+        if (top >= 0 && bottom < y - 4)
+            break;
+    }
+    ASSERT_GE(top, 0);
+    const auto dateGrey = [](QRgb p) {
+        return qRed(p) == qGreen(p) && qGreen(p) == qBlue(p) && qRed(p) < 200;
+    };
+    int dateLeft = -1;
+    int dateRight = -1;
+    for (int y = top; y <= bottom; ++y)
+        for (int xx = senderRight + 1; xx <= r.right() - 4; ++xx) // inside the frame
+            if (dateGrey(screen.pixel(xx, y))) {
+                dateLeft = dateLeft < 0 ? xx : std::min(dateLeft, xx);
+                dateRight = std::max(dateRight, xx);
+            }
+    ASSERT_GE(dateLeft, 0) << "no date after the sender";
+    // "(2026-12-21 07:15:00)" at the sender's size is far wider than this.
+    EXPECT_GT(dateRight - dateLeft, 120);
+    EXPECT_LT(dateRight, r.right() - 10); // the view's right margin
+
+    // Above the 19-pixel status bar, the view's white: no scroll bar.
+    const QRect band(r.left() + 4, r.bottom() - 19 - 16, r.width() - 8, 16);
+    EXPECT_EQ(CountPixels(screen, band, [](QRgb p) { return (p & 0xFFFFFF) != 0xFFFFFF; }), 0);
+
+    x.Close(window->first);
+    ASSERT_TRUE(viewer.waitForFinished(20000));
 }
 
 // The pixels of one colour in area, gathered into runs along the rows: the
@@ -311,17 +409,8 @@ protected:
         m_viewer.start(QStringLiteral(QUILLET_BINARY_DIR "/quillet"),
             { QStringLiteral(QUILLET_TEST_DATA "/gui/window.eml") });
         ASSERT_TRUE(m_viewer.waitForStarted(10000));
-        const auto subjectColour = [](QRgb p) {
-            return (p & 0xFFFFFF) == (qRgb(171, 24, 28) & 0xFFFFFF);
-        };
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 30000 && m_viewer.state() == QProcess::Running) {
-            m_window = m_x.FindWindow(QUILLET_VERSION_TITLE);
-            if (m_window && CountPixels(Screen(), m_window->second, subjectColour) > 20)
-                break;
-            QThread::msleep(100);
-        }
+        QImage screen;
+        m_window = PaintedWindow(m_x, m_viewer, qRgb(171, 24, 28), screen);
         ASSERT_TRUE(m_window.has_value());
         // Hints show in the active window.
         m_x.Focus(m_window->first);

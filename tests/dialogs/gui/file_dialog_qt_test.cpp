@@ -14,14 +14,19 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -259,6 +264,93 @@ TEST_F(QtFileDialog, ConfirmedSaveWritesTheDecodedAttachmentInTheChosenFolder)
     EXPECT_EQ(ReadAll(m_temp + "/hostile_names/_bash_profile"), "hidden");
     EXPECT_EQ(ReadAll(m_temp + "/hostile_names/_rf"), "option");
     EXPECT_EQ(ReadAll(m_temp + "/hostile_names/same.txt"), "second") << "replaced when confirmed";
+}
+
+// A folder of ordinary names in the save dialog: the places sidebar shows the
+// computer, the home folder and its standard folders; once the folder is
+// listed every cell of the file list has room for its text (the name column
+// takes what the others leave); the information panel is below the standard
+// controls.
+TEST_F(QtFileDialog, SaveDialogShowsThePlacesAndEveryColumnWhole)
+{
+    // A home of the test's own, with two of the standard folders.
+    const std::string home = m_temp + "/home";
+    fs::create_directories(home + "/Desktop");
+    fs::create_directories(home + "/Documents");
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QByteArray::fromStdString(home));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home + "/.config"));
+
+    const std::string folder = m_temp + "/mail";
+    fs::create_directory(folder);
+    fs::create_directory(folder + "/Archive 2026");
+    Fixture("tests/data/commands/commands.eml", "mail/Letter from Anna.eml");
+    for (const auto &[name, bytes] :
+        { std::pair { "Quarterly report.pdf", 68900 }, { "photo of the quill.png", 1234 },
+            { "notes.txt", 12 }, { "project files.zip", 2500000 } })
+        std::ofstream(folder + "/" + name) << std::string(static_cast<std::size_t>(bytes), 'x');
+
+    TSaveInfoDialog dialog;
+    dialog.Filter = "*.*|*.*";
+    dialog.SetFileName("report.pdf");
+    dialog.SetInitialDir(folder);
+    bool ran = false;
+    const auto check = [&](QFileDialog &d) {
+        ran = true;
+        auto *sidebar = d.findChild<QListView *>(QStringLiteral("sidebar"));
+        ASSERT_NE(sidebar, nullptr);
+        EXPECT_TRUE(sidebar->isVisible());
+        const QList<QUrl> places = d.sidebarUrls();
+        for (const std::string &place : { home, home + "/Desktop", home + "/Documents" })
+            EXPECT_TRUE(places.contains(QUrl::fromLocalFile(QString::fromStdString(place))))
+                << place;
+        // Every place's name beside its icon.
+        for (int row = 0; row < sidebar->model()->rowCount(); ++row) {
+            const QModelIndex i = sidebar->model()->index(row, 0);
+            EXPECT_LE(sidebar->sizeHintForIndex(i).width(), sidebar->viewport()->width())
+                << i.data().toString().toStdString();
+        }
+
+        auto *tree = d.findChild<QTreeView *>(QStringLiteral("treeView"));
+        ASSERT_NE(tree, nullptr);
+        EXPECT_TRUE(tree->isVisible());
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) == 6; }, 5000));
+        QTest::qWait(50); // the columns follow the listed rows
+        for (int row = 0; row < 6; ++row) {
+            for (int column = 0; column < tree->header()->count(); ++column) {
+                const QModelIndex i = tree->model()->index(row, column, tree->rootIndex());
+                EXPECT_LE(tree->sizeHintForIndex(i).width(), tree->columnWidth(column))
+                    << i.data().toString().toStdString();
+            }
+        }
+        // The list's header and its columns end inside the list.
+        EXPECT_LE(tree->header()->length(), tree->viewport()->width());
+
+        // The information panel spans the dialog below the standard controls.
+        auto *panel = d.findChild<QWidget *>(QStringLiteral("InfoPanel"));
+        auto *types = d.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(types, nullptr);
+        const int controlsBottom = types->mapTo(&d, QPoint(0, types->height())).y();
+        EXPECT_GE(panel->mapTo(&d, QPoint(0, 0)).y(), controlsBottom);
+        EXPECT_GE(panel->width(), tree->width());
+        EXPECT_TRUE(d.screen()->availableGeometry().contains(d.frameGeometry()));
+        if (const char *out = std::getenv("QUILLET_GRAB_DIR"))
+            d.grab().save(QString::fromUtf8(out) + QStringLiteral("/save_dialog_places.png"));
+    };
+    WhenShown([&](QFileDialog &d) {
+        check(d);
+        return false;
+    });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_TRUE(ran);
+    qputenv("HOME", oldHome);
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
 } // namespace

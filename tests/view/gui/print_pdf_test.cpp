@@ -206,6 +206,15 @@ namespace {
         std::string images;
         ASSERT_TRUE(RunTool("pdfimages", { "-list", pdf }, &images));
         EXPECT_EQ(images.find("smask"), std::string::npos) << images;
+        // The Windows faces print with their stand-ins, as on the screen: the
+        // body's Times New Roman as Liberation Serif, the sender's Tahoma as
+        // Wine's Tahoma or Liberation Sans.
+        std::string fonts;
+        ASSERT_TRUE(RunTool("pdffonts", { pdf }, &fonts));
+        EXPECT_NE(fonts.find("LiberationSerif"), std::string::npos) << fonts;
+        EXPECT_TRUE(fonts.find("Tahoma") != std::string::npos
+            || fonts.find("LiberationSans") != std::string::npos)
+            << fonts;
     }
 
     TEST_F(PrintPdfTest, ALongMessageGivesThePagesOfThePageBreakRule)

@@ -1,0 +1,96 @@
+#include "platform/qt/font_substitutes.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QStandardPaths>
+
+namespace quillet {
+
+namespace {
+
+    // Widths are the average advance of a character over one Latin and one
+    // Cyrillic pangram together, in 1/2048 em, measured with QFontMetricsF
+    // (no kerning, no hinting). The installed candidates measure:
+    //
+    //   Liberation Sans 1003   Wine Tahoma 1003   Noto Sans Display 1006
+    //   Open Sans 1054         Noto Sans 1064     DejaVu Sans 1152
+    //   Liberation Serif 924
+    //
+    // The originals, from their published average widths (one weighting of
+    // Latin text for every face: Segoe UI 970, Tahoma 967, Arial 975,
+    // Verdana 1108, Times New Roman 890), scaled by Liberation Sans, Arial's
+    // metric copy: Segoe UI 998, Verdana 1140. MS Sans Serif is a bitmap face:
+    // its 8-point Cyrillic strike (13 pixels high, an em of 11) averages
+    // 5.32 pixels a character on the sample, 991.
+    //
+    // So Segoe UI and MS Sans Serif take Liberation Sans (Noto Sans Display
+    // next), Verdana DejaVu Sans (drawn on Verdana's metrics), Times New Roman
+    // Liberation Serif (its metric copy); Tahoma has Wine's metric copy, and
+    // when Wine's file is missing the sans list, whose first face has
+    // Tahoma's width.
+    const QStringList &NarrowSans()
+    {
+        static const QStringList faces { QStringLiteral("Liberation Sans"),
+            QStringLiteral("Noto Sans Display"), QStringLiteral("Open Sans"),
+            QStringLiteral("Noto Sans") };
+        return faces;
+    }
+
+    constexpr QLatin1String kTahoma("Tahoma");
+
+    // Wine's Tahoma (Debian's fonts-wine) lives in a folder of Wine's own,
+    // which fontconfig does not read; its file is added for this process
+    // only. Returns the family it brings, empty when there is none. Only the
+    // regular face is taken: the package's tahomabd.ttf carries Tahoma Bold's
+    // advances over the regular outlines, so bold text would come out thin and
+    // spaced out; without it Qt emboldens the regular outlines, which keeps
+    // the regular advances (about 12 % narrower than Tahoma Bold).
+    QString AddWineTahoma()
+    {
+        const QString path = QStandardPaths::locate(
+            QStandardPaths::GenericDataLocation, QStringLiteral("wine/fonts/tahoma.ttf"));
+        if (path.isEmpty())
+            return {};
+        const int id = QFontDatabase::addApplicationFont(path);
+        return id >= 0 ? QFontDatabase::applicationFontFamilies(id).value(0) : QString();
+    }
+
+} // namespace
+
+QStringList FaceStandIns(const QString &face)
+{
+    if (face == QLatin1String("Segoe UI") || face == QLatin1String("MS Sans Serif")
+        || face == kTahoma)
+        return NarrowSans();
+    if (face == QLatin1String("Verdana"))
+        return { QStringLiteral("DejaVu Sans") };
+    if (face == QLatin1String("Times New Roman"))
+        return { QStringLiteral("Liberation Serif") };
+    return {};
+}
+
+void InstallFontSubstitutes()
+{
+    if (qGuiApp == nullptr)
+        return;
+    const QStringList installed = QFontDatabase::families();
+    for (const char *name :
+        { "Segoe UI", "Tahoma", "MS Sans Serif", "Verdana", "Times New Roman" }) {
+        const QString face = QLatin1String(name);
+        if (installed.contains(face, Qt::CaseInsensitive))
+            continue;
+        QStringList standIns = FaceStandIns(face);
+        if (face == kTahoma) {
+            const QString wine = AddWineTahoma();
+            if (wine.compare(kTahoma, Qt::CaseInsensitive) == 0)
+                continue;
+            if (!wine.isEmpty())
+                standIns.prepend(wine);
+        }
+        QFont::removeSubstitutions(face);
+        QFont::insertSubstitutions(face, standIns);
+    }
+}
+
+} // namespace quillet

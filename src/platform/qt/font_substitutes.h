@@ -1,0 +1,27 @@
+#pragma once
+
+// The faces the view and the forms ask for ("Segoe UI", "Tahoma", "MS Sans
+// Serif", "Verdana", "Times New Roman") are Windows faces that a Linux desktop
+// rarely has; fontconfig's fallback for the sans faces is one of the widest
+// there is, and the layout of the view was made for faces of their widths. So
+// each of them that fontconfig has no real family of is drawn with the
+// installed face nearest to it in width (not in look).
+
+#include <QString>
+#include <QStringList>
+
+namespace quillet {
+
+// Once the QGuiApplication exists (does nothing before): for each of the five
+// faces that the font database has no family of, Tahoma becomes Wine's Tahoma
+// when its file is in a wine/fonts folder of the XDG data folders, and the
+// others (Tahoma too when Wine's is missing) get their stand-ins as QFont
+// substitutions. A face the user has installed is used as it is. Calling it
+// again changes nothing.
+void InstallFontSubstitutes();
+
+// The installed faces that stand in for face, nearest in width first; empty
+// for a face that is not one of the five.
+[[nodiscard]] QStringList FaceStandIns(const QString &face);
+
+} // namespace quillet
