@@ -1,4 +1,5 @@
 // GIO comes before any Qt header: Qt's "signals" keyword would clash with it.
+// Only its declarations: the library is opened at run time (Gio below).
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
@@ -19,6 +20,9 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+
+#include <dlfcn.h>
+#include <optional>
 
 namespace quillet {
 
@@ -41,8 +45,52 @@ namespace {
         return type.iconName().contains(u',') || type.genericIconName().contains(u',');
     }
 
+    // GIO's calls, opened with its library on the first question that needs
+    // them (the default browser's name, an "open" request): the viewer does
+    // not map GIO and the libraries it pulls in (GObject, libmount...) before
+    // its first paint. Null when the library cannot be opened.
+    struct t_gio {
+        decltype(&g_app_info_get_default_for_uri_scheme) DefaultForUriScheme;
+        decltype(&g_app_info_get_id) GetId;
+        decltype(&g_app_info_get_name) GetName;
+        decltype(&g_desktop_app_info_new) DesktopAppInfoNew;
+        decltype(&g_app_info_launch_default_for_uri) LaunchDefaultForUri;
+        decltype(&g_file_new_for_path) FileForPath;
+        decltype(&g_file_get_uri) FileUri;
+        decltype(&g_object_unref) Unref;
+        decltype(&g_error_free) ErrorFree;
+        decltype(&g_free) Free;
+    };
+
+    template <typename T> bool Bind(void *library, const char *name, T &to)
+    {
+        to = reinterpret_cast<T>(::dlsym(library, name));
+        return to != nullptr;
+    }
+
+    const t_gio *Gio()
+    {
+        static const std::optional<t_gio> gio = []() -> std::optional<t_gio> {
+            void *library = ::dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+            t_gio g {};
+            if (library == nullptr
+                || !(Bind(library, "g_app_info_get_default_for_uri_scheme", g.DefaultForUriScheme)
+                    && Bind(library, "g_app_info_get_id", g.GetId)
+                    && Bind(library, "g_app_info_get_name", g.GetName)
+                    && Bind(library, "g_desktop_app_info_new", g.DesktopAppInfoNew)
+                    && Bind(library, "g_app_info_launch_default_for_uri", g.LaunchDefaultForUri)
+                    && Bind(library, "g_file_new_for_path", g.FileForPath)
+                    && Bind(library, "g_file_get_uri", g.FileUri)
+                    && Bind(library, "g_object_unref", g.Unref)
+                    && Bind(library, "g_error_free", g.ErrorFree) && Bind(library, "g_free", g.Free)))
+                return std::nullopt;
+            return g;
+        }();
+        return gio ? &*gio : nullptr;
+    }
+
     template <typename T> struct t_gunref {
-        void operator()(T *p) const { g_object_unref(p); }
+        void operator()(T *p) const { Gio()->Unref(p); }
     };
     template <typename T> using t_gptr = std::unique_ptr<T, t_gunref<T>>;
 
@@ -102,21 +150,27 @@ std::optional<std::string> t_freedesktop::DefaultClientKey(std::string_view kind
     // GIO merges the user's and the system's choices; both questions get the
     // merged answer.
     const char *scheme = SchemeOfKind(kind);
-    if (scheme == nullptr)
+    const t_gio *gio = Gio();
+    if (scheme == nullptr || gio == nullptr)
         return std::nullopt;
-    t_gptr<GAppInfo> app(g_app_info_get_default_for_uri_scheme(scheme));
+    t_gptr<GAppInfo> app(gio->DefaultForUriScheme(scheme));
     if (!app)
         return std::nullopt;
-    const char *id = g_app_info_get_id(app.get());
+    const char *id = gio->GetId(app.get());
     return id != nullptr ? std::optional<std::string>(Utf8ToCp1251(id)) : std::nullopt;
 }
 
 std::optional<std::string> t_freedesktop::ClientDisplayName(std::string_view, std::string_view key)
 {
-    t_gptr<GDesktopAppInfo> app(g_desktop_app_info_new(Cp1251ToUtf8(key).c_str()));
+    const t_gio *gio = Gio();
+    if (gio == nullptr)
+        return std::nullopt;
+    t_gptr<GDesktopAppInfo> app(gio->DesktopAppInfoNew(Cp1251ToUtf8(key).c_str()));
     if (!app)
         return std::nullopt;
-    const char *name = g_app_info_get_name(G_APP_INFO(app.get()));
+    // A GDesktopAppInfo is a GAppInfo (G_APP_INFO would only check it, through
+    // GObject's type system).
+    const char *name = gio->GetName(reinterpret_cast<GAppInfo *>(app.get()));
     return name != nullptr ? std::optional<std::string>(Utf8ToCp1251(name)) : std::nullopt;
 }
 
@@ -218,23 +272,28 @@ std::string RequestToUri(std::string_view request)
 
 bool t_freedesktop::OpenRequest(std::string_view request)
 {
+    const t_gio *gio = Gio();
+    if (gio == nullptr) {
+        SetLastOSErrorText("The request could not be opened: GIO is not installed");
+        return false;
+    }
     GError *error = nullptr;
     const std::string uri = RequestToUri(request);
     // A path (the temporary HTML copy) opens as a file URI.
     t_gptr<GFile> file;
     std::string target = uri;
     if (!request.empty() && request[0] == '/') {
-        file.reset(g_file_new_for_path(Cp1251ToUtf8(request).c_str()));
-        char *fileUri = g_file_get_uri(file.get());
+        file.reset(gio->FileForPath(Cp1251ToUtf8(request).c_str()));
+        char *fileUri = gio->FileUri(file.get());
         target = fileUri;
-        g_free(fileUri);
+        gio->Free(fileUri);
     }
-    if (g_app_info_launch_default_for_uri(target.c_str(), nullptr, &error))
+    if (gio->LaunchDefaultForUri(target.c_str(), nullptr, &error))
         return true;
     SetLastOSErrorText(
         Utf8ToCp1251(error != nullptr ? error->message : "The request could not be opened"));
     if (error != nullptr)
-        g_error_free(error);
+        gio->ErrorFree(error);
     return false;
 }
 
