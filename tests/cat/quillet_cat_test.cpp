@@ -231,7 +231,8 @@ TEST(QuilletCat, TextWithoutQtIsTheTextWithItInEachLanguage)
 {
     for (const char *locale : { "LC_ALL=POSIX", "LC_ALL=C", "LC_ALL= LANG=", "LC_ALL=en_US.UTF-8",
              "LC_ALL= LANG=ru_RU.UTF-8", "LC_ALL= LC_MESSAGES=C LANG=de_DE.UTF-8",
-             "LC_ALL= LC_MESSAGES=fr_FR.UTF-8 LANG=C" }) {
+             "LC_ALL= LC_MESSAGES=fr_FR.UTF-8 LANG=C", "LC_ALL=C LANGUAGE=ru_RU",
+             "LC_ALL= LANG=C LC_TIME=ru_RU.UTF-8" }) {
         SCOPED_TRACE(locale);
         const std::string env = std::string(locale) + " ";
         const t_run text = RunCat("alternative.eml", {}, env + "QT_QPA_PLATFORM=offscreen");
