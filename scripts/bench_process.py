@@ -89,9 +89,10 @@ def main():
             "  %12s %8s" % ("before", "ratio") if before else ""))
 
         def line(label, q, p, target, peak, size, b):
-            text = "%-28s %10.1f ms %10.1f ms %8.2f %8s %9.1f MB %7.1f MB" % (
+            text = "%-28s %10.1f ms %10.1f ms %8.2f %8s %12s %7.1f MB" % (
                 label, q * 1e3, p * 1e3, q / p if p > 0 else float("inf"),
-                "<= %.2f" % target if target else "", peak / 1024.0, size / 1e6)
+                "<= %.2f" % target if target else "",
+                "%9.1f MB" % (peak / 1024.0) if peak else "", size / 1e6)
             if b is not None:
                 text += "  %9.1f ms %8.2f" % (b * 1e3, b / p if p > 0 else float("inf"))
             print(text, flush=True)
