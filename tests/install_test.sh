@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # install_test.sh BUILD_DIR: cmake --install into a temporary prefix puts the
-# programs, the desktop entry and the icon in their places, and the desktop
+# programs, quillet-cat's painting module, the desktop entry and the icon in
+# their places, the installed quillet-cat finds its module, and the desktop
 # entry passes desktop-file-validate.
 set -euo pipefail
 build="$1"
@@ -18,4 +19,8 @@ desktop-file-validate "$prefix/share/applications/quillet.desktop" || status=1
 grep -qx 'Exec=quillet %f' "$prefix/share/applications/quillet.desktop" || status=1
 grep -qx 'MimeType=message/rfc822;' "$prefix/share/applications/quillet.desktop" || status=1
 "$prefix/bin/quillet" --version | grep -q '^Quillet ' || status=1
+[ -n "$(find "$prefix" -name quillet-cat-paint.so)" ] || { echo "missing quillet-cat-paint.so" >&2; status=1; }
+message="$(dirname "$0")/data/cat/html_only.eml"
+QT_QPA_PLATFORM=offscreen "$prefix/bin/quillet-cat" --png "$prefix/view.png" "$message" \
+    && [ -s "$prefix/view.png" ] || { echo "the installed quillet-cat does not paint" >&2; status=1; }
 exit $status

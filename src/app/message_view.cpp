@@ -97,6 +97,7 @@ void t_messageview::Compose(
     ErrorText.clear();
     RasterBytesDecoded = 0;
     BrowserKnown = false;
+    HtmlPartFound = false;
     try {
         *MessageStream = read();
         MimeParts = std::make_unique<t_mimeparts>(MessageStream->data(), MessageStream->size());
@@ -169,7 +170,8 @@ void t_messageview::AddBody(t_textcontrol &view)
 {
     const t_mimepart *plain = MimeParts->FindPlainTextPart();
     const t_mimepart *html = MimeParts->FindHtmlPart();
-    BrowserKnown = LookUpBrowser && html != nullptr && !GetDefaultBrowserName().empty();
+    HtmlPartFound = html != nullptr;
+    BrowserKnown = LookUpBrowser && HtmlPartFound && !GetDefaultBrowserName().empty();
     view.OwnerMenuCount = 3;
 
     const t_mimepart *body = plain;

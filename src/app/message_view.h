@@ -64,8 +64,12 @@ public:
     bool BrowserKnown = false;
     // Whether the composition asks the desktop for the default web browser
     // (BrowserKnown). A program that only prints the view, in which nothing
-    // depends on it, turns it off and leaves BrowserKnown false.
+    // depends on it, turns it off and leaves BrowserKnown false; the viewer
+    // turns it off and asks later, when HtmlPartFound.
     bool LookUpBrowser = true;
+    // The composition reached the body and found an HTML part: where
+    // BrowserKnown would ask for the browser.
+    bool HtmlPartFound = false;
     std::string SenderText;
     std::string SubjectText;
     // The title of print jobs: SafeFileName of the subject.

@@ -5,8 +5,7 @@
 #include "app/file_names.h"
 #include "app/file_types.h"
 #include "app/message_view.h"
-#include "app/qt/qt_services.h"
-#include "app/qt/view_png.h"
+#include "app/paint_module.h"
 #include "app/startup_values.h"
 #include "mime/part_content.h"
 #include "platform/cp1251.h"
@@ -457,12 +456,13 @@ bool NeedsNoGui(int argc, char **argv)
     return true;
 }
 
-// Composes the view of the message and carries out the action.
-int Run(const t_options &options)
+// Composes the view of the message and carries out the action; painting
+// goes through the module.
+int Run(const t_options &options, const t_paintmodule &qt)
 {
     MessageFileName = options.File;
     if (options.Action == t_action::Png)
-        return RenderPng(options.File, options.PngOut, options.Width);
+        return qt.PaintPng(options.File, options.PngOut, options.Width);
 
     t_textcontrol view;
     ConfigureMessageView(view);
@@ -497,11 +497,21 @@ int main(int argc, char **argv)
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     InitStartupValues();
-    std::optional<t_qtservices> qt;
-    if (NeedsNoGui(argc, argv))
-        qt.emplace(argc, argv, "quillet-cat", t_qtservices::t_textonly {});
-    else
-        qt.emplace(argc, argv, "quillet-cat", true);
+    // Qt is loaded only for what needs it: painting, Qt's own options, or a
+    // text that would differ without it (the user's date form...).
+    const bool textOnly = NeedsNoGui(argc, argv);
+    t_blankicondesktop blankIcons;
+    t_paintmodule qt;
+    std::optional<t_servicescope<t_desktop>> blankScope;
+    if (textOnly && TextFormsNeedNoQt([](const char *name) -> const char * { return std::getenv(name); })) {
+        blankScope.emplace(DesktopSlot, blankIcons);
+    } else {
+        std::string error;
+        if (!qt.Start(argc, argv, "quillet-cat", textOnly, error)) {
+            std::fprintf(stderr, "quillet-cat: cannot load the painting module: %s\n", error.c_str());
+            return 1;
+        }
+    }
     int status = 0;
     const std::optional<t_options> options = ParseOptions(argc, argv, status);
     if (!options)
@@ -514,5 +524,5 @@ int main(int argc, char **argv)
         std::printf("%s\n", ApplicationTitle().c_str());
         return 0;
     }
-    return Run(*options);
+    return Run(*options, qt);
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -346,6 +347,112 @@ TEST(QuilletCat, TextWithoutTheIconThemeIsTheTextWithIt)
         EXPECT_EQ(text.Err, painting.Err);
     }
     fs::remove_all(data);
+}
+
+// The text forms leave Qt out only where the text is the same without it: in
+// the C locale's language, whichever of LC_ALL, LC_MESSAGES and LANG names
+// it, the date has the C form; in another the locale's form, which takes Qt.
+TEST(QuilletCat, TextWithoutQtIsTheTextWithItInEachLanguage)
+{
+    for (const char *locale : { "LC_ALL=POSIX", "LC_ALL=C", "LC_ALL= LANG=", "LC_ALL=en_US.UTF-8",
+             "LC_ALL= LANG=ru_RU.UTF-8", "LC_ALL= LC_MESSAGES=C LANG=de_DE.UTF-8",
+             "LC_ALL= LC_MESSAGES=fr_FR.UTF-8 LANG=C", "LC_ALL=C LANGUAGE=ru_RU",
+             "LC_ALL= LANG=C LC_TIME=ru_RU.UTF-8" }) {
+        SCOPED_TRACE(locale);
+        const std::string env = std::string(locale) + " ";
+        const t_run text = RunCat("alternative.eml", {}, env + "QT_QPA_PLATFORM=offscreen");
+        const t_run painting = RunCat("alternative.eml", {}, env + "QT_QPA_PLATFORM=minimal");
+        EXPECT_EQ(text.Status, 0) << text.Err;
+        EXPECT_EQ(text.Out, painting.Out);
+    }
+}
+
+namespace {
+
+// The libraries the dynamic linker loaded for a run under LD_DEBUG=files
+// (those opened at run time too), named in its lines "file=NAME [0];".
+std::set<std::string> LoadedLibraries(const std::string &debugOutput)
+{
+    std::set<std::string> names;
+    std::istringstream lines(debugOutput);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find("file=");
+        if (at == std::string::npos)
+            continue;
+        const std::size_t end = line.find_first_of(" \t", at);
+        names.insert(line.substr(at + 5, end == std::string::npos ? end : end - at - 5));
+    }
+    return names;
+}
+
+// The toolkit libraries among names: Qt, ICU, GIO, fontconfig.
+std::vector<std::string> ToolkitLibraries(const std::set<std::string> &names)
+{
+    std::vector<std::string> found;
+    for (const std::string &name : names) {
+        const std::string base = name.substr(name.rfind('/') + 1);
+        for (const char *prefix : { "libQt", "libicu", "libgio-", "libfontconfig" }) {
+            if (base.rfind(prefix, 0) == 0)
+                found.push_back(base);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// The text, the part list, the saving and standard input map no toolkit
+// library; the program file needs none; painting still loads Qt and paints.
+TEST_F(QuilletCatFiles, OnlyPaintingLoadsTheToolkit)
+{
+    const std::string save = "--save-attachments '" + (m_root / "out").string() + "' ";
+    struct t_case {
+        std::string Args;
+        std::string Input;
+    };
+    for (const t_case &c : { t_case { "alternative.eml", {} },
+             t_case { "--parts nameless_gif.eml", {} }, t_case { save + "hostile_names.eml", {} },
+             t_case { "-", "cat png_icons.eml" }, t_case { "--version", {} } }) {
+        SCOPED_TRACE(c.Args);
+        const t_run run = RunCat(c.Args, c.Input, "LD_DEBUG=files");
+        EXPECT_EQ(run.Status, 0);
+        const std::set<std::string> loaded = LoadedLibraries(run.Err);
+        EXPECT_TRUE(loaded.count("libstdc++.so.6")) << run.Err; // the listing is there
+        EXPECT_EQ(ToolkitLibraries(loaded), std::vector<std::string>());
+    }
+
+    const fs::path png = m_root / "view.png";
+    const t_run painted = RunCat("--png '" + png.string() + "' png_icons.eml", {}, "LD_DEBUG=files");
+    EXPECT_EQ(painted.Status, 0);
+    const std::vector<std::string> toolkit = ToolkitLibraries(LoadedLibraries(painted.Err));
+    EXPECT_NE(std::find(toolkit.begin(), toolkit.end(), "libQt6Gui.so.6"), toolkit.end());
+    EXPECT_GT(quillet::DecodePng(ReadAll(png)).Width, 100);
+
+    std::array<char, 4096> buffer {};
+    std::string ldd;
+    if (std::FILE *pipe = ::popen(("ldd '" + kTool.string() + "'").c_str(), "r")) {
+        for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+            ldd.append(buffer.data(), n);
+        EXPECT_EQ(::pclose(pipe), 0);
+    }
+    EXPECT_NE(ldd.find("libc.so.6"), std::string::npos) << ldd;
+    EXPECT_EQ(ldd.find("Qt"), std::string::npos) << ldd;
+}
+
+// The painting module is opened only for painting: a program file without it
+// beside it still prints the text, and says what is missing for --png.
+TEST_F(QuilletCatFiles, WithoutThePaintingModuleOnlyPaintingFails)
+{
+    const fs::path alone = m_root / "quillet-cat";
+    fs::copy_file(kTool, alone);
+    const std::string run = "cd '" + kData.string() + "' && LC_ALL=C.UTF-8 TZ=UTC '" + alone.string();
+    EXPECT_EQ(std::system((run + "' alternative.eml >'" + (m_root / "text").string() + "'").c_str()), 0);
+    EXPECT_EQ(ReadAll(m_root / "text"), ReadAll(kData / "alternative.txt"));
+    const int raw = std::system((run + "' --png '" + (m_root / "v.png").string() + "' alternative.eml 2>'"
+        + (m_root / "err").string() + "'").c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1);
+    EXPECT_EQ(ReadAll(m_root / "err").rfind("quillet-cat: cannot load the painting module: ", 0), 0u);
+    EXPECT_FALSE(fs::exists(m_root / "v.png"));
 }
 
 TEST(QuilletCat, StandardInputPrintsAsTheFileDoes)

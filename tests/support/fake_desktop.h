@@ -33,8 +33,11 @@ public:
     std::string TrashReason = "Trashing on system internal mounts is not supported";
     std::vector<std::string> Trashed;
 
+    int ClientQuestions = 0; // DefaultClientKey calls
+
     std::optional<std::string> DefaultClientKey(std::string_view kind, bool user) override
     {
+        ++ClientQuestions;
         return Find(user ? UserClients : SystemClients, kind);
     }
     std::optional<std::string> ClientDisplayName(std::string_view, std::string_view key) override

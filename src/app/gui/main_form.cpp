@@ -156,11 +156,21 @@ void TForm1::FormDestroy()
     Message.MessageStream.reset();
 }
 
+TForm1::t_browserknown::operator bool() const
+{
+    if (!m_known)
+        m_known = m_form.Message.HtmlPartFound && !GetDefaultBrowserName().empty();
+    return *m_known;
+}
+
 void TForm1::LoadMessage()
 {
     MessageFile = KeepLoadedFile(MessageFileName);
+    // The default browser only shapes the popup menu: it is looked up when
+    // the menu first needs it, after the first paint.
+    Message.LookUpBrowser = false;
     Message.LoadMessage(*TextEdit1, MessageFileName);
-    BrowserKnown = Message.BrowserKnown;
+    BrowserKnown.Unsettle();
     SenderText = Message.SenderText;
     SubjectText = Message.SubjectText;
     TextEdit1->viewport()->update();

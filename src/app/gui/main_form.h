@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QMimeData;
@@ -47,8 +48,29 @@ public:
     // The loaded message: the memory block and the part list over it.
     t_messageview Message;
     [[nodiscard]] const t_mimeparts *MimeParts() const { return Message.MimeParts.get(); }
-    // An HTML part exists and a default web browser is known.
-    bool BrowserKnown = false;
+    // An HTML part exists and a default web browser is known. The desktop is
+    // asked when the value is first read (the popup menu, a double-click),
+    // not while the window starts; assigning a value settles it.
+    class t_browserknown {
+    public:
+        explicit t_browserknown(const TForm1 &form)
+            : m_form(form)
+        {
+        }
+        operator bool() const;
+        t_browserknown &operator=(bool known)
+        {
+            m_known = known;
+            return *this;
+        }
+        // Forgets the value: the next read asks again.
+        void Unsettle() { m_known.reset(); }
+
+    private:
+        const TForm1 &m_form;
+        mutable std::optional<bool> m_known;
+    };
+    t_browserknown BrowserKnown { *this };
     std::string SenderText; // Windows-1251
     std::string SubjectText; // Windows-1251
 

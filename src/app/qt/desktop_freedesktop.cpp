@@ -1,4 +1,5 @@
 // GIO comes before any Qt header: Qt's "signals" keyword would clash with it.
+// Only its declarations: the library is opened at run time (Gio below).
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
@@ -21,6 +22,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <dlfcn.h>
+#include <optional>
+
 namespace quillet {
 
 namespace {
@@ -42,8 +46,65 @@ namespace {
         return type.iconName().contains(u',') || type.genericIconName().contains(u',');
     }
 
+    // GIO's calls, opened with its library on the first question that needs
+    // them (the default browser's name, an "open" request): the viewer does
+    // not map GIO and the libraries it pulls in (GObject, libmount...) before
+    // its first paint. Null when the library cannot be opened.
+    struct t_gio {
+        decltype(&g_app_info_get_default_for_uri_scheme) DefaultForUriScheme;
+        decltype(&g_app_info_get_id) GetId;
+        decltype(&g_app_info_get_name) GetName;
+        decltype(&g_desktop_app_info_new) DesktopAppInfoNew;
+        decltype(&g_app_info_launch_default_for_uri) LaunchDefaultForUri;
+        decltype(&g_file_new_for_path) FileForPath;
+        decltype(&g_file_get_uri) FileUri;
+        decltype(&g_object_unref) Unref;
+        decltype(&g_error_free) ErrorFree;
+        decltype(&g_free) Free;
+        decltype(&g_file_trash) Trash;
+        decltype(&g_error_matches) ErrorMatches;
+        decltype(&g_io_error_quark) IoErrorQuark;
+    };
+
+    template <typename T> bool Bind(void *library, const char *name, T &to)
+    {
+        to = reinterpret_cast<T>(::dlsym(library, name));
+        return to != nullptr;
+    }
+
+    const t_gio *Gio()
+    {
+        static const std::optional<t_gio> gio = []() -> std::optional<t_gio> {
+            void *library = ::dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+            t_gio g {};
+            if (library == nullptr
+                || !(Bind(library, "g_app_info_get_default_for_uri_scheme", g.DefaultForUriScheme)
+                    && Bind(library, "g_app_info_get_id", g.GetId)
+                    && Bind(library, "g_app_info_get_name", g.GetName)
+                    && Bind(library, "g_desktop_app_info_new", g.DesktopAppInfoNew)
+                    && Bind(library, "g_app_info_launch_default_for_uri", g.LaunchDefaultForUri)
+                    && Bind(library, "g_file_new_for_path", g.FileForPath)
+                    && Bind(library, "g_file_get_uri", g.FileUri)
+                    && Bind(library, "g_object_unref", g.Unref)
+                    && Bind(library, "g_error_free", g.ErrorFree) && Bind(library, "g_free", g.Free)
+                    && Bind(library, "g_file_trash", g.Trash)
+                    && Bind(library, "g_error_matches", g.ErrorMatches)
+                    && Bind(library, "g_io_error_quark", g.IoErrorQuark)))
+                return std::nullopt;
+            return g;
+        }();
+        return gio ? &*gio : nullptr;
+    }
+
+    // Whether error is GIO's "not supported" (no program, no trash).
+    bool NotSupported(const t_gio &gio, const GError *error)
+    {
+        return error != nullptr
+            && gio.ErrorMatches(error, gio.IoErrorQuark(), G_IO_ERROR_NOT_SUPPORTED);
+    }
+
     template <typename T> struct t_gunref {
-        void operator()(T *p) const { g_object_unref(p); }
+        void operator()(T *p) const { Gio()->Unref(p); }
     };
     template <typename T> using t_gptr = std::unique_ptr<T, t_gunref<T>>;
 
@@ -103,21 +164,27 @@ std::optional<std::string> t_freedesktop::DefaultClientKey(std::string_view kind
     // GIO merges the user's and the system's choices; both questions get the
     // merged answer.
     const char *scheme = SchemeOfKind(kind);
-    if (scheme == nullptr)
+    const t_gio *gio = Gio();
+    if (scheme == nullptr || gio == nullptr)
         return std::nullopt;
-    t_gptr<GAppInfo> app(g_app_info_get_default_for_uri_scheme(scheme));
+    t_gptr<GAppInfo> app(gio->DefaultForUriScheme(scheme));
     if (!app)
         return std::nullopt;
-    const char *id = g_app_info_get_id(app.get());
+    const char *id = gio->GetId(app.get());
     return id != nullptr ? std::optional<std::string>(Utf8ToCp1251(id)) : std::nullopt;
 }
 
 std::optional<std::string> t_freedesktop::ClientDisplayName(std::string_view, std::string_view key)
 {
-    t_gptr<GDesktopAppInfo> app(g_desktop_app_info_new(Cp1251ToUtf8(key).c_str()));
+    const t_gio *gio = Gio();
+    if (gio == nullptr)
+        return std::nullopt;
+    t_gptr<GDesktopAppInfo> app(gio->DesktopAppInfoNew(Cp1251ToUtf8(key).c_str()));
     if (!app)
         return std::nullopt;
-    const char *name = g_app_info_get_name(G_APP_INFO(app.get()));
+    // A GDesktopAppInfo is a GAppInfo (G_APP_INFO would only check it, through
+    // GObject's type system).
+    const char *name = gio->GetName(reinterpret_cast<GAppInfo *>(app.get()));
     return name != nullptr ? std::optional<std::string>(Utf8ToCp1251(name)) : std::nullopt;
 }
 
@@ -162,16 +229,20 @@ t_trashresult t_freedesktop::MoveToTrash(const std::string &path)
     // GIO's trash makes the home trash when it is missing, takes the volume's
     // own trash folder for other volumes, and gives up on the first error
     // other than a taken name; the file stays where it was unless it moved.
-    t_gptr<GFile> file(g_file_new_for_path(path.c_str()));
+    const t_gio *gio = Gio();
+    if (gio == nullptr) {
+        SetLastOSErrorText("The trash cannot be reached: GIO is not installed");
+        return t_trashresult::Refused;
+    }
+    t_gptr<GFile> file(gio->FileForPath(path.c_str()));
     GError *error = nullptr;
-    if (g_file_trash(file.get(), nullptr, &error))
+    if (gio->Trash(file.get(), nullptr, &error))
         return t_trashresult::Trashed;
-    const bool noTrash =
-        error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED);
+    const bool noTrash = NotSupported(*gio, error);
     SetLastOSErrorText(
         Utf8ToCp1251(error != nullptr ? error->message : "The trash refused the file"));
     if (error != nullptr)
-        g_error_free(error);
+        gio->ErrorFree(error);
     return noTrash ? t_trashresult::NoTrash : t_trashresult::Refused;
 }
 
@@ -194,16 +265,21 @@ namespace {
     // where GIO knows no program at all, missing says what kind is missing.
     bool LaunchDefault(const std::string &uri, const std::function<std::string()> &missing)
     {
+        const t_gio *gio = Gio();
+        if (gio == nullptr) {
+            SetLastOSErrorText("The request could not be opened: GIO is not installed");
+            return false;
+        }
         GError *error = nullptr;
-        if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error))
+        if (gio->LaunchDefaultForUri(uri.c_str(), nullptr, &error))
             return true;
-        if (error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED))
+        if (NotSupported(*gio, error))
             SetLastOSErrorText(missing());
         else
             SetLastOSErrorText(Utf8ToCp1251(
                 error != nullptr ? error->message : "The request could not be opened"));
         if (error != nullptr)
-            g_error_free(error);
+            gio->ErrorFree(error);
         return false;
     }
 
@@ -242,10 +318,15 @@ bool t_freedesktop::OpenFile(const std::string &path)
 {
     // The path's own bytes make the URI: names that are not UTF-8 (or hold
     // letters Windows-1251 lacks) still name the file.
-    t_gptr<GFile> file(g_file_new_for_path(path.c_str()));
-    char *fileUri = g_file_get_uri(file.get());
+    const t_gio *gio = Gio();
+    if (gio == nullptr) {
+        SetLastOSErrorText("The file could not be opened: GIO is not installed");
+        return false;
+    }
+    t_gptr<GFile> file(gio->FileForPath(path.c_str()));
+    char *fileUri = gio->FileUri(file.get());
     const std::string uri = fileUri;
-    g_free(fileUri);
+    gio->Free(fileUri);
     return LaunchDefault(uri, [] {
         // "Не задана программа для файлов этого типа"
         return std::string(RussianUI

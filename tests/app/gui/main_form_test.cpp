@@ -362,6 +362,33 @@ TEST(MainForm, ThePopupsOpenItemOpensTheHtmlCopy)
     EXPECT_EQ(record.Calls(), (std::vector<std::string> { "open html_message-*.html" }));
 }
 
+// The default browser only shapes the popup: the window shows the message
+// without asking for it, and asks once, when the popup is first made.
+TEST(MainForm, AsksForTheBrowserWhenThePopupFirstNeedsIt)
+{
+    t_fakedesktop desktop;
+    desktop.UserClients["startmenuinternet"] = "browser.desktop";
+    desktop.ClientNames["browser.desktop"] = "Browser";
+    const t_servicescope desktopScope(DesktopSlot, desktop);
+    struct {
+        const char *file;
+        bool browserKnown;
+    } const rows[] = { { "cat/html_only.eml", true }, { "gui/window.eml", false } };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.file);
+        desktop.ClientQuestions = 0;
+        auto form = ShowForm(Fixture(row.file));
+        QTest::qWait(1); // the first paint
+        EXPECT_EQ(desktop.ClientQuestions, 0);
+        const QList<QAction *> items = form->TextEdit1->PreparePopupMenu().actions();
+        ASSERT_FALSE(items.isEmpty());
+        EXPECT_EQ(items[0]->text().endsWith(QStringLiteral("Browser")), row.browserKnown)
+            << items[0]->text().toStdString();
+        EXPECT_EQ(bool(form->BrowserKnown), row.browserKnown);
+        EXPECT_EQ(desktop.ClientQuestions > 0, row.browserKnown); // only for an HTML part
+    }
+}
+
 TEST(MainForm, ReplyNeedsASenderAndDeleteAFile)
 {
     const std::filesystem::path copy = std::filesystem::temp_directory_path()
