@@ -244,7 +244,6 @@ namespace {
         dialogs.Answer = [](t_printdialogrequest &r) {
             r.ResultAction = pdResultPrint;
             r.Copies = 3;
-            return true;
         };
         view.Print();
 
@@ -287,7 +286,6 @@ namespace {
             d.Answer = [&row](t_printdialogrequest &r) {
                 r.ResultAction = row.answer;
                 r.Copies = 2;
-                return true;
             };
             view.AskPrintDialog = row.ask;
             view.AddText(0, 0, "one line");
@@ -318,7 +316,6 @@ namespace {
         dialogs.Answer = [](t_printdialogrequest &r) {
             r.ResultAction = pdResultPrint;
             r.Copies = 3;
-            return true;
         };
         view.Print();
         ASSERT_EQ(printer.Pages.size(), 3u);
