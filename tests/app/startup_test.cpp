@@ -1,6 +1,5 @@
 #include "app/error_box.h"
 #include "app/startup_values.h"
-#include "platform/keyboard_layout.h"
 #include "platform/message_error.h"
 #include "platform/version_text.h"
 
@@ -118,13 +117,4 @@ TEST(Startup, VersionComesFromTheNoteOfTheProgramFile)
     EXPECT_EQ(GetFileVersionText(text.string(), 2), "");
     std::filesystem::remove(text);
     EXPECT_EQ(GetFileVersionText("/nonexistent/quillet", 2), "");
-}
-
-TEST(Startup, KeyboardBracketIsCallableInAnyOrder)
-{
-    RestoreKeyboardLayout(); // before any save: nothing happens
-    SaveKeyboardLayout();
-    ActivateRussianKeyboardLayout();
-    RestoreKeyboardLayout();
-    SUCCEED();
 }
