@@ -4,9 +4,9 @@
 #include "platform/picture.h"
 #include "platform/plain_canvas.h"
 #include "platform/printer.h"
+#include "text/text_helpers.h"
 #include "view/blocks.h"
 #include "view/text_control.h"
-#include "text/text_helpers.h"
 
 #include <algorithm>
 #include <exception>

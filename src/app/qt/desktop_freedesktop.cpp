@@ -67,8 +67,8 @@ bool t_freedesktop::IconsLeftOut()
         // left out, no icon is missing, so that lookup must be one that
         // cannot fail: names without a comma.
         const QList<QMimeType> text = QMimeDatabase().mimeTypesForFileName(QStringLiteral("x.txt"));
-        m_icons = text.isEmpty() || !IconNamesHaveComma(text.first()) ? t_icons::LeftOut
-                                                                       : t_icons::Theme;
+        m_icons =
+            text.isEmpty() || !IconNamesHaveComma(text.first()) ? t_icons::LeftOut : t_icons::Theme;
     }
     return m_icons == t_icons::LeftOut;
 }
