@@ -4,8 +4,8 @@
 // attachments with encoded names) and a message of 20,000 small parts.
 
 #include "app/message_file.h"
-#include "compose_timing.h"
 #include "app/message_view.h"
+#include "compose_timing.h"
 #include "view/text_control.h"
 
 #include <benchmark/benchmark.h>

@@ -6,10 +6,10 @@
 
 #include "app/message_file.h"
 #include "app/message_view.h"
+#include "compose_timing.h"
 #include "mime/part_content.h"
 #include "platform/cp1251.h"
 #include "view/text_control.h"
-#include "compose_timing.h"
 #include "view_bench_doc.h"
 
 #include <benchmark/benchmark.h>

@@ -5,8 +5,8 @@
 #include "app/gui/application.h"
 #include "app/gui/main_form.h"
 #include "app/startup_values.h"
-#include "view/gui/text_edit.h"
 #include "quit_after_paint.h"
+#include "view/gui/text_edit.h"
 
 using namespace quillet;
 

@@ -61,8 +61,8 @@ t_printdialogrequest TPrintExDialog::Request() const
 bool TPrintExDialog::Execute()
 {
     t_printdialogrequest request = Request();
-    const bool print = m_service.Run(request) && request.ResultAction == pdResultPrint;
-    if (!print)
+    m_service.Run(request);
+    if (request.ResultAction != pdResultPrint)
         return false;
     const std::uint32_t flags = request.Flags;
     Collate = (flags & pdCollate) != 0;

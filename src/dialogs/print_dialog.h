@@ -65,14 +65,15 @@ struct t_printdialogrequest {
 };
 
 // The platform's print dialog. Run shows it modal to the request's owner,
-// gives the active window its activation back afterwards, and returns false
-// when the dialog could not be shown. When the user chose to print it has
-// applied the chosen printer and its settings to the shared printer object;
-// otherwise the printer object is unchanged.
+// gives the active window its activation back afterwards and sets the
+// request's ResultAction (a dialog that cannot be shown answers
+// pdResultCancel). When the user chose to print it has applied the chosen
+// printer and its settings to the shared printer object; otherwise the
+// printer object is unchanged.
 class t_printdialogservice {
 public:
     virtual ~t_printdialogservice() = default;
-    [[nodiscard]] virtual bool Run(t_printdialogrequest &request) = 0;
+    virtual void Run(t_printdialogrequest &request) = 0;
 };
 
 // Whether the extended print dialog can be shown; printing without it prints
@@ -106,8 +107,8 @@ public:
 
     // Copies := n, and the printer object's copies := n at once.
     void SetCopies(int n);
-    // True when the user chose to print. No error is shown: a failing
-    // dialog, like a cancel, gives false and leaves the printer unchanged.
+    // True when the user chose to print. No error is shown: a cancel gives
+    // false and leaves the printer unchanged.
     [[nodiscard]] bool Execute();
 
     // The request Execute hands to the service for the current fields.

@@ -405,7 +405,7 @@ t_dibimage DecodeDib(std::string_view dib, t_dibkind kind, std::size_t bitsOffse
 
 void t_bitmappicture::LoadFromBytes(std::string_view bytes)
 {
-    m_raster = t_raster {};
+    Clear();
     constexpr std::size_t fileHeader = 14;
     if (bytes.size() < fileHeader + 4 || bytes[0] != 'B' || bytes[1] != 'M')
         Invalid("no \"BM\" file header");
@@ -416,21 +416,7 @@ void t_bitmappicture::LoadFromBytes(std::string_view bytes)
     std::size_t bitsOffset = kDibBitsAfterTable;
     if (offBits >= fileHeader + U32(dib, 0) && offBits <= bytes.size())
         bitsOffset = offBits - fileHeader;
-    m_raster = DecodeDib(dib, t_dibkind::Bitmap, bitsOffset).Raster;
-}
-
-std::unique_ptr<t_picture> t_bitmappicture::Clone() const
-{
-    auto copy = std::make_unique<t_bitmappicture>();
-    copy->m_raster = m_raster;
-    return copy;
-}
-
-std::unique_ptr<t_picture> t_bitmappicture::ScaledCopy(int width, int height) const
-{
-    auto copy = std::make_unique<t_bitmappicture>();
-    copy->m_raster = ShrinkRaster(m_raster, width, height);
-    return copy;
+    SetRaster(DecodeDib(dib, t_dibkind::Bitmap, bitsOffset).Raster);
 }
 
 } // namespace quillet

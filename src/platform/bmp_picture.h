@@ -3,7 +3,7 @@
 // Windows and OS/2 bitmaps: the BMP file and the device-independent bitmap
 // (DIB) inside it, which is also the form of the images in an icon file.
 
-#include "platform/picture.h"
+#include "platform/raster_picture.h"
 
 #include <cstddef>
 #include <string>
@@ -47,18 +47,10 @@ inline constexpr std::size_t kDibBitsAfterTable = static_cast<std::size_t>(-1);
     std::string_view dib, t_dibkind kind, std::size_t bitsOffset = kDibBitsAfterTable);
 
 // The bitmap picture (a BMP file: the 14-byte "BM" file header and a DIB).
-class t_bitmappicture final : public t_picture {
+class t_bitmappicture final : public t_rasterpicture<t_bitmappicture> {
 public:
     void LoadFromBytes(std::string_view bytes) override;
-    [[nodiscard]] int Width() const override { return m_raster.Width; }
-    [[nodiscard]] int Height() const override { return m_raster.Height; }
-    [[nodiscard]] std::unique_ptr<t_picture> Clone() const override;
-    [[nodiscard]] std::unique_ptr<t_picture> ScaledCopy(int width, int height) const override;
     [[nodiscard]] std::string ClassName() const override { return "TBitmap"; }
-    [[nodiscard]] const t_raster &Raster() const override { return m_raster; }
-
-private:
-    t_raster m_raster;
 };
 
 } // namespace quillet

@@ -137,22 +137,8 @@ namespace {
 
 void t_gifpicture::LoadFromBytes(std::string_view bytes)
 {
-    m_raster = t_raster {};
-    m_raster = DecodeGif(bytes);
-}
-
-std::unique_ptr<t_picture> t_gifpicture::Clone() const
-{
-    auto copy = std::make_unique<t_gifpicture>();
-    copy->m_raster = m_raster;
-    return copy;
-}
-
-std::unique_ptr<t_picture> t_gifpicture::ScaledCopy(int width, int height) const
-{
-    auto copy = std::make_unique<t_gifpicture>();
-    copy->m_raster = ShrinkRaster(m_raster, width, height);
-    return copy;
+    Clear();
+    SetRaster(DecodeGif(bytes));
 }
 
 } // namespace quillet

@@ -2,7 +2,7 @@
 
 // The GIF picture, decoded with giflib from memory, animation off.
 
-#include "platform/picture.h"
+#include "platform/raster_picture.h"
 
 namespace quillet {
 
@@ -12,18 +12,10 @@ namespace quillet {
 // Interlaced images are put back in row order. Extension blocks before the
 // image are read for the transparent colour only. A file that ends or breaks
 // before the first image is complete is a failure of the load.
-class t_gifpicture final : public t_picture {
+class t_gifpicture final : public t_rasterpicture<t_gifpicture> {
 public:
     void LoadFromBytes(std::string_view bytes) override;
-    [[nodiscard]] int Width() const override { return m_raster.Width; }
-    [[nodiscard]] int Height() const override { return m_raster.Height; }
-    [[nodiscard]] std::unique_ptr<t_picture> Clone() const override;
-    [[nodiscard]] std::unique_ptr<t_picture> ScaledCopy(int width, int height) const override;
     [[nodiscard]] std::string ClassName() const override { return "TGIFImage"; }
-    [[nodiscard]] const t_raster &Raster() const override { return m_raster; }
-
-private:
-    t_raster m_raster;
 };
 
 } // namespace quillet

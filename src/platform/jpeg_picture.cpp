@@ -142,9 +142,7 @@ namespace {
 
 void t_jpegpicture::LoadFromBytes(std::string_view bytes)
 {
-    m_raster = t_raster {};
-    m_width = 0;
-    m_height = 0;
+    Clear();
     t_raster raster;
     t_jpegerror error;
     std::int64_t width = 0;
@@ -155,10 +153,8 @@ void t_jpegpicture::LoadFromBytes(std::string_view bytes)
         DecodeJpeg(bytes, MaxShownHeight, raster, error, width, height, imageWidth, imageHeight);
     switch (result) {
     case t_jpegresult::Ok:
-        m_raster = std::move(raster);
         // Sides of at most 65535 (libjpeg's limit).
-        m_width = static_cast<int>(imageWidth);
-        m_height = static_cast<int>(imageHeight);
+        SetRaster(std::move(raster), static_cast<int>(imageWidth), static_cast<int>(imageHeight));
         return;
     case t_jpegresult::TooLarge:
         CheckRasterSize(width, height, "JPEG");
@@ -169,24 +165,6 @@ void t_jpegpicture::LoadFromBytes(std::string_view bytes)
         break;
     }
     RaiseMessageError("JPEG error #" + std::to_string(error.Code) + ": " + error.Text);
-}
-
-std::unique_ptr<t_picture> t_jpegpicture::Clone() const
-{
-    auto copy = std::make_unique<t_jpegpicture>();
-    copy->m_raster = m_raster;
-    copy->m_width = m_width;
-    copy->m_height = m_height;
-    return copy;
-}
-
-std::unique_ptr<t_picture> t_jpegpicture::ScaledCopy(int width, int height) const
-{
-    auto copy = std::make_unique<t_jpegpicture>();
-    copy->m_raster = ShrinkRaster(m_raster, width, height);
-    copy->m_width = copy->m_raster.Width;
-    copy->m_height = copy->m_raster.Height;
-    return copy;
 }
 
 } // namespace quillet

@@ -2,7 +2,7 @@
 
 // The JPEG picture, decoded with libjpeg from memory.
 
-#include "platform/picture.h"
+#include "platform/raster_picture.h"
 
 namespace quillet {
 
@@ -13,20 +13,10 @@ namespace quillet {
 // a taller image is decoded at the smallest libjpeg scale (1/2, 1/4 or 1/8)
 // that still gives at least the shown height; Width and Height stay the
 // image's own, the raster is the reduced one.
-class t_jpegpicture final : public t_picture {
+class t_jpegpicture final : public t_rasterpicture<t_jpegpicture> {
 public:
     void LoadFromBytes(std::string_view bytes) override;
-    [[nodiscard]] int Width() const override { return m_width; }
-    [[nodiscard]] int Height() const override { return m_height; }
-    [[nodiscard]] std::unique_ptr<t_picture> Clone() const override;
-    [[nodiscard]] std::unique_ptr<t_picture> ScaledCopy(int width, int height) const override;
     [[nodiscard]] std::string ClassName() const override { return "TJPEGImage"; }
-    [[nodiscard]] const t_raster &Raster() const override { return m_raster; }
-
-private:
-    t_raster m_raster;
-    int m_width = 0;
-    int m_height = 0;
 };
 
 } // namespace quillet

@@ -310,33 +310,34 @@ std::int64_t t_textcontrol::ThumbPosition(t_scrollbar bar, int position) const
                                                              : static_cast<std::int16_t>(position);
 }
 
-void t_textcontrol::VerticalScroll(t_scrollcode code, int position)
+int t_textcontrol::LineStep(t_scrollbar bar)
 {
-    const int old = m_scrollY;
     Canvas &c = ViewCanvas();
-    const t_point client = ClientSize();
-    const bool thumb = code == scThumbPosition || code == scThumbTrack;
-    const std::int64_t y =
-        ScrollRequestTarget(code, m_scrollY, thumb ? 0 : c.LogicalToDeviceY(m_blocks->LineStep),
-            client.Y, thumb ? ThumbPosition(t_scrollbar::Vertical, position) : 0);
-    m_scrollY = ClampScroll(y, c.LogicalToDeviceY(m_blocks->ExtentHeight), client.Y);
-    if (m_window && old != m_scrollY)
-        m_window->ScrollClient(0, old - m_scrollY);
-    SyncScrollBars();
+    // A line of the document down, the width of a "W" across.
+    return bar == t_scrollbar::Vertical ? c.LogicalToDeviceY(m_blocks->LineStep)
+                                        : c.LogicalToDeviceX(c.TextExtent("W").X);
 }
 
-void t_textcontrol::HorizontalScroll(t_scrollcode code, int position)
+void t_textcontrol::Scroll(t_scrollbar bar, t_scrollcode code, int position)
 {
-    const int old = m_scrollX;
+    const bool vertical = bar == t_scrollbar::Vertical;
+    int &scroll = vertical ? m_scrollY : m_scrollX;
+    const int old = scroll;
     Canvas &c = ViewCanvas();
     const t_point client = ClientSize();
+    const int page = vertical ? client.Y : client.X;
     const bool thumb = code == scThumbPosition || code == scThumbTrack;
-    const std::int64_t x =
-        ScrollRequestTarget(code, m_scrollX, thumb ? 0 : c.LogicalToDeviceX(c.TextExtent("W").X),
-            client.X, thumb ? ThumbPosition(t_scrollbar::Horizontal, position) : 0);
-    m_scrollX = ClampScroll(x, c.LogicalToDeviceX(m_blocks->ExtentWidth), client.X);
-    if (m_window && old != m_scrollX)
-        m_window->ScrollClient(old - m_scrollX, 0);
+    const std::int64_t target = ScrollRequestTarget(
+        code, scroll, thumb ? 0 : LineStep(bar), page, thumb ? ThumbPosition(bar, position) : 0);
+    const int extent = vertical ? c.LogicalToDeviceY(m_blocks->ExtentHeight)
+                                : c.LogicalToDeviceX(m_blocks->ExtentWidth);
+    scroll = ClampScroll(target, extent, page);
+    if (m_window && old != scroll) {
+        if (vertical)
+            m_window->ScrollClient(0, old - scroll);
+        else
+            m_window->ScrollClient(old - scroll, 0);
+    }
     SyncScrollBars();
 }
 

@@ -72,11 +72,6 @@ inline constexpr t_shiftstate ssDouble { 64 }; // the second press of a double c
 {
     return t_shiftstate { static_cast<unsigned>(a) & static_cast<unsigned>(b) };
 }
-// True when state holds every bit of bits.
-[[nodiscard]] constexpr bool Holds(t_shiftstate state, t_shiftstate bits)
-{
-    return (state & bits) == bits;
-}
 
 enum class t_mousebutton { Left, Right, Middle };
 
@@ -202,8 +197,18 @@ public:
     [[nodiscard]] int ScrollX() const { return m_scrollX; }
     [[nodiscard]] int ScrollY() const { return m_scrollY; }
     void SyncScrollBars();
-    void VerticalScroll(t_scrollcode code, int position = 0);
-    void HorizontalScroll(t_scrollcode code, int position = 0);
+    void VerticalScroll(t_scrollcode code, int position = 0)
+    {
+        Scroll(t_scrollbar::Vertical, code, position);
+    }
+    void HorizontalScroll(t_scrollcode code, int position = 0)
+    {
+        Scroll(t_scrollbar::Horizontal, code, position);
+    }
+    // One scroll request in either direction.
+    void Scroll(t_scrollbar bar, t_scrollcode code, int position = 0);
+    // The device pixels of a line step in the direction of bar.
+    [[nodiscard]] int LineStep(t_scrollbar bar);
     // delta: the wheel distance, negative towards the user.
     void MouseWheel(int delta);
     // The client size, when there is no window (185 x 41 at creation).

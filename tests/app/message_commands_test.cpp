@@ -10,8 +10,8 @@
 #include "support/answering_sink.h"
 #include "support/fake_desktop.h"
 #include "support/fake_file_dialog.h"
-#include "view/text_control.h"
 #include "support/file_text.h"
+#include "view/text_control.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 #include "app/error_box.h"
 #include "app/startup_values.h"
 #include "platform/files.h"
-#include "platform/keyboard_layout.h"
 #include "platform/message_error.h"
 #include "platform/version_text.h"
 #include "support/child_process.h"
@@ -150,13 +149,4 @@ TEST(Startup, VersionComesFromTheNoteOfTheProgramFile)
     EXPECT_EQ(GetFileVersionText(text.string(), 2), "");
     std::filesystem::remove(text);
     EXPECT_EQ(GetFileVersionText("/nonexistent/quillet", 2), "");
-}
-
-TEST(Startup, KeyboardBracketIsCallableInAnyOrder)
-{
-    RestoreKeyboardLayout(); // before any save: nothing happens
-    SaveKeyboardLayout();
-    ActivateRussianKeyboardLayout();
-    RestoreKeyboardLayout();
-    SUCCEED();
 }

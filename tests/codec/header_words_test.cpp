@@ -1,14 +1,13 @@
 #include "codec/header_words.h"
 
 #include "codec/codec_internal.h"
+#include "support/corpus_files.h"
+#include "support/file_text.h"
 #include "text/text_helpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 
@@ -376,17 +375,12 @@ namespace {
     // must agree with the literal loop on every one.
     TEST(HeaderWords, AgreeWithTheLiteralLoopOnTheFieldsOfRealMessages)
     {
-        namespace fs = std::filesystem;
-        const fs::path corpus = QUILLET_CORPUS;
-        if (!fs::is_directory(corpus))
-            GTEST_SKIP() << "no corpus at " << corpus;
+        const auto corpus = quillet::test::CorpusMessages();
+        if (corpus.empty())
+            GTEST_SKIP() << "no corpus at " << QUILLET_CORPUS;
         std::size_t fields = 0;
-        for (const auto &entry : fs::directory_iterator(corpus)) {
-            if (entry.path().extension() != ".eml")
-                continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            const std::string message(
-                (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const auto &file : corpus) {
+            const std::string message = quillet::test::ReadAll(file);
             const std::size_t headerEnd = message.find("\r\n\r\n");
             const std::string header = message.substr(0, headerEnd);
             // Unfold: a line break followed by a blank joins the lines.
@@ -408,7 +402,7 @@ namespace {
                 const std::size_t colon = line.find(':');
                 if (colon != std::string::npos) {
                     const std::string value = line.substr(colon + 1);
-                    SCOPED_TRACE(entry.path().filename().string() + ": " + line);
+                    SCOPED_TRACE(file.filename().string() + ": " + line);
                     EXPECT_EQ(DecodeHeaderWords(value), DecodeHeaderWordsPlain(value));
                     ++fields;
                 }

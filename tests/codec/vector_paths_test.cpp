@@ -1,11 +1,11 @@
 #include "codec/codec_internal.h"
 
+#include "support/corpus_files.h"
+#include "support/file_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 
@@ -317,26 +317,21 @@ namespace {
     // Whole real messages, headers, bodies and all, through every decoder.
     TEST(VectorPaths, GiveTheBytesOfThePlainPathOnRealMessages)
     {
-        namespace fs = std::filesystem;
-        const fs::path corpus = QUILLET_CORPUS;
-        if (!fs::is_directory(corpus))
-            GTEST_SKIP() << "no corpus at " << corpus;
-        for (const auto &entry : fs::directory_iterator(corpus)) {
-            if (entry.path().extension() != ".eml")
-                continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            const std::string message(
-                (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto corpus = quillet::test::CorpusMessages();
+        if (corpus.empty())
+            GTEST_SKIP() << "no corpus at " << QUILLET_CORPUS;
+        for (const auto &file : corpus) {
+            const std::string message = quillet::test::ReadAll(file);
             for (const t_simdlevel simd : { t_simdlevel::Ssse3, t_simdlevel::Avx2 }) {
                 if (!SimdLevelAvailable(simd))
                     continue;
                 for (const t_path &path : kPaths) {
-                    SCOPED_TRACE(entry.path().filename().string() + ", " + path.name);
+                    SCOPED_TRACE(file.filename().string() + ", " + path.name);
                     EXPECT_EQ(Decode(path.decoder, t_simdlevel::Plain, message),
                         Decode(path.decoder, simd, message));
                 }
                 for (const t_appendpath &path : kAppendPaths) {
-                    SCOPED_TRACE(entry.path().filename().string() + ", " + path.name);
+                    SCOPED_TRACE(file.filename().string() + ", " + path.name);
                     for (const std::size_t piece : { std::size_t(61), kDecodePiece }) {
                         std::string out;
                         path.append(simd, message, out, piece);

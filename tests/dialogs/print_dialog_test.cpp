@@ -47,10 +47,7 @@ namespace {
     {
         SetUpAsTheView();
         EXPECT_EQ(printer.CopiesValue, 1); // SetCopies reaches the printer at once
-        service.Answer = [](t_printdialogrequest &r) {
-            r.ResultAction = pdResultPrint;
-            return true;
-        };
+        service.Answer = [](t_printdialogrequest &r) { r.ResultAction = pdResultPrint; };
         EXPECT_TRUE(dialog.Execute());
         const t_printdialogrequest &asked = service.Asked;
         EXPECT_EQ(asked.Owner, &owner);
@@ -134,7 +131,6 @@ namespace {
                 r.FromPage = row.from;
                 r.ToPage = row.to;
                 r.Copies = 2;
-                return true;
             };
             ASSERT_TRUE(dialog.Execute());
             EXPECT_EQ(dialog.PrintRange, row.range);
@@ -164,7 +160,6 @@ namespace {
                 r.ResultAction = pdResultPrint;
                 r.Copies = row.answered;
                 printer.CopiesValue = row.printerSettings; // the chosen printer applied
-                return true;
             };
             ASSERT_TRUE(dialog.Execute());
             EXPECT_EQ(dialog.Copies, row.want);
@@ -172,17 +167,15 @@ namespace {
         }
     }
 
-    TEST_F(PrintDialogTest, CancelApplyThenCancelAndFailuresAnswerNoAndChangeNothing)
+    TEST_F(PrintDialogTest, CancelAndApplyThenCancelAnswerNoAndChangeNothing)
     {
         struct Row {
             const char *name;
-            bool shown;
             int action;
         };
         const Row rows[] = {
-            { "cancel", true, pdResultCancel },
-            { "apply, then cancel", true, pdResultApply },
-            { "the dialog failed", false, pdResultPrint },
+            { "cancel", pdResultCancel },
+            { "apply, then cancel", pdResultApply },
         };
         for (const Row &row : rows) {
             SCOPED_TRACE(row.name);
@@ -192,7 +185,6 @@ namespace {
                 r.ResultAction = row.action;
                 r.Copies = 5;
                 r.Flags = 0;
-                return row.shown;
             };
             EXPECT_FALSE(dialog.Execute());
             EXPECT_EQ(dialog.Copies, 1);

@@ -95,15 +95,16 @@ private:
 // shown). Without an answer the dialog is shown and its request left as is.
 class t_fakeprintdialog : public t_printdialogservice {
 public:
-    bool Run(t_printdialogrequest &request) override
+    void Run(t_printdialogrequest &request) override
     {
         ++Runs;
         Asked = request;
-        return Answer ? Answer(request) : true;
+        if (Answer)
+            Answer(request);
     }
     int Runs = 0;
     t_printdialogrequest Asked;
-    std::function<bool(t_printdialogrequest &)> Answer;
+    std::function<void(t_printdialogrequest &)> Answer;
 };
 
 } // namespace quillet::test

@@ -4,8 +4,8 @@
 // detection ask for.
 
 #include "support/corpus_files.h"
-#include "text/byte_scan_vector.h"
 #include "support/file_text.h"
+#include "text/byte_scan_vector.h"
 
 #include <gtest/gtest.h>
 

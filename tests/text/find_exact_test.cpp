@@ -4,9 +4,9 @@
 // their own MIME delimiters.
 
 #include "support/corpus_files.h"
+#include "support/file_text.h"
 #include "text/find_exact_vector.h"
 #include "text/text_helpers.h"
-#include "support/file_text.h"
 
 #include <gtest/gtest.h>
 

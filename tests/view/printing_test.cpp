@@ -256,7 +256,6 @@ namespace {
         dialogs.Answer = [](t_printdialogrequest &r) {
             r.ResultAction = pdResultPrint;
             r.Copies = 3;
-            return true;
         };
         view.Print();
 
@@ -299,7 +298,6 @@ namespace {
             d.Answer = [&row](t_printdialogrequest &r) {
                 r.ResultAction = row.answer;
                 r.Copies = 2;
-                return true;
             };
             view.AskPrintDialog = row.ask;
             view.AddText(0, 0, "one line");
@@ -330,7 +328,6 @@ namespace {
         dialogs.Answer = [](t_printdialogrequest &r) {
             r.ResultAction = pdResultPrint;
             r.Copies = 3;
-            return true;
         };
         view.Print();
         ASSERT_EQ(printer.Pages.size(), 3u);

@@ -15,7 +15,6 @@
 #include "visual/gui/form_font.h"
 #include "visual/gui/hint_window.h"
 #include "visual/gui/info_x.h"
-#include "platform/qt/qt_text.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -69,9 +68,10 @@ QStringList DroppedFiles(const QMimeData &data)
     for (const QUrl &url : data.urls()) {
         if (!url.isLocalFile())
             continue;
-        // An absolute path never reads as an option of the new process.
+        // An absolute path (it starts with "/") never reads as an option of
+        // the new process.
         const QString path = QFileInfo(url.toLocalFile()).absoluteFilePath();
-        if (!path.isEmpty() && path.startsWith(QLatin1Char('/')))
+        if (!path.isEmpty())
             files << path;
     }
     return files;

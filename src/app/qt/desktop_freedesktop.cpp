@@ -127,9 +127,9 @@ bool t_freedesktop::IconsLeftOut()
         // A missing icon makes the view look up the icon of ".txt" instead;
         // left out, no icon is missing, so that lookup must be one that
         // cannot fail: names without a comma.
-        const QList<QMimeType> text = QMimeDatabase().mimeTypesForFileName("x.txt");
-        m_icons = text.isEmpty() || !IconNamesHaveComma(text.first()) ? t_icons::LeftOut
-                                                                       : t_icons::Theme;
+        const QList<QMimeType> text = QMimeDatabase().mimeTypesForFileName(QStringLiteral("x.txt"));
+        m_icons =
+            text.isEmpty() || !IconNamesHaveComma(text.first()) ? t_icons::LeftOut : t_icons::Theme;
     }
     return m_icons == t_icons::LeftOut;
 }
@@ -143,19 +143,20 @@ void t_freedesktop::UseIconTheme()
         m_startGui();
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
         QStringList paths = QIcon::themeSearchPaths();
-        const QString home =
-            qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + "/.local/share");
+        const QString home = qEnvironmentVariable(
+            "XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share"));
         QStringList dirs =
-            qEnvironmentVariable("XDG_DATA_DIRS", "/usr/local/share:/usr/share").split(u':');
+            qEnvironmentVariable("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"))
+                .split(u':');
         dirs.prepend(home);
         for (const QString &d : dirs) {
-            const QString icons = d + "/icons";
+            const QString icons = d + QStringLiteral("/icons");
             if (!d.isEmpty() && !paths.contains(icons) && QDir(icons).exists())
                 paths.append(icons);
         }
         QIcon::setThemeSearchPaths(paths);
-        QIcon::setThemeName("Adwaita");
-        QIcon::setFallbackThemeName("hicolor");
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+        QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
     }
 }
 
@@ -191,7 +192,7 @@ std::optional<std::string> t_freedesktop::ClientDisplayName(std::string_view, st
 std::optional<std::string> t_freedesktop::ExtensionClass(std::string_view extension)
 {
     const QList<QMimeType> types =
-        QMimeDatabase().mimeTypesForFileName("x" + Cp1251ToQString(extension));
+        QMimeDatabase().mimeTypesForFileName(u'x' + Cp1251ToQString(extension));
     if (types.isEmpty())
         return std::nullopt;
     return QStringToCp1251(types.first().name());

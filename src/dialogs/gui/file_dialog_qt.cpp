@@ -1,7 +1,7 @@
 #include "dialogs/gui/file_dialog_qt.h"
 
-#include "platform/cp1251.h"
 #include "platform/icon_handle.h"
+#include "platform/qt/qt_text.h"
 #include "platform/qt/theme_icons.h"
 #include "text/text_helpers.h"
 
@@ -33,6 +33,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 namespace quillet {
@@ -41,11 +42,6 @@ namespace {
 
     // The shell's large icon size.
     constexpr int kLargeIcon = 32;
-
-    QString FromCp1251(std::string_view s)
-    {
-        return QString::fromStdString(Cp1251ToUtf8(s));
-    }
 
     QString FromUtf8(const std::string &s)
     {
@@ -153,7 +149,7 @@ namespace {
             setOption(DontConfirmOverwrite);
             setOption(DontResolveSymlinks, (request.Flags & OFN_NODEREFERENCELINKS) != 0);
             if (!request.Title.empty())
-                setWindowTitle(FromCp1251(request.Title));
+                setWindowTitle(Cp1251ToQString(request.Title));
 
             QStringList filters;
             for (const auto &[description, pattern] : FilterPairs(request.Filter))
@@ -165,7 +161,7 @@ namespace {
             }
             m_filters = filters;
             if (!request.DefExt.empty()) {
-                setDefaultSuffix(FromCp1251(
+                setDefaultSuffix(Cp1251ToQString(
                     request.DefExt.front() == '.' ? request.DefExt.substr(1) : request.DefExt));
             }
             if (!request.InitialDir.empty())
@@ -447,11 +443,11 @@ namespace {
 QString QtNameFilter(std::string_view description, std::string_view patterns)
 {
     QStringList list;
-    for (const QString &p : FromCp1251(patterns).split(u';', Qt::SkipEmptyParts)) {
+    for (const QString &p : Cp1251ToQString(patterns).split(u';', Qt::SkipEmptyParts)) {
         const QString trimmed = p.trimmed();
         list.append(trimmed == QLatin1String("*.*") ? QStringLiteral("*") : trimmed);
     }
-    return FromCp1251(description) + QStringLiteral(" (") + list.join(u' ') + u')';
+    return Cp1251ToQString(description) + QStringLiteral(" (") + list.join(u' ') + u')';
 }
 
 t_qtfiledialogservice::t_qtfiledialogservice(QWidget *owner)
@@ -482,16 +478,19 @@ bool t_qtfiledialogservice::Run(
         QObject::connect(&shown, &QTimer::timeout, &dialog, [this, &dialog] { WhenShown(dialog); });
         shown.start(0);
     }
+    // The closing steps run once, after a normal end and after an error
+    // alike; the error goes on afterwards.
     bool confirmed = false;
+    std::exception_ptr failure;
     try {
         confirmed = dialog.exec() == QDialog::Accepted && dialog.Confirmed(result);
     } catch (...) {
-        events.Closing();
-        events.Detached();
-        throw;
+        failure = std::current_exception();
     }
     events.Closing();
     events.Detached();
+    if (failure)
+        std::rethrow_exception(failure);
     return confirmed;
 }
 

@@ -22,8 +22,6 @@ public:
     // The dialogs are owned by owner (the main window), none: the active window.
     explicit t_qtfiledialogservice(QWidget *owner = nullptr);
 
-    void SetOwner(QWidget *owner) { m_owner = owner; }
-
     std::unique_ptr<t_iconhandle> ShellItemIcon(const std::string &path) override;
     std::string ShellTypeName(const std::string &path) override;
     bool Run(const t_openfilerequest &request, t_filedialogevents &events,

@@ -10,7 +10,7 @@
 
 namespace quillet {
 
-bool t_qtprintdialogservice::Run(t_printdialogrequest &request)
+void t_qtprintdialogservice::Run(t_printdialogrequest &request)
 {
     QPrinter &printer = SharedPrinter();
     const std::uint32_t flags = request.Flags;
@@ -50,7 +50,7 @@ bool t_qtprintdialogservice::Run(t_printdialogrequest &request)
         active->activateWindow();
     if (result != QDialog::Accepted) {
         request.ResultAction = pdResultCancel;
-        return true;
+        return;
     }
     std::uint32_t answer = pdAllPages;
     switch (dialog.printRange()) {
@@ -76,7 +76,6 @@ bool t_qtprintdialogservice::Run(t_printdialogrequest &request)
     request.ToPage = dialog.toPage();
     request.Copies = printer.copyCount();
     request.ResultAction = pdResultPrint;
-    return true;
 }
 
 } // namespace quillet

@@ -11,7 +11,7 @@ public:
     // Shows the dialog for the shared printer, to which an accepted dialog
     // applies the chosen printer and its settings. The request's Owner is the
     // QWidget that owns the dialog, or none.
-    [[nodiscard]] bool Run(t_printdialogrequest &request) override;
+    void Run(t_printdialogrequest &request) override;
 };
 
 } // namespace quillet

@@ -39,9 +39,10 @@ std::unique_ptr<t_iconhandle> FileItemIcon(const std::string &path, int size)
 {
     const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(path));
     for (const QString &name : { type.iconName(), type.genericIconName(),
-             QString(type.inherits("inode/directory") || type.name() == "inode/directory"
-                     ? "folder"
-                     : "text-x-generic") }) {
+             type.inherits(QStringLiteral("inode/directory"))
+                     || type.name() == QLatin1String("inode/directory")
+                 ? QStringLiteral("folder")
+                 : QStringLiteral("text-x-generic") }) {
         if (name.isEmpty() || !QIcon::hasThemeIcon(name))
             continue;
         if (auto icon = ThemeIcon(QStringToCp1251(name), size))

@@ -1,9 +1,9 @@
 #include "view/gui/text_edit.h"
 
 #include "platform/gui/message_boxes.h"
+#include "platform/qt/qt_text.h"
 #include "view/gui/qt_printing.h"
 #include "visual/gui/themes_x.h"
-#include "platform/qt/qt_text.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -142,9 +142,7 @@ void TTextEdit::ScrollClient(int dx, int dy)
 void TTextEdit::SetScrollRange(t_scrollbar bar, int max, int page, int position)
 {
     QScrollBar *sb = bar == t_scrollbar::Vertical ? verticalScrollBar() : horizontalScrollBar();
-    Canvas &c = ViewCanvas();
-    const int line = bar == t_scrollbar::Vertical ? c.LogicalToDeviceY(Blocks().LineStep)
-                                                  : c.LogicalToDeviceX(c.TextExtent("W").X);
+    const int line = LineStep(bar);
     m_syncing = true;
     // The control's positions run from 0 to max + 1 - page.
     sb->setRange(0, std::max(0, max + 1 - page));
@@ -345,23 +343,28 @@ void TTextEdit::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
+std::optional<t_mousebutton> TTextEdit::MouseButton(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton:
+        return t_mousebutton::Left;
+    case Qt::RightButton:
+        return t_mousebutton::Right;
+    case Qt::MiddleButton:
+        return t_mousebutton::Middle;
+    default:
+        return std::nullopt;
+    }
+}
+
 void TTextEdit::Press(QMouseEvent *event, bool second)
 {
-    t_mousebutton button;
-    switch (event->button()) {
-    case Qt::LeftButton:
-        button = t_mousebutton::Left;
-        break;
-    case Qt::RightButton:
-        button = t_mousebutton::Right;
-        break;
-    case Qt::MiddleButton:
-        button = t_mousebutton::Middle;
-        break;
-    default:
+    const std::optional<t_mousebutton> pressed = MouseButton(event->button());
+    if (!pressed) {
         event->ignore();
         return;
     }
+    const t_mousebutton button = *pressed;
     const t_shiftstate shift =
         ShiftState(event->modifiers(), event->buttons()) | (second ? ssDouble : ssNone);
     const QPoint p = event->position().toPoint();
@@ -396,15 +399,12 @@ void TTextEdit::mouseMoveEvent(QMouseEvent *event)
 
 void TTextEdit::mouseReleaseEvent(QMouseEvent *event)
 {
-    t_mousebutton button = t_mousebutton::Left;
-    if (event->button() == Qt::RightButton)
-        button = t_mousebutton::Right;
-    else if (event->button() == Qt::MiddleButton)
-        button = t_mousebutton::Middle;
-    else if (event->button() != Qt::LeftButton) {
+    const std::optional<t_mousebutton> released = MouseButton(event->button());
+    if (!released) {
         event->ignore();
         return;
     }
+    const t_mousebutton button = *released;
     const t_shiftstate shift = ShiftState(event->modifiers(), event->buttons());
     const QPoint p = event->position().toPoint();
     const bool finished = m_selecting && button == t_mousebutton::Left;

@@ -14,6 +14,7 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <memory>
+#include <optional>
 
 class QMenu;
 
@@ -41,6 +42,8 @@ public:
     [[nodiscard]] static t_virtualkey VirtualKey(int qtKey, Qt::KeyboardModifiers modifiers);
     [[nodiscard]] static t_shiftstate ShiftState(
         Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+    // The control's button for a Qt mouse button; none for the others.
+    [[nodiscard]] static std::optional<t_mousebutton> MouseButton(Qt::MouseButton button);
 
     // t_textwindow: the client area is the viewport.
     [[nodiscard]] t_point ClientSize() const override;

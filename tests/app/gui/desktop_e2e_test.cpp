@@ -12,10 +12,10 @@
 #include "app/startup_values.h"
 #include "app/temp_copy.h"
 #include "platform/cp1251.h"
-#include "view/gui/text_edit.h"
 #include "support/answering_sink.h"
 #include "support/file_text.h"
 #include "support/view_items.h"
+#include "view/gui/text_edit.h"
 
 #include <QAction>
 #include <QCoreApplication>

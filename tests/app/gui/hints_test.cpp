@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QScreen>
 #include <QTest>
 #include <QToolTip>
@@ -37,16 +36,6 @@ namespace {
 std::string Fixture(const char *name)
 {
     return std::string(QUILLET_TEST_DATA) + "/" + name;
-}
-
-// Runs the event loop until the condition holds or five seconds passed.
-template <typename F> bool WaitFor(F condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < 5000)
-        QTest::qWait(10);
-    return condition();
 }
 
 // Whether a tool-tip request reached the window: one that no widget on the
@@ -74,7 +63,7 @@ std::optional<std::string> Hover(QWidget &w, QPoint pos)
     // Off the point first, so that the move onto it is a move.
     QTest::mouseMove(&w, pos + QPoint(1, 1));
     QTest::mouseMove(&w, pos);
-    if (!WaitFor([&] { return VisibleHint() != nullptr || watch.Seen; }))
+    if (!QTest::qWaitFor([&] { return VisibleHint() != nullptr || watch.Seen; }))
         ADD_FAILURE() << "no tool-tip request";
     if (VisibleHint() == nullptr)
         return std::nullopt;
@@ -176,11 +165,11 @@ TEST_F(WindowHints, TheStatusBarShowsTheWholePathOnlyWhenItIsCutOff)
     TInfoX &bar = *m_form->InfoX1;
     const QPoint on(40, bar.height() / 2);
     m_form->resize(bar.SimpleTextWidth() + 100, m_form->height());
-    ASSERT_TRUE(WaitFor([&] { return bar.SimpleTextWidth() < bar.TextRect().width(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.SimpleTextWidth() < bar.TextRect().width(); }));
     EXPECT_EQ(Hover(bar, on), std::nullopt) << "the path fits";
 
     m_form->resize(TForm1::kMinWidth, m_form->height());
-    ASSERT_TRUE(WaitFor([&] { return bar.SimpleTextWidth() > bar.TextRect().width(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.SimpleTextWidth() > bar.TextRect().width(); }));
     EXPECT_EQ(Hover(bar, on), file.string());
     ExpectBelowThePointer(bar, on);
     std::filesystem::remove_all(folder);

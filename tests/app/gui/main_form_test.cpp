@@ -664,7 +664,7 @@ TEST(DefaultHandler, AnErrorLeavingASlotIsShownCaptionedWithTheTitleAndTheProgra
     });
     BoxWatch watch;
     timer.start(0);
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch.Seen.Count > 0; }));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(watch.Seen.Count, 1);
     EXPECT_EQ(watch.Seen.Title, ExpectedTitle());
@@ -672,8 +672,7 @@ TEST(DefaultHandler, AnErrorLeavingASlotIsShownCaptionedWithTheTitleAndTheProgra
     EXPECT_EQ(watch.Seen.Icon, QMessageBox::Critical);
     // The event loop goes on.
     timer.start(0);
-    QTest::qWait(50);
-    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return calls == 2; }));
 }
 
 TEST(DefaultHandler, AnErrorLeavingAnEventHandlerIsCaughtBeforeQt)
@@ -682,12 +681,11 @@ TEST(DefaultHandler, AnErrorLeavingAnEventHandlerIsCaughtBeforeQt)
     object.Fail = [] { throw std::runtime_error("disk full"); };
     BoxWatch watch;
     QCoreApplication::postEvent(&object, new QEvent(QEvent::User));
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch.Seen.Count > 0; }));
     EXPECT_EQ(watch.Seen.Count, 1);
     EXPECT_EQ(watch.Seen.Text, QStringLiteral("disk full."));
     QCoreApplication::postEvent(&object, new QEvent(QEvent::User));
-    QTest::qWait(50);
-    EXPECT_EQ(object.Handled, 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return object.Handled == 2; }));
 }
 
 TEST(DefaultHandler, TheSilentAbortShowsNothing)
@@ -697,8 +695,8 @@ TEST(DefaultHandler, TheSilentAbortShowsNothing)
     BoxWatch watch;
     QCoreApplication::postEvent(&object, new QEvent(QEvent::User));
     Guarded([] { Abort(); });
-    QTest::qWait(50);
-    EXPECT_EQ(object.Handled, 1);
+    // A box would be shown while the event is handled, before this holds.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return object.Handled == 1; }));
     EXPECT_EQ(watch.Seen.Count, 0);
 }
 

@@ -133,7 +133,6 @@ TEST_F(PrintWindowTest, AFailedJobReachesTheDefaultErrorBoxAndTheViewStays)
         SharedPrinter().setOutputFileName(pdf);
         r.ResultAction = pdResultPrint;
         r.Copies = 1;
-        return true;
     };
     const t_servicescope printDialogScope(PrintDialogSlot, dialog);
     TTextEdit &view = *form.TextEdit1;

@@ -4,6 +4,7 @@
 
 #include "app/gui/main_form.h"
 #include "app/startup_values.h"
+#include "support/view_items.h"
 #include "view/gui/text_edit.h"
 
 #include <QApplication>
@@ -19,21 +20,9 @@
 #include <optional>
 
 using namespace quillet;
+using quillet::test::ItemCentre;
 
 namespace {
-
-std::optional<QPoint> AttachmentCentre(TTextEdit &view, std::string_view text)
-{
-    for (std::size_t i = 0; i < view.Blocks().Count(); ++i) {
-        const t_block &item = view.Blocks().Item(i);
-        if (item.ItemKind != ikAttachment || item.Text.find(text) == std::string::npos)
-            continue;
-        const t_rect r = view.ViewCanvas().LogicalToDevice(item.ItemRect);
-        return QPoint(
-            (r.Left + r.Right) / 2 - view.ScrollX(), (r.Top + r.Bottom) / 2 - view.ScrollY());
-    }
-    return std::nullopt;
-}
 
 TEST(SaveErrors, AnUnwritableChoiceEndsInTheDefaultErrorBox)
 {
@@ -58,7 +47,7 @@ TEST(SaveErrors, AnUnwritableChoiceEndsInTheDefaultErrorBox)
         }
     });
     user.start(5);
-    const std::optional<QPoint> at = AttachmentCentre(*form.TextEdit1, "report");
+    const std::optional<QPoint> at = ItemCentre(*form.TextEdit1, ikAttachment, "report");
     ASSERT_TRUE(at.has_value());
     QTest::mouseDClick(form.TextEdit1->viewport(), Qt::LeftButton, Qt::NoModifier, *at);
     EXPECT_EQ(offered, QStringLiteral("report.txt"));

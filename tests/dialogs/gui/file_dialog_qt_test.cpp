@@ -8,8 +8,8 @@
 #include "app/qt/desktop_freedesktop.h"
 #include "dialogs/dialogs_ex.h"
 #include "platform/cp1251.h"
-#include "view/text_control.h"
 #include "support/file_text.h"
+#include "view/text_control.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
