@@ -42,7 +42,8 @@ namespace {
             return ::access((mime + "/packages").c_str(), F_OK) != 0;
         for (const char *list : { "/types", "/icons", "/generic-icons" }) {
             std::string text;
-            if (ReadWholeFile(mime + list, text, 1 << 24) != 0 || text.find(',') != std::string::npos)
+            if (ReadWholeFile(mime + list, text, 1 << 24) != 0
+                || text.find(',') != std::string::npos)
                 return false;
         }
         return true;
@@ -83,8 +84,7 @@ std::optional<std::string> t_blankicondesktop::DefaultClientKey(std::string_view
     return std::nullopt;
 }
 
-std::optional<std::string> t_blankicondesktop::ClientDisplayName(
-    std::string_view, std::string_view)
+std::optional<std::string> t_blankicondesktop::ClientDisplayName(std::string_view, std::string_view)
 {
     return std::nullopt;
 }

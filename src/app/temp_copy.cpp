@@ -178,8 +178,7 @@ namespace {
         std::vector<std::string> folders;
         while (const dirent *entry = ::readdir(dir)) {
             const std::string name = entry->d_name;
-            if (name.compare(0, prefix.size(), prefix) == 0
-                && name.size() == prefix.size() + 6)
+            if (name.compare(0, prefix.size(), prefix) == 0 && name.size() == prefix.size() + 6)
                 folders.push_back(AddBackslash(base) + name);
         }
         ::closedir(dir);
@@ -241,7 +240,8 @@ void RemoveOldCopies(const std::string &folder, std::int64_t now)
             continue;
         struct stat st { };
         if (::fstatat(dirFd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
-            && !S_ISDIR(st.st_mode) && now - static_cast<std::int64_t>(st.st_mtime) > kCopyLifetimeSeconds)
+            && !S_ISDIR(st.st_mode)
+            && now - static_cast<std::int64_t>(st.st_mtime) > kCopyLifetimeSeconds)
             old.push_back(name);
     }
     ::closedir(dir);
@@ -315,8 +315,7 @@ std::string WriteAndOpenTempFile(std::string_view data, std::string_view name)
     if (!Desktop().OpenFile(path))
         ShowError(Utf8ToCp1251(RussianUI ? "Не удалось открыть HTML-версию письма: "
                                          : "The HTML version could not be opened: ")
-            + LastOSErrorText()
-            + Utf8ToCp1251(RussianUI ? ". Копия лежит в " : ". The copy is at ")
+            + LastOSErrorText() + Utf8ToCp1251(RussianUI ? ". Копия лежит в " : ". The copy is at ")
             + Utf8ToCp1251(path));
     return path;
 }

@@ -148,7 +148,7 @@ std::string StatusPathHint(std::string_view path, int textWidth, int room, int h
     std::string hint;
     std::size_t lineStart = 0;
     std::size_t lastBreak = 0; // where the current line may end, 0: nowhere yet
-    for (std::size_t p = path.find('/'); ; p = path.find('/', p + 1)) {
+    for (std::size_t p = path.find('/');; p = path.find('/', p + 1)) {
         const std::size_t end = p == std::string_view::npos ? path.size() : p + 1;
         if (lastBreak > lineStart && measure(path.substr(lineStart, end - lineStart)) > hintWidth) {
             hint += MarkupLiteral(path.substr(lineStart, lastBreak - lineStart)) + "\r\n";

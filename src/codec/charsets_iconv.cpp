@@ -16,8 +16,9 @@ namespace {
         if (label.empty() || label.size() > 64)
             return false;
         for (char c : label) {
-            const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                || c == '-' || c == '_' || c == '.' || c == ':' || c == '(' || c == ')';
+            const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
+                || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == ':'
+                || c == '(' || c == ')';
             if (!ok)
                 return false;
         }

@@ -503,12 +503,14 @@ int main(int argc, char **argv)
     t_blankicondesktop blankIcons;
     t_paintmodule qt;
     std::optional<t_servicescope<t_desktop>> blankScope;
-    if (textOnly && TextFormsNeedNoQt([](const char *name) -> const char * { return std::getenv(name); })) {
+    if (textOnly
+        && TextFormsNeedNoQt([](const char *name) -> const char * { return std::getenv(name); })) {
         blankScope.emplace(DesktopSlot, blankIcons);
     } else {
         std::string error;
         if (!qt.Start(argc, argv, "quillet-cat", textOnly, error)) {
-            std::fprintf(stderr, "quillet-cat: cannot load the painting module: %s\n", error.c_str());
+            std::fprintf(
+                stderr, "quillet-cat: cannot load the painting module: %s\n", error.c_str());
             return 1;
         }
     }

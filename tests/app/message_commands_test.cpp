@@ -260,9 +260,8 @@ TEST_F(MessageCommands, EveryCopyTakesAFreshNameAndOldOnesGo)
     std::ofstream(target) << "keep";
     fs::create_symlink(target, PrivateFolder() + "/link");
     ::timespec times[2] = { { 0, UTIME_OMIT }, { std::time(nullptr) - 3 * 24 * 3600, 0 } };
-    ASSERT_EQ(::utimensat(AT_FDCWD, (PrivateFolder() + "/link").c_str(), times,
-                  AT_SYMLINK_NOFOLLOW),
-        0);
+    ASSERT_EQ(
+        ::utimensat(AT_FDCWD, (PrivateFolder() + "/link").c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
     const std::string second = WriteAndOpenTempFile("<p>2</p>", kHtmlCopyName);
     EXPECT_NE(second, first);
     EXPECT_FALSE(fs::exists(old));
@@ -504,8 +503,8 @@ TEST_F(MessageCommands, DeleteGoesToTheTrashOrNowhere)
         bool asked;
     } rows[] = {
         { "trashed", true, t_trashresult::Trashed, false, true, "", false },
-        { "refused: the file stays, the reason shows", false, t_trashresult::Refused, true,
-            false, " to the trash. File name too long", false },
+        { "refused: the file stays, the reason shows", false, t_trashresult::Refused, true, false,
+            " to the trash. File name too long", false },
         { "no trash, the user says no", false, t_trashresult::NoTrash, false, false, "", true },
         { "no trash, the user says yes", false, t_trashresult::NoTrash, true, true, "", true },
     };
@@ -527,11 +526,12 @@ TEST_F(MessageCommands, DeleteGoesToTheTrashOrNowhere)
         if (*row.message == '\0')
             EXPECT_TRUE(sink.Messages.empty()) << sink.Messages.front();
         else
-            EXPECT_EQ(sink.Messages, std::vector<std::string> { "Cannot move file " + quoted
-                                         + row.message });
+            EXPECT_EQ(sink.Messages,
+                std::vector<std::string> { "Cannot move file " + quoted + row.message });
         if (row.asked)
-            EXPECT_EQ(sink.Questions, std::vector<std::string> { "The volume of file " + quoted
-                                          + " has no trash. Delete the file for good?" });
+            EXPECT_EQ(sink.Questions,
+                std::vector<std::string> {
+                    "The volume of file " + quoted + " has no trash. Delete the file for good?" });
         else
             EXPECT_TRUE(sink.Questions.empty());
     }
@@ -572,8 +572,9 @@ TEST_F(MessageCommands, DeleteActsOnTheLoadedFileOnly)
     m_commands->DeleteMessageFile();
     EXPECT_EQ(m_host.Closed, 0);
     EXPECT_TRUE(fs::exists(m_host.Path));
-    EXPECT_EQ(sink.Messages, std::vector<std::string> { "The file \"" + m_host.Path
-                                 + "\" was replaced since it was opened; it is not deleted." });
+    EXPECT_EQ(sink.Messages,
+        std::vector<std::string> { "The file \"" + m_host.Path
+            + "\" was replaced since it was opened; it is not deleted." });
     // Also when the question stood open while it was replaced.
     sink.Messages.clear();
     m_host.File = KeepLoadedFile(m_host.Path);
@@ -687,10 +688,12 @@ TEST(HtmlCopy, MetaHeadersOtherThanContentTypeAreNeutralised)
             "<meta x-http-equiv=\"refresh\" content=\"0;url=https://example.org/\">" },
         { "<META HTTP-EQUIV=Refresh CONTENT='0; URL=file:///etc/passwd'>",
             "<META x-HTTP-EQUIV=Refresh CONTENT='0; URL=file:///etc/passwd'>" },
-        { "<meta content=\"0;url=x\"http-equiv=refresh>", "<meta content=\"0;url=x\"x-http-equiv=refresh>" },
+        { "<meta content=\"0;url=x\"http-equiv=refresh>",
+            "<meta content=\"0;url=x\"x-http-equiv=refresh>" },
         { "<meta/http-equiv = \"set-cookie\" content=\"a=b\">",
             "<meta/x-http-equiv = \"set-cookie\" content=\"a=b\">" },
-        { "<meta\nhttp-equiv=&#114;efresh content=0>", "<meta\nx-http-equiv=&#114;efresh content=0>" },
+        { "<meta\nhttp-equiv=&#114;efresh content=0>",
+            "<meta\nx-http-equiv=&#114;efresh content=0>" },
         // A meta tag inside another's value, as after a comment a browser
         // ends early, is found all the same.
         { "<!-- <meta a=\"--> <meta http-equiv=refresh>\"> -->",
@@ -699,7 +702,8 @@ TEST(HtmlCopy, MetaHeadersOtherThanContentTypeAreNeutralised)
         // that merely hold the word.
         { "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\">",
             "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\">" },
-        { "<metal http-equiv=refresh><p http-equiv=refresh>", "<metal http-equiv=refresh><p http-equiv=refresh>" },
+        { "<metal http-equiv=refresh><p http-equiv=refresh>",
+            "<metal http-equiv=refresh><p http-equiv=refresh>" },
         { "<meta name=\"http-equiv\" content=\"http-equiv\">",
             "<meta name=\"http-equiv\" content=\"http-equiv\">" },
         { "<meta http-equiv", "<meta x-http-equiv" },

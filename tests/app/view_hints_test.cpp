@@ -184,8 +184,9 @@ TEST(ViewHintTexts, StatusPathBreaksAfterSlashesToFitTheHintWidth)
         // A piece wider than the hint stays whole on a line of its own.
         { "/a/very-long-folder-name/b", 8, "/a/\r\nvery-long-folder-name/\r\nb" },
         { "no-slash-at-all", 4, "no-slash-at-all" },
-        { "/mail/a<b>.eml", 7, "/mail/\r\na\x8B"
-                               "b>.eml" },
+        { "/mail/a<b>.eml", 7,
+            "/mail/\r\na\x8B"
+            "b>.eml" },
     };
     for (const auto &row : rows)
         EXPECT_EQ(StatusPathHint(row.path, 200, 100, row.width, bytes), row.hint)

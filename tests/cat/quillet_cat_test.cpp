@@ -422,7 +422,8 @@ TEST_F(QuilletCatFiles, OnlyPaintingLoadsTheToolkit)
     }
 
     const fs::path png = m_root / "view.png";
-    const t_run painted = RunCat("--png '" + png.string() + "' png_icons.eml", {}, "LD_DEBUG=files");
+    const t_run painted =
+        RunCat("--png '" + png.string() + "' png_icons.eml", {}, "LD_DEBUG=files");
     EXPECT_EQ(painted.Status, 0);
     const std::vector<std::string> toolkit = ToolkitLibraries(LoadedLibraries(painted.Err));
     EXPECT_NE(std::find(toolkit.begin(), toolkit.end(), "libQt6Gui.so.6"), toolkit.end());
@@ -445,13 +446,17 @@ TEST_F(QuilletCatFiles, WithoutThePaintingModuleOnlyPaintingFails)
 {
     const fs::path alone = m_root / "quillet-cat";
     fs::copy_file(kTool, alone);
-    const std::string run = "cd '" + kData.string() + "' && LC_ALL=C.UTF-8 TZ=UTC '" + alone.string();
-    EXPECT_EQ(std::system((run + "' alternative.eml >'" + (m_root / "text").string() + "'").c_str()), 0);
+    const std::string run =
+        "cd '" + kData.string() + "' && LC_ALL=C.UTF-8 TZ=UTC '" + alone.string();
+    EXPECT_EQ(
+        std::system((run + "' alternative.eml >'" + (m_root / "text").string() + "'").c_str()), 0);
     EXPECT_EQ(ReadAll(m_root / "text"), ReadAll(kData / "alternative.txt"));
-    const int raw = std::system((run + "' --png '" + (m_root / "v.png").string() + "' alternative.eml 2>'"
-        + (m_root / "err").string() + "'").c_str());
+    const int raw = std::system((run + "' --png '" + (m_root / "v.png").string()
+        + "' alternative.eml 2>'" + (m_root / "err").string() + "'")
+                                    .c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1);
-    EXPECT_EQ(ReadAll(m_root / "err").rfind("quillet-cat: cannot load the painting module: ", 0), 0u);
+    EXPECT_EQ(
+        ReadAll(m_root / "err").rfind("quillet-cat: cannot load the painting module: ", 0), 0u);
     EXPECT_FALSE(fs::exists(m_root / "v.png"));
 }
 

@@ -160,12 +160,13 @@ namespace {
             { "koi8-u, which the view leaves alone", { "Content-Type: text/html; charset=koi8-u" },
                 "\xA4", "\xD1\x94" }, // є
             { "iso-8859-1", { "Content-Type: text/html; charset=iso-8859-1" }, "\xF1", "\xC3\xB1" },
-            { "gb2312", { "Content-Type: text/html; charset=gb2312" }, "\xD6\xD0",
-                "\xE4\xB8\xAD" },
-            { "utf-7", { "Content-Type: text/html; charset=utf-7" }, "+BB8EQAQ4BDIENQRC-",
-                privet },
+            { "gb2312", { "Content-Type: text/html; charset=gb2312" }, "\xD6\xD0", "\xE4\xB8\xAD" },
+            { "utf-7", { "Content-Type: text/html; charset=utf-7" }, "+BB8EQAQ4BDIENQRC-", privet },
             { "a bad sequence becomes U+FFFD", { "Content-Type: text/html; charset=gb2312" },
-                "a\xFF" "b", "a\xEF\xBF\xBD" "b" },
+                "a\xFF"
+                "b",
+                "a\xEF\xBF\xBD"
+                "b" },
             { "an unknown charset or a label with iconv's suffix: Windows-1251",
                 { "Content-Type: text/html; charset=\"koi8-r//IGNORE\"" }, "\xCF", "\xD0\x9F" },
         };

@@ -40,8 +40,10 @@ bool t_messageboxsink::Ask(std::string_view caption, std::string_view question)
         QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
-    box.button(QMessageBox::Yes)->setText(RussianUI ? QString::fromUtf8("Да") : QStringLiteral("Yes"));
-    box.button(QMessageBox::No)->setText(RussianUI ? QString::fromUtf8("Нет") : QStringLiteral("No"));
+    box.button(QMessageBox::Yes)
+        ->setText(RussianUI ? QString::fromUtf8("Да") : QStringLiteral("Yes"));
+    box.button(QMessageBox::No)
+        ->setText(RussianUI ? QString::fromUtf8("Нет") : QStringLiteral("No"));
     box.setWindowModality(Qt::ApplicationModal);
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     return box.exec() == QMessageBox::Yes;

@@ -27,8 +27,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -125,8 +125,7 @@ void RunChild(const std::string &name, const t_childrun &run)
     env.insert("XDG_CACHE_HOME", q(root + "/cache"));
     // The system's folders only for shared-mime-info, which says an .html
     // file is text/html; without the registration there is nothing at all.
-    env.insert(
-        "XDG_DATA_DIRS", run.Registered ? QStringLiteral("/usr/share") : q(root + "/empty"));
+    env.insert("XDG_DATA_DIRS", run.Registered ? QStringLiteral("/usr/share") : q(root + "/empty"));
     env.insert("XDG_CONFIG_DIRS", q(root + "/empty"));
     env.insert("GIO_USE_VFS", "local");
     env.remove("DBUS_SESSION_BUS_ADDRESS");
@@ -375,8 +374,8 @@ void ChildTrash()
     EXPECT_TRUE(fs::exists(longName.Path));
     ASSERT_EQ(sink.Messages.size(), 1u);
     std::cout << "A long name: " << sink.Messages[0] << "\n";
-    EXPECT_EQ(sink.Messages[0].rfind("Cannot move file \"" + longName.Path + "\" to the trash. ", 0),
-        0u);
+    EXPECT_EQ(
+        sink.Messages[0].rfind("Cannot move file \"" + longName.Path + "\" to the trash. ", 0), 0u);
     EXPECT_NE(sink.Messages[0].find("too long"), std::string::npos);
 
     // Replaced since it was loaded: nothing moves.

@@ -23,7 +23,8 @@ TEST(DialogLanguage, QtsOwnTextsFollowTheLocale)
     ASSERT_NE(russian, nullptr) << "qt6-translations-l10n is not installed";
     // The file and print dialogs' buttons and the message boxes' answers.
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("Отмена"));
-    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QString::fromUtf8("Перейти к:"));
+    EXPECT_EQ(
+        QCoreApplication::translate("QFileDialog", "Look in:"), QString::fromUtf8("Перейти к:"));
     QCoreApplication::removeTranslator(russian);
     delete russian;
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));

@@ -53,8 +53,8 @@ TEST(Freedesktop, AMissingProgramIsNamedByItsKind)
 {
     EXPECT_EQ(NoProgramForLinksText("https"), "No application is set to open https links");
     RussianUI = true;
-    EXPECT_EQ(Cp1251ToUtf8(NoProgramForLinksText("mailto")),
-        "Не задана программа для ссылок mailto");
+    EXPECT_EQ(
+        Cp1251ToUtf8(NoProgramForLinksText("mailto")), "Не задана программа для ссылок mailto");
     RussianUI = false;
 }
 

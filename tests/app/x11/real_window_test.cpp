@@ -22,15 +22,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <cstring>
 #include <functional>
 #include <optional>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -195,7 +195,8 @@ private:
             const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(r);
             for (int i = 0; i < count * r->keysyms_per_keycode && code == 0; ++i)
                 if (syms[i] == keysym)
-                    code = static_cast<xcb_keycode_t>(setup->min_keycode + i / r->keysyms_per_keycode);
+                    code =
+                        static_cast<xcb_keycode_t>(setup->min_keycode + i / r->keysyms_per_keycode);
             std::free(r);
         }
         return code;
