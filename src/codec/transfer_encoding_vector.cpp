@@ -18,7 +18,8 @@
 
 namespace quillet::codec_internal {
 
-__attribute__((target("ssse3,popcnt"))) std::size_t RemoveLineBreaksSsse3(char *buf, std::size_t n)
+__attribute__((target("ssse3,popcnt"))) std::size_t RemoveLineBreaksSsse3(
+    char *dst, const char *src, std::size_t n)
 {
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
@@ -26,55 +27,54 @@ __attribute__((target("ssse3,popcnt"))) std::size_t RemoveLineBreaksSsse3(char *
     std::size_t out = 0;
     // Speed notes 1 and 2.
     for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf + i));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
         const auto breaks = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
         if (breaks == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(buf + out), v);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + out), v);
             out += 16;
         } else {
-            out += PackBytesSsse3(buf + out, v, ~breaks & 0xFFFF);
+            out += PackBytesSsse3(dst + out, v, ~breaks & 0xFFFF);
         }
     }
     for (; i < n; ++i) {
-        if (buf[i] != '\r' && buf[i] != '\n')
-            buf[out++] = buf[i];
+        if (src[i] != '\r' && src[i] != '\n')
+            dst[out++] = src[i];
     }
     return out;
 }
 
-__attribute__((target("avx2,popcnt"))) std::size_t RemoveLineBreaksAvx2(char *buf, std::size_t n)
+__attribute__((target("avx2,popcnt"))) std::size_t RemoveLineBreaksAvx2(
+    char *dst, const char *src, std::size_t n)
 {
     const __m256i cr = _mm256_set1_epi8('\r');
     const __m256i lf = _mm256_set1_epi8('\n');
     std::size_t i = 0;
-    std::size_t out = 0;
     // Speed notes 1, 2 and 3.
-    // Until the first break nothing moves.
-    for (; i + 32 <= n; i += 32) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(buf + i));
-        if (_mm256_movemask_epi8(
-                _mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, lf)))
-            != 0)
-            break;
+    if (dst == src) {
+        for (; i + 32 <= n; i += 32) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + i));
+            if (_mm256_movemask_epi8(
+                    _mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, lf)))
+                != 0)
+                break;
+        }
     }
-    out = i;
+    std::size_t out = i;
     for (; i + 32 <= n; i += 32) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(buf + i));
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + i));
         const auto breaks = static_cast<unsigned>(_mm256_movemask_epi8(
             _mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, lf))));
         if (breaks == 0) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(buf + out), v);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + out), v);
             out += 32;
             continue;
         }
-        const unsigned keep = ~breaks;
-        out += PackBytesAvx2(buf + out, _mm256_castsi256_si128(v), keep & 0xFFFF);
-        out += PackBytesAvx2(buf + out, _mm256_extracti128_si256(v, 1), keep >> 16);
+        out += PackBytes32Avx2(dst + out, v, ~breaks);
     }
     for (; i < n; ++i) {
-        if (buf[i] != '\r' && buf[i] != '\n')
-            buf[out++] = buf[i];
+        if (src[i] != '\r' && src[i] != '\n')
+            dst[out++] = src[i];
     }
     return out;
 }
@@ -93,20 +93,19 @@ __attribute__((target("avx2,popcnt"))) std::size_t RemoveLineBreaksAvx2(char *bu
 #define QUILLET_B64_LUT_ROLL 0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0
 #define QUILLET_B64_ORDER 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1
 
-__attribute__((target("ssse3"))) std::size_t Base64DecodeBlockSsse3(char *buf, std::size_t n)
+__attribute__((target("ssse3"))) std::size_t Base64DecodeGroupsSsse3(
+    char *dst, const char *src, std::size_t groups)
 {
-    const std::size_t length = Base64DecodedLength(buf, n);
     const __m128i lutLo = _mm_setr_epi8(QUILLET_B64_LUT_LO);
     const __m128i lutHi = _mm_setr_epi8(QUILLET_B64_LUT_HI);
     const __m128i lutRoll = _mm_setr_epi8(QUILLET_B64_LUT_ROLL);
     const __m128i order = _mm_setr_epi8(QUILLET_B64_ORDER);
     const __m128i nibble = _mm_set1_epi8(0x0F);
     const __m128i slash = _mm_set1_epi8('/');
-    std::size_t i = 0;
-    std::size_t out = 0;
+    std::size_t g = 0;
     // Speed note 1.
-    for (; i + 16 <= n; i += 16, out += 12) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf + i));
+    for (; g + 4 <= groups; g += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 4 * g));
         const __m128i hi = _mm_and_si128(_mm_srli_epi32(v, 4), nibble);
         const __m128i lo = _mm_and_si128(v, nibble);
         const __m128i invalid =
@@ -115,15 +114,15 @@ __attribute__((target("ssse3"))) std::size_t Base64DecodeBlockSsse3(char *buf, s
         const __m128i roll = _mm_shuffle_epi8(lutRoll, _mm_add_epi8(_mm_cmpeq_epi8(v, slash), hi));
         const __m128i values = _mm_and_si128(_mm_add_epi8(v, roll), valid);
         const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
-        const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(buf + out), _mm_shuffle_epi8(groups, order));
+        const __m128i words = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 3 * g), _mm_shuffle_epi8(words, order));
     }
-    return Base64DecodeTail(buf, n, i / 4, length);
+    return g;
 }
 
-__attribute__((target("avx2"))) std::size_t Base64DecodeBlockAvx2(char *buf, std::size_t n)
+__attribute__((target("avx2"))) std::size_t Base64DecodeGroupsAvx2(
+    char *dst, const char *src, std::size_t groups)
 {
-    const std::size_t length = Base64DecodedLength(buf, n);
     const __m256i lutLo = _mm256_setr_epi8(QUILLET_B64_LUT_LO, QUILLET_B64_LUT_LO);
     const __m256i lutHi = _mm256_setr_epi8(QUILLET_B64_LUT_HI, QUILLET_B64_LUT_HI);
     const __m256i lutRoll = _mm256_setr_epi8(QUILLET_B64_LUT_ROLL, QUILLET_B64_LUT_ROLL);
@@ -131,10 +130,9 @@ __attribute__((target("avx2"))) std::size_t Base64DecodeBlockAvx2(char *buf, std
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     const __m256i slash = _mm256_set1_epi8('/');
-    std::size_t i = 0;
-    std::size_t out = 0;
-    for (; i + 32 <= n; i += 32, out += 24) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(buf + i));
+    std::size_t g = 0;
+    for (; g + 8 <= groups; g += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + 4 * g));
         const __m256i hi = _mm256_and_si256(_mm256_srli_epi32(v, 4), nibble);
         const __m256i lo = _mm256_and_si256(v, nibble);
         const __m256i invalid =
@@ -144,12 +142,12 @@ __attribute__((target("avx2"))) std::size_t Base64DecodeBlockAvx2(char *buf, std
             _mm256_shuffle_epi8(lutRoll, _mm256_add_epi8(_mm256_cmpeq_epi8(v, slash), hi));
         const __m256i values = _mm256_and_si256(_mm256_add_epi8(v, roll), valid);
         const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
-        const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+        const __m256i words = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
         const __m256i bytes =
-            _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(groups, order), lanes);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(buf + out), bytes);
+            _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(words, order), lanes);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + 3 * g), bytes);
     }
-    return Base64DecodeTail(buf, n, i / 4, length);
+    return g;
 }
 
 #undef QUILLET_B64_LUT_LO
