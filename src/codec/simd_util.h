@@ -79,9 +79,9 @@ __attribute__((target("avx2,popcnt"), always_inline)) inline std::size_t PackByt
     const __m128i first = _mm256_castsi256_si128(packed);
     const __m128i second = _mm256_extracti128_si256(packed, 1);
     _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), first);
-    _mm_storeh_pd(reinterpret_cast<double *>(dst + c1), _mm_castsi128_pd(first));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + c1), _mm_unpackhi_epi64(first, first));
     _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + c2), second);
-    _mm_storeh_pd(reinterpret_cast<double *>(dst + c3), _mm_castsi128_pd(second));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + c3), _mm_unpackhi_epi64(second, second));
     return static_cast<std::size_t>(__builtin_popcount(keep));
 }
 
