@@ -78,10 +78,12 @@ __attribute__((target("avx2,popcnt"), always_inline)) inline std::size_t PackByt
     const auto c3 = static_cast<std::size_t>(__builtin_popcount(keep & 0xFFFFFFu));
     const __m128i first = _mm256_castsi256_si128(packed);
     const __m128i second = _mm256_extracti128_si256(packed, 1);
+    // The high halves go out through movhps (_mm_storeh_pi), which needs no
+    // shuffle first and, unlike _mm_storeh_pd, no aligned address.
     _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), first);
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + c1), _mm_unpackhi_epi64(first, first));
+    _mm_storeh_pi(reinterpret_cast<__m64 *>(dst + c1), _mm_castsi128_ps(first));
     _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + c2), second);
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + c3), _mm_unpackhi_epi64(second, second));
+    _mm_storeh_pi(reinterpret_cast<__m64 *>(dst + c3), _mm_castsi128_ps(second));
     return static_cast<std::size_t>(__builtin_popcount(keep));
 }
 
