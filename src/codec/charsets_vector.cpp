@@ -3,11 +3,15 @@
 //
 // Speed notes, referred to by number at the loops:
 // 1. A block of 32 ASCII bytes (no high bit set) is left alone; only a block
-//    with a byte from 0x80 on is looked up, through two 16-entry nibble
-//    tables instead of a 128-byte table walk.
+//    with a byte from 0x80 on is looked up, through eight 16-byte shuffles of
+//    the table.
 // 2. UTF-8: ASCII and two-byte Cyrillic sequences are converted 16 bytes at
 //    a time; any other sequence goes through the plain step, which is rare
 //    in Russian mail.
+// 3. UTF-8 with AVX2: the blocks are read 32 bytes apart whatever they hold,
+//    so that the next load never waits for the last block's result; a lead
+//    byte at the end of a block (about every other block of Cyrillic text)
+//    is matched with its continuation through the block before.
 
 #include "codec/charsets_vector.h"
 
@@ -16,44 +20,57 @@
 
 namespace quillet::codec_internal {
 
-// Same bytes as the plain loops above.
-
-// A 128-entry table for the bytes 0x80-0xFF, looked up 32 bytes at a time:
-// one pshufb per high nibble, blended in where the nibble matches.
-struct t_nibbletables {
+// A 128-entry table for the bytes 0x80-0xFF, looked up 32 bytes at a time
+// (speed note 1). Each row k holds, by the low nibble, the difference (XOR)
+// between the table and the bytes themselves in row k, XORed with that of
+// row k - 1. With w = v - 0x80, a byte of the row h gets the rows 0 to h from
+// pshufb (w - 16 k has its top bit clear for k <= h), the rows above it
+// nothing (w - 16 k saturates below zero, and pshufb gives 0 for an index
+// with the top bit set), so their XOR is the difference of row h alone; an
+// ASCII byte (w below zero) gets nothing from any row. Eight shuffles and no
+// compare or blend, all rows held in registers.
+struct t_bytetable {
     __m256i rows[8];
 };
 
-__attribute__((target("avx2"))) t_nibbletables LoadTables(
+__attribute__((target("avx2"))) t_bytetable LoadByteTable(
     const std::array<unsigned char, 128> &table)
 {
-    t_nibbletables t {};
-    for (std::size_t h = 0; h < 8; ++h) {
-        const __m128i row =
-            _mm_loadu_si128(reinterpret_cast<const __m128i *>(table.data() + 16 * h));
-        t.rows[h] = _mm256_broadcastsi128_si256(row);
+    alignas(16) unsigned char rows[8][16];
+    unsigned char before[16] = {};
+    for (unsigned k = 0; k < 8; ++k) {
+        for (unsigned low = 0; low < 16; ++low) {
+            const unsigned b = 16 * k + low;
+            const auto difference = static_cast<unsigned char>(table[b] ^ (0x80 + b));
+            rows[k][low] = static_cast<unsigned char>(difference ^ before[low]);
+            before[low] = difference;
+        }
     }
+    t_bytetable t {};
+    for (unsigned k = 0; k < 8; ++k)
+        t.rows[k] = _mm256_broadcastsi128_si256(
+            _mm_load_si128(reinterpret_cast<const __m128i *>(rows[k])));
     return t;
 }
 
-__attribute__((target("avx2"))) inline __m256i LookUpHigh(const t_nibbletables &t, __m256i v)
+__attribute__((target("avx2"), always_inline)) inline __m256i LookUpHigh(
+    const t_bytetable &t, __m256i v)
 {
-    const __m256i nibble = _mm256_set1_epi8(0x0F);
-    const __m256i lo = _mm256_and_si256(v, nibble);
-    const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
-    __m256i result = v;
-    for (int h = 0; h < 8; ++h) {
-        const __m256i select = _mm256_cmpeq_epi8(hi, _mm256_set1_epi8(static_cast<char>(8 + h)));
-        result = _mm256_blendv_epi8(result, _mm256_shuffle_epi8(t.rows[h], lo), select);
+    const __m256i sixteen = _mm256_set1_epi8(16);
+    __m256i w = _mm256_xor_si256(v, _mm256_set1_epi8(static_cast<char>(0x80)));
+    __m256i difference = _mm256_shuffle_epi8(t.rows[0], w);
+#pragma GCC unroll 8
+    for (unsigned k = 1; k < 8; ++k) {
+        w = _mm256_subs_epi8(w, sixteen);
+        difference = _mm256_xor_si256(difference, _mm256_shuffle_epi8(t.rows[k], w));
     }
-    return result;
+    return _mm256_xor_si256(v, difference);
 }
 
 __attribute__((target("avx2"))) std::size_t ConvertKoi8rAvx2(char *buf, std::size_t n)
 {
-    const t_nibbletables t = LoadTables(kKoi8r);
+    const t_bytetable t = LoadByteTable(kKoi8r);
     std::size_t i = 0;
-    // Speed note 1.
     for (; i + 32 <= n; i += 32) {
         auto *p = reinterpret_cast<__m256i *>(buf + i);
         const __m256i v = _mm256_loadu_si256(p);
@@ -65,7 +82,7 @@ __attribute__((target("avx2"))) std::size_t ConvertKoi8rAvx2(char *buf, std::siz
 
 __attribute__((target("avx2"))) std::size_t ConvertIso88595Avx2(char *buf, std::size_t n)
 {
-    const t_nibbletables t = LoadTables(kIso88595);
+    const t_bytetable t = LoadByteTable(kIso88595);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i question = _mm256_set1_epi8('?');
     std::size_t i = 0;
@@ -177,15 +194,19 @@ const t_cyrillicedges &CyrillicEdges()
 }
 
 // 32 bytes of ASCII and two-byte sequences D0 80-BF, D1 80-9F (all of
-// U+0400-U+045F) at once; false, with nothing done, when the block holds
-// anything else.
-__attribute__((target("avx2,popcnt"), always_inline)) inline bool ConvertRussian32(
-    char *buf, std::size_t &i, std::size_t &out, __m256i v, __m256i edgeLow, __m256i edgeHigh)
+// U+0400-U+045F) at once; before is the block converted just before (zero
+// when there was none), whose last byte may be a lead byte that this
+// block's first byte continues. A lead byte at the end is dropped like the
+// others, its continuation checked with the next block (speed note 3).
+// False, with nothing done, when the block holds anything else.
+__attribute__((target("avx2,popcnt"), always_inline)) inline bool ConvertRussian32(char *buf,
+    std::size_t i, std::size_t &out, bool &waiting, __m256i v, __m256i before, __m256i edgeLow,
+    __m256i edgeHigh)
 {
     const __m256i d0 = _mm256_set1_epi8(static_cast<char>(0xD0));
     const __m256i d1 = _mm256_set1_epi8(static_cast<char>(0xD1));
-    // prev holds for each position the byte before it (0 before the first).
-    const __m256i prev = _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 15);
+    // prev holds for each position the byte before it.
+    const __m256i prev = _mm256_alignr_epi8(v, _mm256_permute2x128_si256(before, v, 0x21), 15);
     const __m256i afterD0 = _mm256_cmpeq_epi8(prev, d0);
     const __m256i afterD1 = _mm256_cmpeq_epi8(prev, d1);
     const auto high = static_cast<unsigned>(_mm256_movemask_epi8(v));
@@ -193,9 +214,7 @@ __attribute__((target("avx2,popcnt"), always_inline)) inline bool ConvertRussian
         _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v, d0), _mm256_cmpeq_epi8(v, d1))));
     const auto cont =
         static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(afterD0, afterD1)));
-    // A lead byte in the last position waits for the next block.
-    const unsigned used = (lead & 0x80000000u) ? 0x7FFFFFFFu : 0xFFFFFFFFu;
-    if ((high & used) != ((lead | cont) & used) || (lead & cont) != 0)
+    if (high != (lead | cont) || (lead & cont) != 0)
         return false;
     // As signed bytes 0x80 is -128, 0x8F -113, 0x90 -112, 0x9F -97, 0xBF
     // -65; ASCII lies above them all.
@@ -204,7 +223,7 @@ __attribute__((target("avx2,popcnt"), always_inline)) inline bool ConvertRussian
     const __m256i outsideD1 = _mm256_cmpgt_epi8(v, _mm256_set1_epi8(static_cast<char>(0x9F)));
     const __m256i bad =
         _mm256_or_si256(_mm256_and_si256(afterD0, outsideD0), _mm256_and_si256(afterD1, outsideD1));
-    if ((static_cast<unsigned>(_mm256_movemask_epi8(bad)) & used) != 0)
+    if (_mm256_movemask_epi8(bad) != 0)
         return false;
     const __m256i low4 = _mm256_and_si256(v, _mm256_set1_epi8(0x0F));
     // After D0: 90-BF are U+0410-U+043F (C0-EF), 80-8F the edge table.
@@ -215,18 +234,19 @@ __attribute__((target("avx2,popcnt"), always_inline)) inline bool ConvertRussian
         _mm256_shuffle_epi8(edgeHigh, low4), _mm256_add_epi8(v, _mm256_set1_epi8(0x70)), below90);
     const __m256i mapped =
         _mm256_blendv_epi8(_mm256_blendv_epi8(v, fromD0, afterD0), fromD1, afterD1);
-    const unsigned keep = ~lead & used;
-    const char held = buf[i + 31];
-    out += PackBytesAvx2(buf + out, _mm256_castsi256_si128(mapped), keep & 0xFFFF);
-    out += PackBytesAvx2(buf + out, _mm256_extracti128_si256(mapped, 1), keep >> 16);
-    if (used != 0xFFFFFFFFu) {
-        // The packing may have written over the held-back lead byte; at
-        // most 31 bytes came out, so putting it back loses nothing.
+    const unsigned keep = ~lead;
+    // The packing writes up to 32 bytes from out. Only while out is that
+    // close to i can it reach a lead byte at the end, which a later
+    // fallback may still read; it is then put back (at most 31 bytes came
+    // out, so that loses nothing).
+    if (out + 32 > i + 31) {
+        const char held = buf[i + 31];
+        out += PackBytes32Avx2(buf + out, mapped, keep);
         buf[i + 31] = held;
-        i += 31;
     } else {
-        i += 32;
+        out += PackBytes32Avx2(buf + out, mapped, keep);
     }
+    waiting = (lead >> 31) != 0;
     return true;
 }
 
@@ -237,6 +257,7 @@ __attribute__((target("avx2,popcnt"))) std::size_t ConvertUtf8Avx2(char *buf, st
         _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(edges.low)));
     const __m256i edgeHigh =
         _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(edges.high)));
+    const __m256i none = _mm256_setzero_si256();
     std::size_t i = 0;
     // Leading ASCII stays where it is.
     while (i + 32 <= n
@@ -244,22 +265,37 @@ __attribute__((target("avx2,popcnt"))) std::size_t ConvertUtf8Avx2(char *buf, st
             == 0)
         i += 32;
     std::size_t out = i;
+    // The block converted last, and whether it ended in a lead byte that
+    // waits for its continuation.
+    __m256i before = none;
+    bool waiting = false;
     while (i + 32 <= n) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(buf + i));
-        if (_mm256_movemask_epi8(v) == 0) {
+        if (_mm256_movemask_epi8(v) == 0 && !waiting) {
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(buf + out), v);
             i += 32;
             out += 32;
+            before = v;
             continue;
         }
-        if (ConvertRussian32(buf, i, out, v, edgeLow, edgeHigh))
+        if (ConvertRussian32(buf, i, out, waiting, v, before, edgeLow, edgeHigh)) {
+            i += 32;
+            before = v;
             continue;
+        }
+        // The waiting lead byte goes through the plain step with the rest.
+        if (waiting)
+            --i;
+        waiting = false;
+        before = none;
         if (ConvertRussian16Avx2(buf, i, out))
             continue;
         const std::size_t stop = i + 16;
         while (i < stop)
             ConvertUtf8Step(buf, n, i, out);
     }
+    if (waiting)
+        --i;
     while (i + 16 <= n) {
         if (ConvertRussian16Avx2(buf, i, out))
             continue;

@@ -29,6 +29,9 @@ void QuotedPrintableDecodeAppendWith(
     t_simdlevel simd, std::string_view s, std::string &out, std::size_t piece);
 void Base64DecodeAppendWith(
     t_simdlevel simd, std::string_view s, std::string &out, std::size_t piece);
+// Base64DecodeBuffer (line breaks removed, then the block decoded) in one
+// pass over the buffer, a piece of at most piece bytes at a time.
+std::size_t Base64DecodeBufferWith(t_simdlevel simd, char *buf, std::size_t n, std::size_t piece);
 
 std::size_t ConvertKoi8rWith(t_simdlevel simd, char *buf, std::size_t n);
 std::size_t ConvertIso88595With(t_simdlevel simd, char *buf, std::size_t n);

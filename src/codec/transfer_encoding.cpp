@@ -32,31 +32,102 @@ namespace {
         return HexEscapeDecodeFrom(buf, n, 0, 0, softBreaks);
     }
 
+    // Removes the line breaks of [src, src + n) to dst (dst <= src).
+    std::size_t RemoveLineBreaksVia(t_simdlevel simd, char *dst, const char *src, std::size_t n)
+    {
+        switch (simd) {
+        case t_simdlevel::Avx2:
+            return RemoveLineBreaksAvx2(dst, src, n);
+        case t_simdlevel::Ssse3:
+            return RemoveLineBreaksSsse3(dst, src, n);
+        case t_simdlevel::Sse2:
+        case t_simdlevel::Plain:
+            break;
+        }
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (src[i] != '\r' && src[i] != '\n')
+                dst[out++] = src[i];
+        }
+        return out;
+    }
+
+    // Decodes whole groups from src to dst (dst <= src), 3 bytes each.
+    void DecodeGroupsVia(t_simdlevel simd, char *dst, const char *src, std::size_t groups)
+    {
+        std::size_t g = 0;
+        if (simd == t_simdlevel::Avx2)
+            g = Base64DecodeGroupsAvx2(dst, src, groups);
+        else if (simd == t_simdlevel::Ssse3)
+            g = Base64DecodeGroupsSsse3(dst, src, groups);
+        for (; g < groups; ++g)
+            DecodeGroup(reinterpret_cast<const unsigned char *>(src + 4 * g),
+                reinterpret_cast<unsigned char *>(dst + 3 * g));
+    }
+
 } // namespace
 
 namespace codec_internal {
 
     std::size_t Base64DecodeBlockWith(t_simdlevel simd, char *buf, std::size_t n)
     {
-        switch (simd) {
-        case t_simdlevel::Avx2:
-            return Base64DecodeBlockAvx2(buf, n);
-        case t_simdlevel::Ssse3:
-            return Base64DecodeBlockSsse3(buf, n);
-        case t_simdlevel::Sse2:
-        case t_simdlevel::Plain:
-            break;
+        const std::size_t length = Base64DecodedLength(buf, n);
+        std::size_t first = 0;
+        if (simd == t_simdlevel::Avx2)
+            first = Base64DecodeGroupsAvx2(buf, buf, n / 4);
+        else if (simd == t_simdlevel::Ssse3)
+            first = Base64DecodeGroupsSsse3(buf, buf, n / 4);
+        return Base64DecodeTail(buf, n, first, length);
+    }
+
+    std::size_t Base64DecodeBufferWith(t_simdlevel simd, char *buf, std::size_t n, std::size_t piece)
+    {
+        piece = std::max<std::size_t>(piece, 1);
+        // The run of "=" at the very end, line breaks skipped, counted before
+        // anything moves: it shortens the result of a whole last group.
+        std::size_t equals = 0;
+        for (std::size_t i = n; i-- > 0;) {
+            if (buf[i] == '=')
+                ++equals;
+            else if (buf[i] != '\r' && buf[i] != '\n')
+                break;
         }
-        return Base64DecodeBlockPlain(buf, n);
+        // A piece at a time, while it is in the cache: its line breaks
+        // removed to the end of the characters kept so far, then every whole
+        // group decoded. The decoded bytes end at done, the characters still
+        // to decode lie in [in, kept); done <= in <= kept <= from.
+        std::size_t kept = 0;
+        std::size_t in = 0;
+        std::size_t done = 0;
+        for (std::size_t from = 0; from < n;) {
+            const std::size_t to = std::min(n, from + piece);
+            kept += RemoveLineBreaksVia(simd, buf + kept, buf + from, to - from);
+            from = to;
+            const std::size_t groups = (kept - in) / 4;
+            DecodeGroupsVia(simd, buf + done, buf + in, groups);
+            in += 4 * groups;
+            done += 3 * groups;
+        }
+        // The short last group yields its whole bytes; a whole one loses one
+        // byte for each "=" at the end.
+        if (const std::size_t rest = kept - in; rest != 0) {
+            unsigned char group[4] = { 0, 0, 0, 0 };
+            unsigned char bytes[3];
+            std::memcpy(group, buf + in, rest);
+            DecodeGroup(group, bytes);
+            std::memcpy(buf + done, bytes, rest - 1);
+            return done + rest - 1;
+        }
+        return done > equals ? done - equals : 0;
     }
 
     std::size_t RemoveLineBreaksWith(t_simdlevel simd, char *buf, std::size_t n)
     {
         switch (simd) {
         case t_simdlevel::Avx2:
-            return RemoveLineBreaksAvx2(buf, n);
+            return RemoveLineBreaksAvx2(buf, buf, n);
         case t_simdlevel::Ssse3:
-            return RemoveLineBreaksSsse3(buf, n);
+            return RemoveLineBreaksSsse3(buf, buf, n);
         case t_simdlevel::Sse2:
         case t_simdlevel::Plain:
             break;
@@ -155,9 +226,8 @@ std::size_t Base64DecodeBlock(char *buf, std::size_t n)
 
 std::size_t Base64DecodeBuffer(char *buf, std::size_t n)
 {
-    const t_simdlevel simd = BestSimdLevel();
-    return codec_internal::Base64DecodeBlockWith(
-        simd, buf, codec_internal::RemoveLineBreaksWith(simd, buf, n));
+    return codec_internal::Base64DecodeBufferWith(
+        BestSimdLevel(), buf, n, codec_internal::kDecodePiece);
 }
 
 std::string Base64Decode(std::string_view s)

@@ -7,9 +7,14 @@
 // 2. A block without any byte to drop is stored whole; only a block with one
 //    goes through the packing shuffle (PackBytes*).
 // 3. Until the first line break nothing moves, so that stretch is only read.
-// 4. An escape window decodes 16 bytes at once but costs more than the
-//    plain step; it is taken only where three or more escapes come together
-//    (Cyrillic quoted-printable), a lone one goes through the plain step.
+// 4. SSSE3: an escape window decodes 16 bytes at once but costs more than
+//    the plain step; it is taken only where three or more escapes come
+//    together (Cyrillic quoted-printable), a lone one goes through the plain
+//    step.
+// 5. AVX2: every block with an "=" or "%" goes through the 32-byte escape
+//    window, and every block starts 32 bytes after the last, so that no load
+//    waits for where the last escape ended and no branch depends on it; an
+//    escape across two blocks is taken with the first.
 
 #include "codec/transfer_encoding_vector.h"
 
@@ -18,7 +23,8 @@
 
 namespace quillet::codec_internal {
 
-__attribute__((target("ssse3,popcnt"))) std::size_t RemoveLineBreaksSsse3(char *buf, std::size_t n)
+__attribute__((target("ssse3,popcnt"))) std::size_t RemoveLineBreaksSsse3(
+    char *dst, const char *src, std::size_t n)
 {
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
@@ -26,55 +32,54 @@ __attribute__((target("ssse3,popcnt"))) std::size_t RemoveLineBreaksSsse3(char *
     std::size_t out = 0;
     // Speed notes 1 and 2.
     for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf + i));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
         const auto breaks = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
         if (breaks == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(buf + out), v);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + out), v);
             out += 16;
         } else {
-            out += PackBytesSsse3(buf + out, v, ~breaks & 0xFFFF);
+            out += PackBytesSsse3(dst + out, v, ~breaks & 0xFFFF);
         }
     }
     for (; i < n; ++i) {
-        if (buf[i] != '\r' && buf[i] != '\n')
-            buf[out++] = buf[i];
+        if (src[i] != '\r' && src[i] != '\n')
+            dst[out++] = src[i];
     }
     return out;
 }
 
-__attribute__((target("avx2,popcnt"))) std::size_t RemoveLineBreaksAvx2(char *buf, std::size_t n)
+__attribute__((target("avx2,popcnt"))) std::size_t RemoveLineBreaksAvx2(
+    char *dst, const char *src, std::size_t n)
 {
     const __m256i cr = _mm256_set1_epi8('\r');
     const __m256i lf = _mm256_set1_epi8('\n');
     std::size_t i = 0;
-    std::size_t out = 0;
     // Speed notes 1, 2 and 3.
-    // Until the first break nothing moves.
-    for (; i + 32 <= n; i += 32) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(buf + i));
-        if (_mm256_movemask_epi8(
-                _mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, lf)))
-            != 0)
-            break;
+    if (dst == src) {
+        for (; i + 32 <= n; i += 32) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + i));
+            if (_mm256_movemask_epi8(
+                    _mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, lf)))
+                != 0)
+                break;
+        }
     }
-    out = i;
+    std::size_t out = i;
     for (; i + 32 <= n; i += 32) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(buf + i));
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + i));
         const auto breaks = static_cast<unsigned>(_mm256_movemask_epi8(
             _mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, lf))));
         if (breaks == 0) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(buf + out), v);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + out), v);
             out += 32;
             continue;
         }
-        const unsigned keep = ~breaks;
-        out += PackBytesAvx2(buf + out, _mm256_castsi256_si128(v), keep & 0xFFFF);
-        out += PackBytesAvx2(buf + out, _mm256_extracti128_si256(v, 1), keep >> 16);
+        out += PackBytes32Avx2(dst + out, v, ~breaks);
     }
     for (; i < n; ++i) {
-        if (buf[i] != '\r' && buf[i] != '\n')
-            buf[out++] = buf[i];
+        if (src[i] != '\r' && src[i] != '\n')
+            dst[out++] = src[i];
     }
     return out;
 }
@@ -93,20 +98,19 @@ __attribute__((target("avx2,popcnt"))) std::size_t RemoveLineBreaksAvx2(char *bu
 #define QUILLET_B64_LUT_ROLL 0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0
 #define QUILLET_B64_ORDER 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1
 
-__attribute__((target("ssse3"))) std::size_t Base64DecodeBlockSsse3(char *buf, std::size_t n)
+__attribute__((target("ssse3"))) std::size_t Base64DecodeGroupsSsse3(
+    char *dst, const char *src, std::size_t groups)
 {
-    const std::size_t length = Base64DecodedLength(buf, n);
     const __m128i lutLo = _mm_setr_epi8(QUILLET_B64_LUT_LO);
     const __m128i lutHi = _mm_setr_epi8(QUILLET_B64_LUT_HI);
     const __m128i lutRoll = _mm_setr_epi8(QUILLET_B64_LUT_ROLL);
     const __m128i order = _mm_setr_epi8(QUILLET_B64_ORDER);
     const __m128i nibble = _mm_set1_epi8(0x0F);
     const __m128i slash = _mm_set1_epi8('/');
-    std::size_t i = 0;
-    std::size_t out = 0;
+    std::size_t g = 0;
     // Speed note 1.
-    for (; i + 16 <= n; i += 16, out += 12) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf + i));
+    for (; g + 4 <= groups; g += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 4 * g));
         const __m128i hi = _mm_and_si128(_mm_srli_epi32(v, 4), nibble);
         const __m128i lo = _mm_and_si128(v, nibble);
         const __m128i invalid =
@@ -115,15 +119,15 @@ __attribute__((target("ssse3"))) std::size_t Base64DecodeBlockSsse3(char *buf, s
         const __m128i roll = _mm_shuffle_epi8(lutRoll, _mm_add_epi8(_mm_cmpeq_epi8(v, slash), hi));
         const __m128i values = _mm_and_si128(_mm_add_epi8(v, roll), valid);
         const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
-        const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(buf + out), _mm_shuffle_epi8(groups, order));
+        const __m128i words = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 3 * g), _mm_shuffle_epi8(words, order));
     }
-    return Base64DecodeTail(buf, n, i / 4, length);
+    return g;
 }
 
-__attribute__((target("avx2"))) std::size_t Base64DecodeBlockAvx2(char *buf, std::size_t n)
+__attribute__((target("avx2"))) std::size_t Base64DecodeGroupsAvx2(
+    char *dst, const char *src, std::size_t groups)
 {
-    const std::size_t length = Base64DecodedLength(buf, n);
     const __m256i lutLo = _mm256_setr_epi8(QUILLET_B64_LUT_LO, QUILLET_B64_LUT_LO);
     const __m256i lutHi = _mm256_setr_epi8(QUILLET_B64_LUT_HI, QUILLET_B64_LUT_HI);
     const __m256i lutRoll = _mm256_setr_epi8(QUILLET_B64_LUT_ROLL, QUILLET_B64_LUT_ROLL);
@@ -131,10 +135,9 @@ __attribute__((target("avx2"))) std::size_t Base64DecodeBlockAvx2(char *buf, std
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     const __m256i slash = _mm256_set1_epi8('/');
-    std::size_t i = 0;
-    std::size_t out = 0;
-    for (; i + 32 <= n; i += 32, out += 24) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(buf + i));
+    std::size_t g = 0;
+    for (; g + 8 <= groups; g += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + 4 * g));
         const __m256i hi = _mm256_and_si256(_mm256_srli_epi32(v, 4), nibble);
         const __m256i lo = _mm256_and_si256(v, nibble);
         const __m256i invalid =
@@ -144,12 +147,12 @@ __attribute__((target("avx2"))) std::size_t Base64DecodeBlockAvx2(char *buf, std
             _mm256_shuffle_epi8(lutRoll, _mm256_add_epi8(_mm256_cmpeq_epi8(v, slash), hi));
         const __m256i values = _mm256_and_si256(_mm256_add_epi8(v, roll), valid);
         const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
-        const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+        const __m256i words = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
         const __m256i bytes =
-            _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(groups, order), lanes);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(buf + out), bytes);
+            _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(words, order), lanes);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + 3 * g), bytes);
     }
-    return Base64DecodeTail(buf, n, i / 4, length);
+    return g;
 }
 
 #undef QUILLET_B64_LUT_LO
@@ -218,7 +221,6 @@ __attribute__((target("avx2"))) std::size_t Base64DecodeBlockAvx2(char *buf, std
     }
 
 QUILLET_DEFINE_ESCAPES16(Escapes16Ssse3, "ssse3,popcnt", PackBytesSsse3)
-QUILLET_DEFINE_ESCAPES16(Escapes16Avx2, "avx2,popcnt", PackBytesAvx2)
 #undef QUILLET_DEFINE_ESCAPES16
 #undef QUILLET_HEX_VALUE
 
@@ -257,6 +259,56 @@ __attribute__((target("ssse3,popcnt"))) std::size_t HexEscapeDecodeSsse3(
     return HexEscapeDecodeFrom(buf, n, i, out, softBreaks);
 }
 
+// The hex digit value of each byte of x (value) and whether it is one
+// (valid), 32 at a time.
+__attribute__((target("avx2"), always_inline)) inline __m256i HexValues32(__m256i x, __m256i &valid)
+{
+    const __m256i digit = _mm256_sub_epi8(x, _mm256_set1_epi8('0'));
+    const __m256i letter =
+        _mm256_sub_epi8(_mm256_or_si256(x, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+    const __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(digit, _mm256_set1_epi8(9)), digit);
+    const __m256i isLetter =
+        _mm256_cmpeq_epi8(_mm256_min_epu8(letter, _mm256_set1_epi8(5)), letter);
+    valid = _mm256_or_si256(isDigit, isLetter);
+    return _mm256_blendv_epi8(_mm256_add_epi8(letter, _mm256_set1_epi8(10)), digit, isDigit);
+}
+
+// Escapes 32 bytes at a time with AVX2, the block v at i whatever it holds
+// (speed note 5): as in Escapes16, every escape becomes its byte and every
+// soft line break goes, all at once. The two bytes after the block are
+// loaded too, so an escape or soft line break that starts in the block's
+// last two bytes is taken whole; the bytes of it in the next block are
+// returned as bits (0-1 of the next block) for it to drop. carried holds those
+// of the block before. Needs 34 bytes from i.
+__attribute__((target("avx2,popcnt"), always_inline)) inline unsigned Escapes32(char *buf,
+    std::size_t i, std::size_t &out, bool softBreaks, __m256i v, __m256i isStart, unsigned carried)
+{
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(buf + i + 1));
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(buf + i + 2));
+    __m256i highValid;
+    __m256i lowValid;
+    const __m256i high = HexValues32(b, highValid);
+    const __m256i low = HexValues32(c, lowValid);
+    const __m256i escape = _mm256_and_si256(isStart, _mm256_and_si256(highValid, lowValid));
+    const std::uint64_t escapes = static_cast<unsigned>(_mm256_movemask_epi8(escape));
+    std::uint64_t softs = 0;
+    if (softBreaks) {
+        const __m256i soft = _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('=')),
+            _mm256_and_si256(_mm256_cmpeq_epi8(b, _mm256_set1_epi8('\r')),
+                _mm256_cmpeq_epi8(c, _mm256_set1_epi8('\n'))));
+        softs = static_cast<unsigned>(_mm256_movemask_epi8(soft));
+    }
+    const __m256i bytes = _mm256_or_si256(
+        _mm256_and_si256(_mm256_slli_epi16(high, 4), _mm256_set1_epi8(static_cast<char>(0xF0))),
+        low);
+    const __m256i result = _mm256_blendv_epi8(v, bytes, escape);
+    const std::uint64_t removed =
+        (escapes << 1) | (escapes << 2) | softs | (softs << 1) | (softs << 2) | carried;
+    // Every store lands at or before i + 32 (out never passes i).
+    out += PackBytes32Avx2(buf + out, result, ~static_cast<unsigned>(removed));
+    return static_cast<unsigned>(removed >> 32);
+}
+
 __attribute__((target("avx2,popcnt"))) std::size_t HexEscapeDecodeAvx2(
     char *buf, std::size_t n, bool softBreaks)
 {
@@ -264,30 +316,34 @@ __attribute__((target("avx2,popcnt"))) std::size_t HexEscapeDecodeAvx2(
     const __m256i pct = _mm256_set1_epi8('%');
     std::size_t i = 0;
     std::size_t out = 0;
-    while (i + 32 <= n) {
+    unsigned carried = 0;
+    while (i + 34 <= n) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(buf + i));
-        const auto special = static_cast<unsigned>(_mm256_movemask_epi8(
-            _mm256_or_si256(_mm256_cmpeq_epi8(v, eq), _mm256_cmpeq_epi8(v, pct))));
-        if (special == 0) {
+        const __m256i isStart = _mm256_or_si256(_mm256_cmpeq_epi8(v, eq), _mm256_cmpeq_epi8(v, pct));
+        const auto special = static_cast<unsigned>(_mm256_movemask_epi8(isStart));
+        if ((special | carried) == 0) {
             if (out != i)
                 _mm256_storeu_si256(reinterpret_cast<__m256i *>(buf + out), v);
             i += 32;
             out += 32;
             continue;
         }
+        if (carried != 0 || (special & (special - 1)) != 0 || out + 32 > i) {
+            carried = Escapes32(buf, i, out, softBreaks, v, isStart, carried);
+            i += 32;
+            continue;
+        }
+        // A lone "=" or "%" (mostly ASCII text): the bytes before it move
+        // down whole, the plain step takes it, and the next block starts
+        // right after it.
         const auto skip = static_cast<std::size_t>(__builtin_ctz(special));
-        // The bytes before the escape move down. A whole-vector store must
-        // not reach the input from i on, which is still to be read.
-        if (out + 32 <= i)
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(buf + out), v);
-        else if (out != i)
-            std::memmove(buf + out, buf + i, skip);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(buf + out), v);
         i += skip;
         out += skip;
-        if (i + 18 > n || __builtin_popcount(special) < 3
-            || !Escapes16Avx2(buf, i, out, softBreaks))
-            HexEscapeStep(buf, n, i, out, softBreaks);
+        HexEscapeStep(buf, n, i, out, softBreaks);
     }
+    // The bytes of an escape or soft line break taken with the last block.
+    i += static_cast<std::size_t>(__builtin_popcount(carried));
     return HexEscapeDecodeFrom(buf, n, i, out, softBreaks);
 }
 

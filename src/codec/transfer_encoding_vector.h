@@ -8,12 +8,20 @@
 
 namespace quillet::codec_internal {
 
-// Moves every byte that is neither CR nor LF to the front; returns the count.
-__attribute__((target("ssse3,popcnt"))) std::size_t RemoveLineBreaksSsse3(char *buf, std::size_t n);
-__attribute__((target("avx2,popcnt"))) std::size_t RemoveLineBreaksAvx2(char *buf, std::size_t n);
-// Decodes a base64 block without line breaks in place; returns its length.
-__attribute__((target("ssse3"))) std::size_t Base64DecodeBlockSsse3(char *buf, std::size_t n);
-__attribute__((target("avx2"))) std::size_t Base64DecodeBlockAvx2(char *buf, std::size_t n);
+// Moves every byte of [src, src + n) that is neither CR nor LF to dst on
+// (dst <= src, the same buffer); returns the count.
+__attribute__((target("ssse3,popcnt"))) std::size_t RemoveLineBreaksSsse3(
+    char *dst, const char *src, std::size_t n);
+__attribute__((target("avx2,popcnt"))) std::size_t RemoveLineBreaksAvx2(
+    char *dst, const char *src, std::size_t n);
+// Decodes whole base64 groups, 4 characters from src to 3 bytes at dst (dst
+// <= src, the same buffer), as many as the vectors take: returns how many
+// were done, the rest of the groups are left to the plain step. Each store
+// lands within what has been read, 32 bytes (16 with SSSE3) past dst at most.
+__attribute__((target("ssse3"))) std::size_t Base64DecodeGroupsSsse3(
+    char *dst, const char *src, std::size_t groups);
+__attribute__((target("avx2"))) std::size_t Base64DecodeGroupsAvx2(
+    char *dst, const char *src, std::size_t groups);
 // Decodes "=XX" and "%XX" escapes in place (with softBreaks "=" CR LF goes too).
 __attribute__((target("ssse3,popcnt"))) std::size_t HexEscapeDecodeSsse3(
     char *buf, std::size_t n, bool softBreaks);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -197,6 +199,48 @@ namespace {
         }
     }
 
+    // Each input again at every offset from a 64-byte boundary, with guard
+    // bytes on both sides: the vector paths must neither depend on where the
+    // buffer starts nor touch a byte outside it.
+    TEST(VectorPaths, GiveTheBytesOfThePlainPathAtEveryAlignment)
+    {
+        constexpr std::size_t guard = 64;
+        for (const t_simdlevel simd : { t_simdlevel::Ssse3, t_simdlevel::Avx2 }) {
+            if (!SimdLevelAvailable(simd))
+                continue;
+            for (const t_path &path : kPaths) {
+                SCOPED_TRACE(path.name);
+                std::mt19937 rng(20261225);
+                for (int round = 0; round < 150; ++round) {
+                    const std::string input = path.generator(rng);
+                    const std::string plain = Decode(path.decoder, t_simdlevel::Plain, input);
+                    for (std::size_t offset = 0; offset < 64; ++offset) {
+                        alignas(64) static char space[2 * guard + 64 + 4096];
+                        ASSERT_LE(input.size(), sizeof space - 2 * guard - 64);
+                        std::memset(space, '\x5A', sizeof space);
+                        char *buf = space + guard + offset;
+                        std::memcpy(buf, input.data(), input.size());
+                        const std::size_t length = path.decoder(simd, buf, input.size());
+                        const bool outsideKept =
+                            std::all_of(space, buf, [](char c) { return c == '\x5A'; })
+                            && std::all_of(buf + input.size(), std::end(space),
+                                [](char c) { return c == '\x5A'; });
+                        if (std::string(buf, length) != plain || !outsideKept) {
+                            ADD_FAILURE() << "simd " << static_cast<int>(simd) << ", round "
+                                          << round << ", offset " << offset << ", input size "
+                                          << input.size() << (outsideKept ? "" : ", wrote outside")
+                                          << "\n"
+                                          << Hex(input) << "\n"
+                                          << Hex(plain) << "\n"
+                                          << Hex(std::string(buf, length));
+                            return;
+                        }
+                    }
+                }
+            }
+        }
+    }
+
     TEST(VectorPaths, AgreeOnBase64WithALineBreakAtEveryPosition)
     {
         const std::string line =
@@ -275,11 +319,24 @@ namespace {
         return s;
     }
 
+    // Base64DecodeBuffer, which decodes a piece at a time in the buffer
+    // itself, in the form of the appending decoders.
+    void Base64DecodeBufferAppend(
+        t_simdlevel simd, std::string_view s, std::string &out, std::size_t piece)
+    {
+        std::string buffer(s);
+        buffer.resize(Base64DecodeBufferWith(simd, buffer.data(), buffer.size(), piece));
+        out += buffer;
+    }
+
     const t_appendpath kAppendPaths[] = {
         { "QuotedPrintableDecodeAppend", QuotedPrintableDecodeAppendWith, WholeQuotedPrintable,
             EscapedText },
         { "Base64DecodeAppend", Base64DecodeAppendWith, WholeBase64, Base64Text },
         { "Base64DecodeAppend, runs of =", Base64DecodeAppendWith, WholeBase64,
+            Base64RunsOfEquals },
+        { "Base64DecodeBuffer", Base64DecodeBufferAppend, WholeBase64, Base64Text },
+        { "Base64DecodeBuffer, runs of =", Base64DecodeBufferAppend, WholeBase64,
             Base64RunsOfEquals },
     };
 
