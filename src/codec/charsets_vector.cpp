@@ -48,8 +48,8 @@ __attribute__((target("avx2"))) t_bytetable LoadByteTable(
     }
     t_bytetable t {};
     for (unsigned k = 0; k < 8; ++k)
-        t.rows[k] = _mm256_broadcastsi128_si256(
-            _mm_load_si128(reinterpret_cast<const __m128i *>(rows[k])));
+        t.rows[k] =
+            _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(rows[k])));
     return t;
 }
 

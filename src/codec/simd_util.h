@@ -44,9 +44,8 @@ inline constexpr std::array<std::uint64_t, 256> kPackTableHigh = MakePackTable(8
     {                                                                                              \
         const unsigned k0 = keep & 0xFF;                                                           \
         const unsigned k1 = (keep >> 8) & 0xFF;                                                    \
-        const __m128i shuffle =                                                                    \
-            _mm_set_epi64x(static_cast<long long>(kPackTableHigh[k1]),                             \
-                static_cast<long long>(kPackTable[k0]));                                           \
+        const __m128i shuffle = _mm_set_epi64x(                                                    \
+            static_cast<long long>(kPackTableHigh[k1]), static_cast<long long>(kPackTable[k0]));   \
         const __m128i packed = _mm_shuffle_epi8(v, shuffle);                                       \
         const auto c0 = static_cast<std::size_t>(__builtin_popcount(k0));                          \
         _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), packed);                                \

@@ -80,7 +80,8 @@ namespace codec_internal {
         return Base64DecodeTail(buf, n, first, length);
     }
 
-    std::size_t Base64DecodeBufferWith(t_simdlevel simd, char *buf, std::size_t n, std::size_t piece)
+    std::size_t Base64DecodeBufferWith(
+        t_simdlevel simd, char *buf, std::size_t n, std::size_t piece)
     {
         piece = std::max<std::size_t>(piece, 1);
         // The run of "=" at the very end, line breaks skipped, counted before

@@ -148,8 +148,7 @@ __attribute__((target("avx2"))) std::size_t Base64DecodeGroupsAvx2(
         const __m256i values = _mm256_and_si256(_mm256_add_epi8(v, roll), valid);
         const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
         const __m256i words = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
-        const __m256i bytes =
-            _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(words, order), lanes);
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(words, order), lanes);
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + 3 * g), bytes);
     }
     return g;
@@ -319,7 +318,8 @@ __attribute__((target("avx2,popcnt"))) std::size_t HexEscapeDecodeAvx2(
     unsigned carried = 0;
     while (i + 34 <= n) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(buf + i));
-        const __m256i isStart = _mm256_or_si256(_mm256_cmpeq_epi8(v, eq), _mm256_cmpeq_epi8(v, pct));
+        const __m256i isStart =
+            _mm256_or_si256(_mm256_cmpeq_epi8(v, eq), _mm256_cmpeq_epi8(v, pct));
         const auto special = static_cast<unsigned>(_mm256_movemask_epi8(isStart));
         if ((special | carried) == 0) {
             if (out != i)

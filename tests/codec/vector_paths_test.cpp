@@ -226,13 +226,13 @@ namespace {
                             && std::all_of(buf + input.size(), std::end(space),
                                 [](char c) { return c == '\x5A'; });
                         if (std::string(buf, length) != plain || !outsideKept) {
-                            ADD_FAILURE() << "simd " << static_cast<int>(simd) << ", round "
-                                          << round << ", offset " << offset << ", input size "
-                                          << input.size() << (outsideKept ? "" : ", wrote outside")
-                                          << "\n"
-                                          << Hex(input) << "\n"
-                                          << Hex(plain) << "\n"
-                                          << Hex(std::string(buf, length));
+                            ADD_FAILURE()
+                                << "simd " << static_cast<int>(simd) << ", round " << round
+                                << ", offset " << offset << ", input size " << input.size()
+                                << (outsideKept ? "" : ", wrote outside") << "\n"
+                                << Hex(input) << "\n"
+                                << Hex(plain) << "\n"
+                                << Hex(std::string(buf, length));
                             return;
                         }
                     }
