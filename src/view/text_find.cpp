@@ -83,11 +83,14 @@ std::string FindStatusText(t_findresult result, std::size_t current, std::size_t
         return text("Not found", "Не найдено");
     case t_findresult::Found:
     case t_findresult::Wrapped:
+    case t_findresult::WrappedBack:
         break;
     }
     std::string s = std::to_string(current) + text(" of ", " из ") + std::to_string(count);
     if (result == t_findresult::Wrapped)
-        s += current == 1 ? text(", from the top", ", с начала") : text(", from the bottom", ", с конца");
+        s += text(", from the top", ", с начала");
+    else if (result == t_findresult::WrappedBack)
+        s += text(", from the bottom", ", с конца");
     return s;
 }
 
@@ -193,8 +196,8 @@ t_findresult t_textfind::SetPattern(std::string_view pattern)
     }
     const auto it = std::lower_bound(m_matches.begin(), m_matches.end(), origin);
     if (it == m_matches.end())
-        return Go(0, true);
-    return Go(static_cast<std::size_t>(it - m_matches.begin()), false);
+        return Go(0, t_findresult::Wrapped);
+    return Go(static_cast<std::size_t>(it - m_matches.begin()));
 }
 
 t_findresult t_textfind::Next()
@@ -208,12 +211,12 @@ t_findresult t_textfind::Next()
     if (before == SIZE_MAX) {
         const std::size_t from = m_origin != SIZE_MAX ? m_origin : ViewTopPosition();
         const auto it = std::lower_bound(m_matches.begin(), m_matches.end(), from);
-        return it == m_matches.end() ? Go(0, true)
-                                     : Go(static_cast<std::size_t>(it - m_matches.begin()), false);
+        return it == m_matches.end() ? Go(0, t_findresult::Wrapped)
+                                     : Go(static_cast<std::size_t>(it - m_matches.begin()));
     }
     const auto it = std::upper_bound(m_matches.begin(), m_matches.end(), before);
-    return it == m_matches.end() ? Go(0, true)
-                                 : Go(static_cast<std::size_t>(it - m_matches.begin()), false);
+    return it == m_matches.end() ? Go(0, t_findresult::Wrapped)
+                                 : Go(static_cast<std::size_t>(it - m_matches.begin()));
 }
 
 t_findresult t_textfind::Previous()
@@ -229,8 +232,8 @@ t_findresult t_textfind::Previous()
                                                 : ViewTopPosition();
     const auto it = std::lower_bound(m_matches.begin(), m_matches.end(), from);
     if (it == m_matches.begin())
-        return Go(m_matches.size() - 1, true);
-    return Go(static_cast<std::size_t>(it - m_matches.begin()) - 1, false);
+        return Go(m_matches.size() - 1, t_findresult::WrappedBack);
+    return Go(static_cast<std::size_t>(it - m_matches.begin()) - 1);
 }
 
 void t_textfind::Stop()
@@ -240,7 +243,7 @@ void t_textfind::Stop()
     m_origin = SIZE_MAX;
 }
 
-t_findresult t_textfind::Go(std::size_t index, bool wrapped)
+t_findresult t_textfind::Go(std::size_t index, t_findresult result)
 {
     m_current = index;
     m_origin = m_matches[index];
@@ -283,7 +286,7 @@ t_findresult t_textfind::Go(std::size_t index, bool wrapped)
     m_view.Select(anchor, caret);
     m_view.ScrollIntoView({ anchor.X, top, caret.X, bottom });
     MarkOthers();
-    return wrapped ? t_findresult::Wrapped : t_findresult::Found;
+    return result;
 }
 
 void t_textfind::MarkOthers()

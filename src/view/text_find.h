@@ -23,7 +23,8 @@ class t_textcontrol;
 
 enum class t_findresult {
     Found, // a match, without passing an end of the document
-    Wrapped, // a match, after going on from the other end
+    Wrapped, // a match, after going on from the top
+    WrappedBack, // a match, after going back on from the bottom
     NotFound,
     Empty, // no pattern
 };
@@ -70,7 +71,7 @@ private:
     // The run holding position pos of m_text (the last one starting at or
     // before it).
     [[nodiscard]] std::size_t PieceAt(std::size_t pos) const;
-    t_findresult Go(std::size_t index, bool wrapped);
+    t_findresult Go(std::size_t index, t_findresult result = t_findresult::Found);
     void MarkOthers();
     // The position the search starts from when there is no current match:
     // the first run at or below the top of the view.
