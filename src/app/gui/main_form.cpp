@@ -93,12 +93,7 @@ TForm1::TForm1(QWidget *parent)
     setMinimumSize(kMinWidth, kMinHeight);
     setAcceptDrops(true);
     OpenInNewProcess = [this](const QString &file) {
-        // The new window is offset by the title bar's height, so that it
-        // does not hide this one exactly.
-        int step = geometry().top() - frameGeometry().top();
-        if (step <= 0)
-            step = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-        const QPoint at = frameGeometry().topLeft() + QPoint(step, step);
+        const QPoint at = NewViewerPlace();
         QProcess viewer;
         viewer.setProgram(QCoreApplication::applicationFilePath());
         viewer.setArguments({ file });
@@ -165,6 +160,16 @@ void TForm1::CreateActions()
     addAction(source);
 
     AddViewActions(*this, *TextEdit1, *FindBar1);
+}
+
+QPoint TForm1::NewViewerPlace() const
+{
+    // Offset by the title bar's height, so that the new window does not hide
+    // this one exactly.
+    int step = geometry().top() - frameGeometry().top();
+    if (step <= 0)
+        step = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    return frameGeometry().topLeft() + QPoint(step, step);
 }
 
 TSourceForm *TForm1::ShowSource()

@@ -77,6 +77,8 @@ public:
     // Opens a dropped file in a new viewer process of its own, whose window
     // goes a title bar's height below and right of this one.
     std::function<void(const QString &)> OpenInNewProcess;
+    // Where a viewer started by a drop puts its window (the outer top left).
+    [[nodiscard]] QPoint NewViewerPlace() const;
 
     // Ctrl+U: the message source window, opened on first use, else raised.
     TSourceForm *ShowSource();
