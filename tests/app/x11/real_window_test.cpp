@@ -1,7 +1,9 @@
 // The real program on a real X server (the test runs under xvfb-run): quillet
 // opens its window on a fixture, the screen is grabbed and looked at, the
-// pointer rests on the view and the hint windows are looked at, and the window
-// is closed as a window manager closes it (WM_DELETE_WINDOW).
+// pointer rests on the view and the hint windows are looked at, the window
+// is closed as a window manager closes it (WM_DELETE_WINDOW), and the keys
+// typed on the keyboard (through the XTEST extension) find a word and copy
+// it, and open the message source window, whose text is copied.
 
 #include <gtest/gtest.h>
 
@@ -13,12 +15,17 @@
 #include <QScreen>
 #include <QThread>
 
+#include <QClipboard>
+#include <QFile>
+
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -112,6 +119,57 @@ public:
         xcb_flush(m_c);
     }
 
+    // The key code that types keysym without a modifier, or 0.
+    xcb_keycode_t KeyCode(xcb_keysym_t keysym)
+    {
+        const xcb_setup_t *setup = xcb_get_setup(m_c);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t *r = xcb_get_keyboard_mapping_reply(m_c,
+            xcb_get_keyboard_mapping(m_c, setup->min_keycode, static_cast<uint8_t>(count)),
+            nullptr);
+        xcb_keycode_t code = 0;
+        if (r) {
+            const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(r);
+            for (int k = 0; k < count && code == 0; ++k)
+                if (syms[k * r->keysyms_per_keycode] == keysym)
+                    code = static_cast<xcb_keycode_t>(setup->min_keycode + k);
+            std::free(r);
+        }
+        return code;
+    }
+
+    // Presses and releases the keys in order, releasing them backwards, as a
+    // user types a combination such as Ctrl+F.
+    void Keys(std::initializer_list<xcb_keysym_t> keysyms)
+    {
+        std::vector<xcb_keycode_t> codes;
+        for (const xcb_keysym_t k : keysyms)
+            codes.push_back(KeyCode(k));
+        for (const xcb_keycode_t c : codes)
+            xcb_test_fake_input(m_c, XCB_KEY_PRESS, c, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        for (auto c = codes.rbegin(); c != codes.rend(); ++c)
+            xcb_test_fake_input(m_c, XCB_KEY_RELEASE, *c, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(m_c);
+        QThread::msleep(60);
+    }
+
+    // Types small Latin letters.
+    void Type(const char *letters)
+    {
+        for (const char *p = letters; *p != '\0'; ++p)
+            Keys({ static_cast<xcb_keysym_t>(*p) });
+    }
+
+    // A click of the left button at p, as the user's mouse makes it.
+    void Click(QPoint p)
+    {
+        MovePointer(p);
+        xcb_test_fake_input(m_c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(m_c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(m_c);
+        QThread::msleep(100);
+    }
+
     // What a window manager sends when the user closes the window.
     void Close(xcb_window_t w)
     {
@@ -129,6 +187,9 @@ public:
 private:
     xcb_connection_t *m_c;
 };
+
+// The fixture's window: its subject, an em dash and the caption.
+const std::string kWindowTitle = std::string("Проверка окна — ") + QUILLET_VERSION_TITLE;
 
 int CountPixels(const QImage &image, const QRect &area, const std::function<bool(QRgb)> &match)
 {
@@ -163,7 +224,7 @@ TEST(RealWindow, ShowsTheMessageAndItsPathAndClosesLikeAnyWindow)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 30000 && viewer.state() == QProcess::Running) {
-        window = x.FindWindow(QUILLET_VERSION_TITLE);
+        window = x.FindWindow(kWindowTitle);
         if (window) {
             screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
             if (CountPixels(screen, window->second, subjectColour) > 20)
@@ -171,7 +232,7 @@ TEST(RealWindow, ShowsTheMessageAndItsPathAndClosesLikeAnyWindow)
         }
         QThread::msleep(100);
     }
-    ASSERT_TRUE(window.has_value()) << "no window titled " QUILLET_VERSION_TITLE;
+    ASSERT_TRUE(window.has_value()) << "no window titled " << kWindowTitle;
     const QRect r = window->second;
     EXPECT_EQ(r.size(), QSize(704, 572)); // no window manager: no frame
     const QRect desk = QGuiApplication::primaryScreen()->geometry();
@@ -246,7 +307,7 @@ protected:
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 30000 && m_viewer.state() == QProcess::Running) {
-            m_window = m_x.FindWindow(QUILLET_VERSION_TITLE);
+            m_window = m_x.FindWindow(kWindowTitle);
             if (m_window && CountPixels(Screen(), m_window->second, subjectColour) > 20)
                 break;
             QThread::msleep(100);
@@ -351,6 +412,132 @@ TEST_F(RealWindowHints, RestingOnALinkAndOnTheAttachmentLineShowsTheirHints)
     // The attachment's hint has four lines: name, type, size and action.
     EXPECT_GT(lineHint->height(), 2 * linkHint->height());
     ExpectHintWithText(*lineHint, "real_attachment_hint.png");
+}
+
+// The keys of samples/welcome.eml's window, typed on the keyboard.
+class RealWindowKeys : public ::testing::Test {
+protected:
+    static constexpr xcb_keysym_t kCtrl = 0xffe3;
+    static constexpr xcb_keysym_t kReturn = 0xff0d;
+    static constexpr xcb_keysym_t kEscape = 0xff1b;
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
+        ASSERT_TRUE(m_x.Ok());
+        m_viewer.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_viewer.start(QStringLiteral(QUILLET_BINARY_DIR "/quillet"), { QString::fromUtf8(kWelcome) });
+        ASSERT_TRUE(m_viewer.waitForStarted(10000));
+        m_window = WaitForWindow(std::string("Добро пожаловать в Quillet — ") + QUILLET_VERSION_TITLE);
+        ASSERT_TRUE(m_window.has_value());
+        // No window manager: a click gives the window the pointer's focus.
+        m_x.Click(m_window->second.center());
+        m_x.Focus(m_window->first);
+        QThread::msleep(200);
+    }
+    void TearDown() override
+    {
+        if (m_window)
+            m_x.Close(m_window->first);
+        if (m_viewer.state() == QProcess::Running && !m_viewer.waitForFinished(20000))
+            m_viewer.kill();
+        m_viewer.waitForFinished(5000);
+    }
+
+    std::optional<std::pair<xcb_window_t, QRect>> WaitForWindow(const std::string &title)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 30000 && m_viewer.state() == QProcess::Running) {
+            auto window = m_x.FindWindow(title);
+            if (window) {
+                QThread::msleep(300); // its first paint
+                return window;
+            }
+            QThread::msleep(100);
+        }
+        return std::nullopt;
+    }
+
+    // The clipboard's text once it holds what want accepts, else the last
+    // text seen.
+    static QString WaitForClipboard(const std::function<bool(const QString &)> &want)
+    {
+        QString text;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000) {
+            QCoreApplication::processEvents();
+            text = QGuiApplication::clipboard()->text();
+            if (want(text))
+                break;
+            QThread::msleep(100);
+        }
+        return text;
+    }
+
+    static void Grab(const char *name)
+    {
+        if (const char *dir = std::getenv("QUILLET_GRAB_DIR"))
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name));
+    }
+
+    static constexpr const char *kWelcome = QUILLET_SOURCE_DIR "/samples/welcome.eml";
+    t_x11 m_x;
+    QProcess m_viewer;
+    std::optional<std::pair<xcb_window_t, QRect>> m_window;
+};
+
+TEST_F(RealWindowKeys, CtrlFAWordEnterAndCtrlCCopyTheWord)
+{
+    m_x.Keys({ kCtrl, 'f' });
+    m_x.Type("message");
+    m_x.Keys({ kReturn });
+    QThread::msleep(200);
+    Grab("real_find_bar.png");
+    m_x.Keys({ kCtrl, 'c' });
+    const QString copied = WaitForClipboard([](const QString &t) { return t == QStringLiteral("message"); });
+    EXPECT_EQ(copied, QStringLiteral("message"));
+    // The bar's row lies between the view and the status bar: above the
+    // status bar's 19 pixels, the window shows the bar's own background.
+    m_x.Keys({ kEscape });
+    QThread::msleep(200);
+    // Escape with the bar closed closes the window.
+    m_x.Keys({ kEscape });
+    ASSERT_TRUE(m_viewer.waitForFinished(20000));
+    EXPECT_EQ(m_viewer.exitCode(), 0);
+    m_window.reset();
+}
+
+TEST_F(RealWindowKeys, CtrlUOpensTheSourceWhoseTextHoldsTheContentTypeLines)
+{
+    m_x.Keys({ kCtrl, 'u' });
+    const auto source = WaitForWindow(std::string("Source: Добро пожаловать в Quillet"));
+    ASSERT_TRUE(source.has_value()) << "no source window";
+    m_x.Click(source->second.center());
+    m_x.Focus(source->first);
+    QThread::msleep(200);
+    m_x.Keys({ kCtrl, 'f' });
+    m_x.Type("content");
+    QThread::msleep(300);
+    Grab("real_source_window.png");
+    m_x.Keys({ kEscape });
+    m_x.Keys({ kCtrl, 'a' });
+    m_x.Keys({ kCtrl, 'c' });
+    const QString copied =
+        WaitForClipboard([](const QString &t) { return t.contains(QStringLiteral("Content-Type:")); });
+    QFile file(QString::fromUtf8(kWelcome));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    int lines = 0;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (!line.startsWith("Content-Type:"))
+            continue;
+        ++lines;
+        EXPECT_TRUE(copied.contains(QString::fromLatin1(line.trimmed()))) << line.toStdString();
+    }
+    EXPECT_GE(lines, 5);
+    m_x.Close(source->first);
 }
 
 } // namespace
