@@ -2,6 +2,7 @@
 
 #include "platform/cp1251.h"
 #include "platform/desktop_values.h"
+#include "text/text_helpers.h"
 #include "view/text_control.h"
 
 #include <algorithm>
@@ -52,10 +53,9 @@ namespace {
     void AppendFolded(std::string &to, std::string_view text)
     {
         const std::size_t at = to.size();
-        to.resize(at + text.size());
-        char *out = to.data() + at;
-        for (const char c : text)
-            *out++ = static_cast<char>(kFold[static_cast<unsigned char>(c)]);
+        to.append(text);
+        for (auto it = to.begin() + static_cast<std::ptrdiff_t>(at); it != to.end(); ++it)
+            *it = static_cast<char>(kFold[static_cast<unsigned char>(*it)]);
     }
 
     // A run's characters as the view keeps them (never more than its text).
@@ -119,6 +119,7 @@ void t_textfind::Refresh()
     for (std::size_t i = 0; i < blocks.Count(); ++i)
         room += blocks.Item(i).Text.size() + 1;
     m_text.reserve(room);
+    m_pieces.reserve(blocks.Count());
     // Lines are told apart as the copied text tells them: a run starting at
     // or below the previous run's bottom starts a new line.
     bool havePrevious = false;
@@ -152,10 +153,13 @@ void t_textfind::FindAll()
     m_current = SIZE_MAX;
     if (m_pattern.empty())
         return;
-    const std::string_view text = m_text;
-    for (std::size_t at = text.find(m_pattern); at != std::string_view::npos;
-         at = text.find(m_pattern, at + m_pattern.size()))
-        m_matches.push_back(at);
+    // The vector search of the text helpers passes text without the
+    // pattern's first two bytes at memory speed.
+    const char *const begin = m_text.data();
+    const char *const end = begin + m_text.size();
+    for (const char *at = FindExact(begin, m_pattern, end); at != nullptr;
+         at = FindExact(at + m_pattern.size(), m_pattern, end))
+        m_matches.push_back(static_cast<std::size_t>(at - begin));
 }
 
 std::size_t t_textfind::PieceAt(std::size_t pos) const
@@ -177,7 +181,7 @@ std::size_t t_textfind::ViewTopPosition()
 t_findresult t_textfind::SetPattern(std::string_view pattern)
 {
     std::string folded;
-    AppendFolded(folded, pattern.substr(0, pattern.find_first_of("\r\n")));
+    AppendFolded(folded, pattern.substr(0, pattern.find_first_of(std::string_view("\r\n\0", 3))));
     Refresh();
     const std::size_t origin = m_current < m_matches.size() ? m_matches[m_current]
         : m_origin != SIZE_MAX                              ? m_origin
