@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace quillet::bench {
@@ -34,8 +33,11 @@ namespace {
         double whole = 0, longest = 0, read = 0, blocks = 0;
         for (auto _ : state) {
             const auto readStart = t_clock::now();
-            std::ifstream in(path, std::ios::binary);
-            std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::ifstream in(path, std::ios::binary | std::ios::ate);
+            std::string file(
+                static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+            in.seekg(0);
+            in.read(file.data(), static_cast<std::streamsize>(file.size()));
             read += Since(readStart);
             const auto start = t_clock::now();
             TSourceForm source(std::move(file), "big");

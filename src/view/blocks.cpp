@@ -504,8 +504,8 @@ void t_blocks::DrawTextRun(
         const auto width = [&](int n) {
             return canvas.TextExtent(run.Text.substr(0, static_cast<std::size_t>(n))).X;
         };
-        canvas.FillRect({ r.Left + width(m->From), r.Top, r.Left + width(m->To), r.Bottom + py },
-            kMarkColor);
+        canvas.FillRect(
+            { r.Left + width(m->From), r.Top, r.Left + width(m->To), r.Bottom + py }, kMarkColor);
         marked = true;
     }
     // Without a band the text is transparent on the fill; with one, opaque.

@@ -181,8 +181,8 @@ private:
     void MeasureItem(t_block &item, Canvas &device);
     // Characters before the boundary at dx, and its width.
     [[nodiscard]] static int CharBoundary(const t_block &run, Canvas &device, int dx, int &width);
-    void DrawTextRun(Canvas &canvas, const t_block &run, std::size_t index, int a, int b,
-        t_color fill);
+    void DrawTextRun(
+        Canvas &canvas, const t_block &run, std::size_t index, int a, int b, t_color fill);
     void DrawPictureItem(Canvas &canvas, const t_block &item, t_color fill);
     void RebuildIndex();
     // A fresh item from the chunks, not yet in the list.

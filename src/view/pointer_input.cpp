@@ -46,8 +46,7 @@ bool PointsAtLink(t_textcontrol &view, int x, int y)
 {
     const t_block *item = view.Blocks().ItemAt(view.ToLogical(x, y));
     return item != nullptr
-        && (item->ItemKind == ikUrl || item->ItemKind == ikMail
-            || item->ItemKind == ikAttachment);
+        && (item->ItemKind == ikUrl || item->ItemKind == ikMail || item->ItemKind == ikAttachment);
 }
 
 } // namespace quillet

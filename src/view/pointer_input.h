@@ -18,8 +18,8 @@ public:
     // A notch scrolls linesPerNotch lines; the horizontal wheel and Shift
     // with the wheel scroll sideways; Ctrl with the wheel zooms one step a
     // notch (away from the user: in), unless the zoom is locked.
-    void Turn(t_textcontrol &view, int angleX, int angleY, bool ctrl, bool shift,
-        int linesPerNotch);
+    void Turn(
+        t_textcontrol &view, int angleX, int angleY, bool ctrl, bool shift, int linesPerNotch);
 
 private:
     // Whole notches out of rest after adding delta; the rest keeps the part.

@@ -270,7 +270,8 @@ t_findresult t_textfind::Go(std::size_t index, t_findresult result)
     // the lowest top and the highest bottom of the line's runs.
     t_blocks &blocks = m_view.Blocks();
     const std::size_t line = m_pieces[a].Line;
-    const std::size_t lineEnd = line + 1 < m_lineFirst.size() ? m_lineFirst[line + 1] : m_pieces.size();
+    const std::size_t lineEnd =
+        line + 1 < m_lineFirst.size() ? m_lineFirst[line + 1] : m_pieces.size();
     int top = INT_MIN;
     int bottom = INT_MAX;
     for (std::size_t k = m_lineFirst[line]; k < lineEnd; ++k) {
@@ -283,7 +284,8 @@ t_findresult t_textfind::Go(std::size_t index, t_findresult result)
         const t_block &run = blocks.Item(m_pieces[piece].Item);
         if (run.RunFont)
             t_blocks::ApplyFont(*run.RunFont, canvas);
-        return t_point { run.ItemRect.Left + canvas.TextExtent(run.Text.substr(0, offset)).X, bottom };
+        return t_point { run.ItemRect.Left + canvas.TextExtent(run.Text.substr(0, offset)).X,
+            bottom };
     };
     const t_point anchor = pointAt(a, aOffset);
     const t_point caret = pointAt(b, bOffset);

@@ -31,7 +31,8 @@ enum class t_findresult {
 
 // The find bar's message for a result: the match's number and the count,
 // the wrap, "Not found" (Windows-1251, by RussianUI).
-[[nodiscard]] std::string FindStatusText(t_findresult result, std::size_t current, std::size_t count);
+[[nodiscard]] std::string FindStatusText(
+    t_findresult result, std::size_t current, std::size_t count);
 
 class t_textfind {
 public:
@@ -49,7 +50,10 @@ public:
     // The matches of the pattern and the current one's number (from 1; 0:
     // none).
     [[nodiscard]] std::size_t MatchCount() const { return m_matches.size(); }
-    [[nodiscard]] std::size_t CurrentNumber() const { return m_current < m_matches.size() ? m_current + 1 : 0; }
+    [[nodiscard]] std::size_t CurrentNumber() const
+    {
+        return m_current < m_matches.size() ? m_current + 1 : 0;
+    }
 
     // The text searched: the lines of the document, folded, joined by LF.
     [[nodiscard]] const std::string &SearchedText();

@@ -12,8 +12,8 @@ namespace {
     TEST(WindowLayout, TitlesNameTheSubject)
     {
         const bool russian = RussianUI;
-        EXPECT_EQ(Cp1251ToUtf8(WindowTitleText(Utf8ToCp1251("Добро пожаловать в Quillet"),
-                      "Quillet 0.1")),
+        EXPECT_EQ(Cp1251ToUtf8(
+                      WindowTitleText(Utf8ToCp1251("Добро пожаловать в Quillet"), "Quillet 0.1")),
             "Добро пожаловать в Quillet — Quillet 0.1");
         EXPECT_EQ(WindowTitleText("", "Quillet 0.1"), "Quillet 0.1");
         RussianUI = false;

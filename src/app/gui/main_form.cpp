@@ -1,8 +1,8 @@
 #include "app/gui/main_form.h"
 
 #include "app/desktop.h"
-#include "app/gui/source_form.h"
 #include "app/file_types.h"
+#include "app/gui/source_form.h"
 #include "app/message_commands.h"
 #include "app/startup_values.h"
 #include "app/view_hints.h"
@@ -21,7 +21,6 @@
 #include "visual/gui/info_x.h"
 
 #include <QAction>
-#include <algorithm>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -29,11 +28,12 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QProcess>
-#include <QScreen>
 #include <QProcessEnvironment>
+#include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
 #include <QUrl>
+#include <algorithm>
 
 namespace quillet {
 
@@ -181,6 +181,17 @@ TSourceForm *TForm1::ShowSource()
         if (subject.empty())
             subject = QStringToCp1251(QFileInfo(InfoX1->SimpleText()).fileName());
         m_source = new TSourceForm(*Message.MessageStream, subject, this);
+        // A title bar's height below and right of this window, inside the
+        // screen's available area.
+        if (const QScreen *s = screen()) {
+            const QRect a = s->availableGeometry();
+            const QPoint at = NewViewerPlace();
+            const t_rect placed =
+                PlaceWindow({ a.left(), a.top(), a.left() + a.width(), a.top() + a.height() },
+                    { TSourceForm::kWidth, TSourceForm::kHeight }, t_point { at.x(), at.y() });
+            m_source->resize(placed.Width(), placed.Height());
+            m_source->move(placed.Left, placed.Top);
+        }
     }
     m_source->show();
     m_source->raise();
@@ -301,9 +312,9 @@ void TForm1::PlaceOnScreen()
     }
     // Inside the screen's available area, smaller when the area is.
     const QRect a = s->availableGeometry();
-    const t_rect placed = PlaceWindow(
-        { a.left(), a.top(), a.left() + a.width(), a.top() + a.height() }, { kWidth, kHeight },
-        PlaceAt);
+    const t_rect placed =
+        PlaceWindow({ a.left(), a.top(), a.left() + a.width(), a.top() + a.height() },
+            { kWidth, kHeight }, PlaceAt);
     setMinimumSize(std::min(kMinWidth, placed.Width()) - frame.width(),
         std::min(kMinHeight, placed.Height()) - frame.height());
     resize(placed.Width() - frame.width(), placed.Height() - frame.height());

@@ -77,8 +77,8 @@ bool TSourceForm::AddBlock()
             block.pop_back();
             ++m_blankLines;
         }
-    lines.insert(lines.end(), std::make_move_iterator(block.begin()),
-        std::make_move_iterator(block.end()));
+    lines.insert(
+        lines.end(), std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
     TextEdit->AddLineList(0, 0, lines, 0, false);
     return true;
 }

@@ -1,9 +1,9 @@
 #include "view/gui/text_edit.h"
 
 #include "platform/gui/message_boxes.h"
+#include "platform/qt/qt_text.h"
 #include "view/gui/qt_printing.h"
 #include "visual/gui/themes_x.h"
-#include "platform/qt/qt_text.h"
 
 #include <QAction>
 #include <QApplication>

@@ -13,8 +13,8 @@ namespace quillet {
 
 namespace {
 
-    void AddAction(QWidget &window, std::initializer_list<QKeySequence> keys,
-        std::function<void()> run)
+    void AddAction(
+        QWidget &window, std::initializer_list<QKeySequence> keys, std::function<void()> run)
     {
         auto *action = new QAction(&window);
         action->setShortcuts(QList<QKeySequence>(keys));
@@ -31,8 +31,7 @@ void AddViewActions(QWidget &window, TTextEdit &view, TFindBar &bar)
     TTextEdit *v = &view;
     TFindBar *b = &bar;
     AddAction(window,
-        { QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus) },
-        [v] {
+        { QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus) }, [v] {
             if (!v->ZoomLocked)
                 v->ZoomIn();
         });

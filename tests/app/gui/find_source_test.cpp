@@ -217,7 +217,8 @@ TEST_F(MainWindowKeys, ThePointerIsAHandOverLinksAndTheAttachmentLine)
                 item = &blocks.Item(i);
         ASSERT_NE(item, nullptr);
         const t_rect d = view.ViewCanvas().LogicalToDevice(item->ItemRect);
-        const QPointF at((d.Left + d.Right) / 2.0 - view.ScrollX(), (d.Top + d.Bottom) / 2.0 - view.ScrollY());
+        const QPointF at(
+            (d.Left + d.Right) / 2.0 - view.ScrollX(), (d.Top + d.Bottom) / 2.0 - view.ScrollY());
         QMouseEvent move(QEvent::MouseMove, at, view.viewport()->mapToGlobal(at), Qt::NoButton,
             Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(view.viewport(), &move);
@@ -275,7 +276,8 @@ TEST(MainWindowSmallScreen, TheWindowIsSmallerOnASmallScreen)
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-        { QStringLiteral("--gtest_filter=MainWindowSmallScreen.TheWindowFitsInsideTheAvailableArea") });
+        { QStringLiteral(
+            "--gtest_filter=MainWindowSmallScreen.TheWindowFitsInsideTheAvailableArea") });
     ASSERT_TRUE(child.waitForFinished(60000));
     const QByteArray output = child.readAll();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
@@ -303,7 +305,8 @@ TEST_F(SourceWindow, CtrlUShowsTheFileAsStoredInAFixedFont)
 {
     TSourceForm &source = Source();
     EXPECT_EQ(source.windowTitle(), QStringLiteral("Source: Source lines"));
-    EXPECT_TRUE(source.TextEdit->font().fixedPitch() || QFontInfo(source.TextEdit->font()).fixedPitch());
+    EXPECT_TRUE(
+        source.TextEdit->font().fixedPitch() || QFontInfo(source.TextEdit->font()).fixedPitch());
     ASSERT_TRUE(source.Complete());
     // One run a line, with the lines of the file: CR LF and LF alike, the
     // blank line a gap, the NUL and the byte 0xFF shown visibly, the TAB
@@ -312,9 +315,9 @@ TEST_F(SourceWindow, CtrlUShowsTheFileAsStoredInAFixedFont)
     std::vector<std::string> runs;
     for (std::size_t i = 0; i < blocks.Count(); ++i)
         runs.push_back(Cp1251ToUtf8(blocks.Item(i).Text));
-    const std::vector<std::string> expected { "From: Anna <anna@example.ru>", "Subject: Source lines",
-        "Content-Type: text/plain; charset=utf-8", "first   line", "nul^@here", "Привет <FF>",
-        "last" };
+    const std::vector<std::string> expected { "From: Anna <anna@example.ru>",
+        "Subject: Source lines", "Content-Type: text/plain; charset=utf-8", "first   line",
+        "nul^@here", "Привет <FF>", "last" };
     EXPECT_EQ(runs, expected);
     const int step = blocks.Item(1).ItemRect.Top - blocks.Item(0).ItemRect.Top;
     EXPECT_EQ(blocks.Item(3).ItemRect.Top - blocks.Item(2).ItemRect.Top, 2 * step);
@@ -359,6 +362,7 @@ TEST(SourceForm, ALongFileComesInBlocksAndTheWindowAnswersMeanwhile)
     for (std::size_t i = 0; i < lines; ++i)
         file += (i % 7 == 3 ? std::string() : "line " + std::to_string(i)) + "\r\n";
     TSourceForm source(file, "big");
+    source.setAttribute(Qt::WA_DeleteOnClose, false);
     EXPECT_FALSE(source.Complete());
     const std::size_t firstBlock = source.TextEdit->Blocks().Count();
     EXPECT_GT(firstBlock, 0U);

@@ -8,14 +8,14 @@
 #include "app/gui/application.h"
 #include "app/gui/main_form.h"
 #include "app/message_commands.h"
-#include "platform/silent_abort.h"
 #include "app/startup_values.h"
+#include "dialogs/file_dialog_service.h"
 #include "platform/cp1251.h"
 #include "platform/desktop_values.h"
 #include "platform/gui/message_boxes.h"
 #include "platform/message_error.h"
-#include "dialogs/file_dialog_service.h"
 #include "platform/service_slot.h"
+#include "platform/silent_abort.h"
 #include "support/fake_desktop.h"
 #include "support/fake_file_dialog.h"
 #include "support/view_items.h"
@@ -305,8 +305,8 @@ TEST(MainForm, ThePopupHasTheWindowsThreeItemsBeforeTheViewsSeven)
                     << items[i]->text().toStdString();
             EXPECT_EQ(items[i]->isEnabled(), row.enabled[i]);
         }
-        const char *own[] = { "Copy\tCtrl+C", "Zoom in\t+", "Zoom out\t-", "Zoom 100%\t*", "Print\tCtrl+P",
-            "", "Select all\tCtrl+A" };
+        const char *own[] = { "Copy\tCtrl+C", "Zoom in\t+", "Zoom out\t-", "Zoom 100%\t*",
+            "Print\tCtrl+P", "", "Select all\tCtrl+A" };
         for (int i = 0; i < 7; ++i)
             EXPECT_EQ(items[3 + i]->text().toStdString(), own[i]);
     }
@@ -350,8 +350,7 @@ TEST(MainForm, ADoubleClickActsOnTheClickedItem)
     } const rows[] = {
         { "attachment line", "gui/window.eml", ikAttachment, "save note.txt" },
         { "web address", "gui/window.eml", ikUrl, "open http://www.example.com" },
-        { "mail address", "gui/window.eml", ikMail,
-            "open mailto:info@example.com?subject=Re:%20" },
+        { "mail address", "gui/window.eml", ikMail, "open mailto:info@example.com?subject=Re:%20" },
         { "plain text", "cat/alternative.eml", ikPlain, "open html_message.html" },
     };
     for (const auto &row : rows) {

@@ -426,9 +426,11 @@ protected:
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
         ASSERT_TRUE(m_x.Ok());
         m_viewer.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_viewer.start(QStringLiteral(QUILLET_BINARY_DIR "/quillet"), { QString::fromUtf8(kWelcome) });
+        m_viewer.start(
+            QStringLiteral(QUILLET_BINARY_DIR "/quillet"), { QString::fromUtf8(kWelcome) });
         ASSERT_TRUE(m_viewer.waitForStarted(10000));
-        m_window = WaitForWindow(std::string("Добро пожаловать в Quillet — ") + QUILLET_VERSION_TITLE);
+        m_window =
+            WaitForWindow(std::string("Добро пожаловать в Quillet — ") + QUILLET_VERSION_TITLE);
         ASSERT_TRUE(m_window.has_value());
         // No window manager: a click gives the window the pointer's focus.
         m_x.Click(m_window->second.center());
@@ -497,7 +499,8 @@ TEST_F(RealWindowKeys, CtrlFAWordEnterAndCtrlCCopyTheWord)
     QThread::msleep(200);
     Grab("real_find_bar.png");
     m_x.Keys({ kCtrl, 'c' });
-    const QString copied = WaitForClipboard([](const QString &t) { return t == QStringLiteral("message"); });
+    const QString copied =
+        WaitForClipboard([](const QString &t) { return t == QStringLiteral("message"); });
     EXPECT_EQ(copied, QStringLiteral("message"));
     // The bar's row lies between the view and the status bar: above the
     // status bar's 19 pixels, the window shows the bar's own background.
@@ -525,8 +528,8 @@ TEST_F(RealWindowKeys, CtrlUOpensTheSourceWhoseTextHoldsTheContentTypeLines)
     m_x.Keys({ kEscape });
     m_x.Keys({ kCtrl, 'a' });
     m_x.Keys({ kCtrl, 'c' });
-    const QString copied =
-        WaitForClipboard([](const QString &t) { return t.contains(QStringLiteral("Content-Type:")); });
+    const QString copied = WaitForClipboard(
+        [](const QString &t) { return t.contains(QStringLiteral("Content-Type:")); });
     QFile file(QString::fromUtf8(kWelcome));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     int lines = 0;

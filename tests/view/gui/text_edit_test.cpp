@@ -307,8 +307,8 @@ TEST_F(TextEditTest, TheOwnPopupItemsShowTheirShortcutsRightAligned)
     QMenu &menu = m_edit->PreparePopupMenu();
     const QList<QAction *> actions = menu.actions();
     ASSERT_EQ(actions.size(), 7);
-    const char *texts[] = { "Copy\tCtrl+C", "Zoom in\t+", "Zoom out\t-", "Zoom 100%\t*", "Print\tCtrl+P",
-        "", "Select all\tCtrl+A" };
+    const char *texts[] = { "Copy\tCtrl+C", "Zoom in\t+", "Zoom out\t-", "Zoom 100%\t*",
+        "Print\tCtrl+P", "", "Select all\tCtrl+A" };
     for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(actions[i]->text().toStdString(), texts[i]);
