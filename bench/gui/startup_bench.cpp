@@ -133,7 +133,7 @@ void BM_SourceFirstPaint(benchmark::State &state, const std::string &name)
     }
     double source = 0, view = 0, sourcePeak = 0;
     for (auto _ : state) {
-        const t_run s = Run({ kBench + "/quillet_source_first_paint", file });
+        const t_run s = Run({ kBench + "/quillet_first_paint", "--source", file });
         const t_run v = Run({ kBench + "/quillet_first_paint", file });
         if (!s.Ok || !v.Ok)
             state.SkipWithError("a program failed");

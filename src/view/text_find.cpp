@@ -198,46 +198,45 @@ t_findresult t_textfind::SetPattern(std::string_view pattern)
         m_view.SetMarks({});
         return t_findresult::NotFound;
     }
-    const auto it = std::lower_bound(m_matches.begin(), m_matches.end(), origin);
-    if (it == m_matches.end())
-        return Go(0, t_findresult::Wrapped);
-    return Go(static_cast<std::size_t>(it - m_matches.begin()));
+    return Forward(origin, false);
 }
 
 t_findresult t_textfind::Next()
 {
-    const std::size_t before = m_current < m_matches.size() ? m_matches[m_current] : SIZE_MAX;
-    Refresh();
-    if (m_pattern.empty())
-        return t_findresult::Empty;
-    if (m_matches.empty())
-        return t_findresult::NotFound;
-    if (before == SIZE_MAX) {
-        const std::size_t from = m_origin != SIZE_MAX ? m_origin : ViewTopPosition();
-        const auto it = std::lower_bound(m_matches.begin(), m_matches.end(), from);
-        return it == m_matches.end() ? Go(0, t_findresult::Wrapped)
-                                     : Go(static_cast<std::size_t>(it - m_matches.begin()));
-    }
-    const auto it = std::upper_bound(m_matches.begin(), m_matches.end(), before);
-    return it == m_matches.end() ? Go(0, t_findresult::Wrapped)
-                                 : Go(static_cast<std::size_t>(it - m_matches.begin()));
+    return Step(true);
 }
 
 t_findresult t_textfind::Previous()
 {
-    const std::size_t before = m_current < m_matches.size() ? m_matches[m_current] : SIZE_MAX;
+    return Step(false);
+}
+
+t_findresult t_textfind::Step(bool forward)
+{
+    const bool current = m_current < m_matches.size();
+    const std::size_t before = current ? m_matches[m_current] : SIZE_MAX;
     Refresh();
     if (m_pattern.empty())
         return t_findresult::Empty;
     if (m_matches.empty())
         return t_findresult::NotFound;
-    const std::size_t from = before != SIZE_MAX ? before
-        : m_origin != SIZE_MAX                  ? m_origin
-                                                : ViewTopPosition();
+    const std::size_t from = current ? before : m_origin != SIZE_MAX ? m_origin : ViewTopPosition();
+    return forward ? Forward(from, current) : Backward(from);
+}
+
+t_findresult t_textfind::Forward(std::size_t from, bool past)
+{
+    const auto it = past ? std::upper_bound(m_matches.begin(), m_matches.end(), from)
+                         : std::lower_bound(m_matches.begin(), m_matches.end(), from);
+    return it == m_matches.end() ? Go(0, t_findresult::Wrapped)
+                                 : Go(static_cast<std::size_t>(it - m_matches.begin()));
+}
+
+t_findresult t_textfind::Backward(std::size_t from)
+{
     const auto it = std::lower_bound(m_matches.begin(), m_matches.end(), from);
-    if (it == m_matches.begin())
-        return Go(m_matches.size() - 1, t_findresult::WrappedBack);
-    return Go(static_cast<std::size_t>(it - m_matches.begin()) - 1);
+    return it == m_matches.begin() ? Go(m_matches.size() - 1, t_findresult::WrappedBack)
+                                   : Go(static_cast<std::size_t>(it - m_matches.begin()) - 1);
 }
 
 void t_textfind::Stop()

@@ -75,6 +75,12 @@ private:
     // The run holding position pos of m_text (the last one starting at or
     // before it).
     [[nodiscard]] std::size_t PieceAt(std::size_t pos) const;
+    // A step from the current match, or from where the search starts.
+    t_findresult Step(bool forward);
+    // The first match at or after from (after it, when past), else the first
+    // of all; the last match before from, else the last of all.
+    t_findresult Forward(std::size_t from, bool past);
+    t_findresult Backward(std::size_t from);
     t_findresult Go(std::size_t index, t_findresult result = t_findresult::Found);
     void MarkOthers();
     // The position the search starts from when there is no current match:

@@ -291,15 +291,16 @@ QRect FirstRunOfColour(const QImage &image, const QRect &area, QRgb rgb, int gap
 }
 
 // The viewer on a fixture, its window shown and painted.
-class RealWindowHints : public ::testing::Test {
+// The viewer started on a file, its window found by its title and painted
+// (the subject's colour on the screen); closed at the end.
+class RealViewer : public ::testing::Test {
 protected:
-    void SetUp() override
+    void Start(const QString &file, const std::string &title)
     {
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
         ASSERT_TRUE(m_x.Ok());
         m_viewer.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_viewer.start(QStringLiteral(QUILLET_BINARY_DIR "/quillet"),
-            { QStringLiteral(QUILLET_TEST_DATA "/gui/window.eml") });
+        m_viewer.start(QStringLiteral(QUILLET_BINARY_DIR "/quillet"), { file });
         ASSERT_TRUE(m_viewer.waitForStarted(10000));
         const auto subjectColour = [](QRgb p) {
             return (p & 0xFFFFFF) == (qRgb(171, 24, 28) & 0xFFFFFF);
@@ -307,14 +308,12 @@ protected:
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 30000 && m_viewer.state() == QProcess::Running) {
-            m_window = m_x.FindWindow(kWindowTitle);
+            m_window = m_x.FindWindow(title);
             if (m_window && CountPixels(Screen(), m_window->second, subjectColour) > 20)
                 break;
             QThread::msleep(100);
         }
-        ASSERT_TRUE(m_window.has_value());
-        // Hints show in the active window.
-        m_x.Focus(m_window->first);
+        ASSERT_TRUE(m_window.has_value()) << "no window titled " << title;
     }
     void TearDown() override
     {
@@ -326,6 +325,22 @@ protected:
     }
 
     static QImage Screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+
+    t_x11 m_x;
+    QProcess m_viewer;
+    std::optional<std::pair<xcb_window_t, QRect>> m_window;
+};
+
+// The viewer on a fixture, its window shown and painted.
+class RealWindowHints : public RealViewer {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            Start(QStringLiteral(QUILLET_TEST_DATA "/gui/window.eml"), kWindowTitle));
+        // Hints show in the active window.
+        m_x.Focus(m_window->first);
+    }
 
     // Rests the pointer at p and waits for a window other than the viewer's
     // to show below it: the hint window's place, or nothing.
@@ -364,10 +379,6 @@ protected:
         if (const char *dir = std::getenv("QUILLET_GRAB_DIR"))
             screen.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name));
     }
-
-    t_x11 m_x;
-    QProcess m_viewer;
-    std::optional<std::pair<xcb_window_t, QRect>> m_window;
 };
 
 TEST_F(RealWindowHints, RestingOnALinkAndOnTheAttachmentLineShowsTheirHints)
@@ -415,7 +426,7 @@ TEST_F(RealWindowHints, RestingOnALinkAndOnTheAttachmentLineShowsTheirHints)
 }
 
 // The keys of samples/welcome.eml's window, typed on the keyboard.
-class RealWindowKeys : public ::testing::Test {
+class RealWindowKeys : public RealViewer {
 protected:
     static constexpr xcb_keysym_t kCtrl = 0xffe3;
     static constexpr xcb_keysym_t kReturn = 0xff0d;
@@ -423,27 +434,12 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
-        ASSERT_TRUE(m_x.Ok());
-        m_viewer.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_viewer.start(
-            QStringLiteral(QUILLET_BINARY_DIR "/quillet"), { QString::fromUtf8(kWelcome) });
-        ASSERT_TRUE(m_viewer.waitForStarted(10000));
-        m_window =
-            WaitForWindow(std::string("Добро пожаловать в Quillet — ") + QUILLET_VERSION_TITLE);
-        ASSERT_TRUE(m_window.has_value());
+        ASSERT_NO_FATAL_FAILURE(Start(QString::fromUtf8(kWelcome),
+            std::string("Добро пожаловать в Quillet — ") + QUILLET_VERSION_TITLE));
         // No window manager: a click gives the window the pointer's focus.
         m_x.Click(m_window->second.center());
         m_x.Focus(m_window->first);
         QThread::msleep(200);
-    }
-    void TearDown() override
-    {
-        if (m_window)
-            m_x.Close(m_window->first);
-        if (m_viewer.state() == QProcess::Running && !m_viewer.waitForFinished(20000))
-            m_viewer.kill();
-        m_viewer.waitForFinished(5000);
     }
 
     std::optional<std::pair<xcb_window_t, QRect>> WaitForWindow(const std::string &title)
@@ -486,9 +482,6 @@ protected:
     }
 
     static constexpr const char *kWelcome = QUILLET_SOURCE_DIR "/samples/welcome.eml";
-    t_x11 m_x;
-    QProcess m_viewer;
-    std::optional<std::pair<xcb_window_t, QRect>> m_window;
 };
 
 TEST_F(RealWindowKeys, CtrlFAWordEnterAndCtrlCCopyTheWord)
@@ -502,11 +495,10 @@ TEST_F(RealWindowKeys, CtrlFAWordEnterAndCtrlCCopyTheWord)
     const QString copied =
         WaitForClipboard([](const QString &t) { return t == QStringLiteral("message"); });
     EXPECT_EQ(copied, QStringLiteral("message"));
-    // The bar's row lies between the view and the status bar: above the
-    // status bar's 19 pixels, the window shows the bar's own background.
+    // Escape closes the bar...
     m_x.Keys({ kEscape });
     QThread::msleep(200);
-    // Escape with the bar closed closes the window.
+    // ...and with the bar closed, the window.
     m_x.Keys({ kEscape });
     ASSERT_TRUE(m_viewer.waitForFinished(20000));
     EXPECT_EQ(m_viewer.exitCode(), 0);
