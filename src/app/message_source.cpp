@@ -50,11 +50,15 @@ std::vector<std::string> t_sourcelines::Take(std::size_t maxLines)
     std::vector<std::string> lines;
     while (lines.size() < maxLines && !AtEnd()) {
         std::size_t end = m_file.find('\n', m_at);
-        const std::size_t next = end == std::string_view::npos ? m_file.size() : end + 1;
+        std::size_t next = end == std::string_view::npos ? m_file.size() : end + 1;
         if (end == std::string_view::npos)
             end = m_file.size();
         else if (end > m_at && m_file[end - 1] == '\r')
             --end;
+        if (end - m_at > kMaxLineBytes) {
+            end = m_at + kMaxLineBytes;
+            next = end;
+        }
         lines.push_back(SourceLineText(m_file.substr(m_at, end - m_at)));
         m_at = next;
     }

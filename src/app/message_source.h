@@ -19,9 +19,13 @@ namespace quillet {
 
 // The stored file's lines one block after another: a line ends at LF, and a
 // CR right before the LF belongs to the line end (a CR elsewhere is a control
-// byte of the line). The file must outlive the reader.
+// byte of the line). A line longer than kMaxLineBytes goes on in the next
+// line, so that no line of a hostile file costs the view seconds to measure
+// and paint. The file must outlive the reader.
 class t_sourcelines {
 public:
+    static constexpr std::size_t kMaxLineBytes = 64 * 1024;
+
     explicit t_sourcelines(std::string_view file)
         : m_file(file)
     {

@@ -55,6 +55,16 @@ namespace {
         EXPECT_EQ(reader.Progress(), 1.0);
         EXPECT_TRUE(reader.Take(5).empty());
         EXPECT_TRUE(t_sourcelines("").AtEnd());
+
+        // A line past the limit goes on in the next one.
+        const std::string longLine(2 * t_sourcelines::kMaxLineBytes + 5, 'x');
+        const std::string file2 = longLine + "\r\nnext";
+        t_sourcelines pieces(file2);
+        const std::vector<std::string> cut = pieces.Take(10);
+        ASSERT_EQ(cut.size(), 4U);
+        EXPECT_EQ(cut[0].size(), t_sourcelines::kMaxLineBytes);
+        EXPECT_EQ(cut[2], "xxxxx");
+        EXPECT_EQ(cut[3], "next");
     }
 
 } // namespace
