@@ -48,6 +48,13 @@ namespace {
         return f;
     }
 
+    // The screen's available area (without panels and docks).
+    t_rect AvailableArea(const QScreen &screen)
+    {
+        const QRect a = screen.availableGeometry();
+        return { a.left(), a.top(), a.left() + a.width(), a.top() + a.height() };
+    }
+
 } // namespace
 
 // What the message commands ask of the window: its fields and closing.
@@ -184,12 +191,12 @@ TSourceForm *TForm1::ShowSource()
         // A title bar's height below and right of this window, inside the
         // screen's available area.
         if (const QScreen *s = screen()) {
-            const QRect a = s->availableGeometry();
             const QPoint at = NewViewerPlace();
-            const t_rect placed =
-                PlaceWindow({ a.left(), a.top(), a.left() + a.width(), a.top() + a.height() },
-                    { TSourceForm::kWidth, TSourceForm::kHeight }, t_point { at.x(), at.y() });
-            m_source->resize(placed.Width(), placed.Height());
+            const t_rect placed = PlaceWindow(AvailableArea(*s),
+                { TSourceForm::kWidth, TSourceForm::kHeight }, t_point { at.x(), at.y() });
+            // Outer sizes: the frame is taken to be this window's.
+            const QSize frame = frameGeometry().size() - geometry().size();
+            m_source->resize(placed.Width() - frame.width(), placed.Height() - frame.height());
             m_source->move(placed.Left, placed.Top);
         }
     }
@@ -311,10 +318,7 @@ void TForm1::PlaceOnScreen()
         return;
     }
     // Inside the screen's available area, smaller when the area is.
-    const QRect a = s->availableGeometry();
-    const t_rect placed =
-        PlaceWindow({ a.left(), a.top(), a.left() + a.width(), a.top() + a.height() },
-            { kWidth, kHeight }, PlaceAt);
+    const t_rect placed = PlaceWindow(AvailableArea(*s), { kWidth, kHeight }, PlaceAt);
     setMinimumSize(std::min(kMinWidth, placed.Width()) - frame.width(),
         std::min(kMinHeight, placed.Height()) - frame.height());
     resize(placed.Width() - frame.width(), placed.Height() - frame.height());

@@ -305,6 +305,9 @@ TEST_F(SourceWindow, CtrlUShowsTheFileAsStoredInAFixedFont)
 {
     TSourceForm &source = Source();
     EXPECT_EQ(source.windowTitle(), QStringLiteral("Source: Source lines"));
+    // A title bar below and right of the main window, inside the screen.
+    EXPECT_TRUE(m_form->screen()->availableGeometry().contains(source.frameGeometry()));
+    EXPECT_GT(source.frameGeometry().top(), m_form->frameGeometry().top());
     EXPECT_TRUE(
         source.TextEdit->font().fixedPitch() || QFontInfo(source.TextEdit->font()).fixedPitch());
     ASSERT_TRUE(source.Complete());

@@ -259,7 +259,11 @@ TEST_F(TextEditTest, ADragBelowTheViewScrollsAndExtendsTheSelection)
     EXPECT_FALSE(m_edit->SelectionEmpty());
     const std::string selected = m_edit->GetSelectedText();
     EXPECT_NE(selected.find("line 1"), std::string::npos);
-    EXPECT_NE(selected.find("line 15"), std::string::npos);
+    // Down to below the view's last line, whatever the font's line height.
+    const int step = m_edit->ViewCanvas().LogicalToDeviceY(m_edit->Blocks().LineStep);
+    ASSERT_GT(step, 0);
+    const std::string last = "line " + std::to_string(Viewport()->height() / step - 1) + "\r\n";
+    EXPECT_NE(selected.find(last), std::string::npos) << last;
 
     // The finished selection is also the primary selection where there is one.
     QClipboard *clipboard = QGuiApplication::clipboard();
@@ -296,7 +300,10 @@ TEST_F(TextEditTest, ADoubleClickSetsTheClickedItemBeforeOnDblClick)
     m_edit->OnDblClick = [&clicked](t_textcontrol &c) {
         clicked = c.ClickedItem() ? c.ClickedItem()->Text : "none";
     };
-    QTest::mouseDClick(Viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 15 + 17));
+    // On the second line, whatever the font's line height.
+    const t_rect second = m_edit->ViewCanvas().LogicalToDevice(m_edit->Blocks().Item(1).ItemRect);
+    QTest::mouseDClick(
+        Viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, (second.Top + second.Bottom) / 2));
     EXPECT_EQ(clicked, "line 2");
 }
 
