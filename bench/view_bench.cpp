@@ -1,10 +1,13 @@
 // The text view on the plain canvas: adding a long body with link detection,
 // a zoom change with its relayout, painting one screen into a raster at the
-// top, middle and end, and select all with copying.
+// top, middle and end, select all with copying, and a search that finds
+// nothing.
 
 #include "platform/plain_canvas.h"
+#include "view/text_find.h"
 #include "view_bench_doc.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -65,6 +68,41 @@ namespace {
         SelectAllBench(state, Doc(static_cast<int>(state.range(0))));
     }
 
+    // A search that finds nothing, beside GetSelectedText of the whole view
+    // in the same iterations. range(1): 0, the first search (the finder reads
+    // the document); 1, typing on (the document already read).
+    void BM_PlainFindNoMatch(benchmark::State &state)
+    {
+        t_textcontrol &view = Doc(static_cast<int>(state.range(0))).View;
+        const bool read = state.range(1) == 1;
+        t_textfind kept(view);
+        if (read)
+            (void)kept.SearchedText();
+        double find = 0, copy = 0;
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            if (read) {
+                benchmark::DoNotOptimize(kept.SetPattern("no such words"));
+            } else {
+                t_textfind fresh(view);
+                benchmark::DoNotOptimize(fresh.SetPattern("no such words"));
+            }
+            const auto middle = std::chrono::steady_clock::now();
+            view.SelectAll();
+            const std::string text = view.GetSelectedText();
+            benchmark::DoNotOptimize(text.data());
+            const auto end = std::chrono::steady_clock::now();
+            find += std::chrono::duration<double>(middle - start).count();
+            copy += std::chrono::duration<double>(end - middle).count();
+            state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+        }
+        view.Blocks().AnchorPoint = {};
+        view.Blocks().CaretPoint = {};
+        const double n = static_cast<double>(state.iterations());
+        state.counters["GetSelectedText_ms"] = 1000 * copy / n;
+        state.counters["vs_GetSelectedText"] = find / copy;
+    }
+
     BENCHMARK(BM_PlainAddLines)->Arg(200000)->Unit(benchmark::kMillisecond);
     BENCHMARK(BM_PlainZoom)->Arg(200000)->Unit(benchmark::kMillisecond);
     // range(1): 0 top, 1 middle, 2 end.
@@ -75,6 +113,11 @@ namespace {
         ->Args({ 2000, 1 })
         ->Unit(benchmark::kMicrosecond);
     BENCHMARK(BM_PlainSelectAllCopy)->Arg(200000)->Unit(benchmark::kMillisecond);
+    BENCHMARK(BM_PlainFindNoMatch)
+        ->Args({ 200000, 0 })
+        ->Args({ 200000, 1 })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace quillet::bench

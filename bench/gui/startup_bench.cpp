@@ -4,6 +4,8 @@
 // the same iterations. Peak memory (maximum resident set) of each process is
 // reported too.
 
+#include "bench_messages.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -65,22 +67,6 @@ t_run Run(const std::vector<std::string> &program)
     return run;
 }
 
-// The generated messages: made once by the shared generator into the build
-// folder.
-std::string Message(const std::string &name)
-{
-    if (name == "welcome.eml")
-        return std::string(QUILLET_SOURCE_DIR) + "/samples/welcome.eml";
-    const std::string dir = kBench + "/messages";
-    if (!std::filesystem::exists(dir + "/big.eml")) {
-        const std::string command = "python3 '" + std::string(QUILLET_SOURCE_DIR)
-            + "/../shared/bench/gen_messages.py' '" + dir + "' >/dev/null";
-        if (std::system(command.c_str()) != 0)
-            return {};
-    }
-    return dir + "/" + name;
-}
-
 void SetOffscreen()
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -107,7 +93,7 @@ BENCHMARK(BM_BareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 void BM_FirstPaint(benchmark::State &state, const std::string &name)
 {
     SetOffscreen();
-    const std::string file = Message(name);
+    const std::string file = BenchMessage(name);
     if (file.empty()) {
         state.SkipWithError("cannot generate the messages");
         return;
@@ -134,6 +120,42 @@ void BM_FirstPaint(benchmark::State &state, const std::string &name)
     state.counters["peak_MB"] = viewerPeak;
     state.counters["cat_peak_MB"] = catPeak;
 }
+// The message source window to its first paint, beside the message view's
+// first paint on the same file in the same iterations: the source adds its
+// first block of lines before it shows, the rest from the event loop.
+void BM_SourceFirstPaint(benchmark::State &state, const std::string &name)
+{
+    SetOffscreen();
+    const std::string file = BenchMessage(name);
+    if (file.empty()) {
+        state.SkipWithError("cannot generate the messages");
+        return;
+    }
+    double source = 0, view = 0, sourcePeak = 0;
+    for (auto _ : state) {
+        const t_run s = Run({ kBench + "/quillet_first_paint", "--source", file });
+        const t_run v = Run({ kBench + "/quillet_first_paint", file });
+        if (!s.Ok || !v.Ok)
+            state.SkipWithError("a program failed");
+        state.SetIterationTime(s.Seconds);
+        source += s.Seconds;
+        view += v.Seconds;
+        sourcePeak = s.PeakMb;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["view_ms"] = 1000 * view / n;
+    state.counters["vs_view"] = source / view;
+    state.counters["peak_MB"] = sourcePeak;
+}
+BENCHMARK_CAPTURE(BM_SourceFirstPaint, big, std::string("big.eml"))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_SourceFirstPaint, welcome, std::string("welcome.eml"))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
 BENCHMARK_CAPTURE(BM_FirstPaint, welcome, std::string("welcome.eml"))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

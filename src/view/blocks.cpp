@@ -136,6 +136,7 @@ void t_blocks::ApplyFont(const t_blockfont &font, Canvas &device)
 void t_blocks::AddTextRun(std::string_view text, const t_rect &r)
 {
     m_indexDirty = true;
+    ++m_generation;
     t_block *last = LastItem();
     if (last && last->BlockType == btText && last->ItemRect.Right == r.Left && last->RunFont
         && FontMatches(*last->RunFont, Device().Font())) {
@@ -231,6 +232,7 @@ std::string_view t_blocks::StoredText(std::string_view text)
 void t_blocks::AddPictureItem(const t_picture &picture, const t_rect &r, int width, int height)
 {
     m_indexDirty = true;
+    ++m_generation;
     t_block &added = NewItem();
     added.BlockType = btPicture;
     added.ItemRect = r;
@@ -287,6 +289,8 @@ void t_blocks::ClearItems()
     m_adopted.clear();
     LineStep = 0;
     m_indexDirty = true;
+    ++m_generation;
+    m_marks.clear();
 }
 
 void t_blocks::Relayout()
@@ -480,7 +484,8 @@ void t_blocks::AppendSelectedText(
     }
 }
 
-void t_blocks::DrawTextRun(Canvas &canvas, const t_block &run, int a, int b, t_color fill)
+void t_blocks::DrawTextRun(
+    Canvas &canvas, const t_block &run, std::size_t index, int a, int b, t_color fill)
 {
     if (run.RunFont)
         ApplyFont(*run.RunFont, canvas);
@@ -491,8 +496,21 @@ void t_blocks::DrawTextRun(Canvas &canvas, const t_block &run, int a, int b, t_c
     const int px = std::max(1, canvas.DeviceToLogicalX(1));
     const int py = std::max(1, canvas.DeviceToLogicalY(1));
     canvas.FillRect({ r.Left, r.Top, r.Right + px, r.Bottom + py }, fill);
+    // The run's marks lie on the fill, under the transparent text.
+    bool marked = false;
+    const auto first = std::lower_bound(m_marks.begin(), m_marks.end(), index,
+        [](const t_mark &m, std::size_t i) { return m.Item < i; });
+    for (auto m = first; m != m_marks.end() && m->Item == index; ++m) {
+        const auto width = [&](int n) {
+            return canvas.TextExtent(run.Text.substr(0, static_cast<std::size_t>(n))).X;
+        };
+        canvas.FillRect(
+            { r.Left + width(m->From), r.Top, r.Left + width(m->To), r.Bottom + py }, kMarkColor);
+        marked = true;
+    }
     // Without a band the text is transparent on the fill; with one, opaque.
-    canvas.TextOutBand(r, run.Text, a == b ? clNone : fill, a, b, clHighlightText, clHighlight);
+    canvas.TextOutBand(
+        r, run.Text, a == b || marked ? clNone : fill, a, b, clHighlightText, clHighlight);
 }
 
 void t_blocks::DrawPictureItem(Canvas &canvas, const t_block &item, t_color fill)
@@ -539,7 +557,7 @@ void t_blocks::PaintItems(Canvas &canvas, const t_rect &area, t_color controlCol
                 a = part.BandLeft;
                 b = part.BandRight;
             }
-            DrawTextRun(canvas, item, a, b, fill);
+            DrawTextRun(canvas, item, i, a, b, fill);
         } else {
             DrawPictureItem(canvas, item, fill);
         }

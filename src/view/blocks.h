@@ -9,6 +9,7 @@
 #include "platform/geometry.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -82,6 +83,15 @@ enum t_region : int {
 };
 [[nodiscard]] t_region RegionOf(const t_rect &r, t_point p);
 
+// A marked stretch of a text run, characters [From, To) of item Item: a find
+// match other than the current one, painted on the mark colour.
+struct t_mark {
+    std::size_t Item = 0;
+    int From = 0;
+    int To = 0;
+};
+inline constexpr t_color kMarkColor = 0x66E6FF; // light yellow
+
 class t_blocks {
 public:
     explicit t_blocks(t_textcontrol &owner);
@@ -144,6 +154,15 @@ public:
     // page, whose surface has the 1/1440-inch mapping (view/printing.cpp).
     void PrintTo(t_printer &printer);
 
+    // Counts every change of the items (adding, clearing), so that what is
+    // derived from their texts knows when to derive it again.
+    [[nodiscard]] std::uint64_t Generation() const { return m_generation; }
+
+    // The marked stretches, in the order of their items; cleared with the
+    // items.
+    void SetMarks(std::vector<t_mark> marks) { m_marks = std::move(marks); }
+    [[nodiscard]] const std::vector<t_mark> &Marks() const { return m_marks; }
+
     // The items that may meet the logical rows [top, bottom): every item
     // outside [first, last) lies entirely above or below.
     void CandidateRange(int top, int bottom, std::size_t &first, std::size_t &last);
@@ -162,7 +181,8 @@ private:
     void MeasureItem(t_block &item, Canvas &device);
     // Characters before the boundary at dx, and its width.
     [[nodiscard]] static int CharBoundary(const t_block &run, Canvas &device, int dx, int &width);
-    void DrawTextRun(Canvas &canvas, const t_block &run, int a, int b, t_color fill);
+    void DrawTextRun(
+        Canvas &canvas, const t_block &run, std::size_t index, int a, int b, t_color fill);
     void DrawPictureItem(Canvas &canvas, const t_block &item, t_color fill);
     void RebuildIndex();
     // A fresh item from the chunks, not yet in the list.
@@ -193,6 +213,8 @@ private:
     // the running maximum of Bottom from the first item and the running
     // minimum of Top from the last, both monotonic.
     bool m_indexDirty = true;
+    std::uint64_t m_generation = 0;
+    std::vector<t_mark> m_marks;
     std::vector<int> m_maxBottom;
     std::vector<int> m_minTop;
 };

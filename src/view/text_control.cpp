@@ -341,6 +341,28 @@ void t_textcontrol::Scroll(t_scrollbar bar, t_scrollcode code, int position)
     SyncScrollBars();
 }
 
+void t_textcontrol::ScrollIntoView(const t_rect &r)
+{
+    Canvas &c = ViewCanvas();
+    const t_rect d = c.LogicalToDevice(r);
+    const t_point client = ClientSize();
+    const int oldX = m_scrollX;
+    const int oldY = m_scrollY;
+    std::int64_t y = m_scrollY;
+    if (d.Top < m_scrollY || d.Bottom > std::int64_t(m_scrollY) + client.Y)
+        y = std::int64_t(d.Top) - client.Y / 3;
+    std::int64_t x = m_scrollX;
+    if (d.Right > std::int64_t(m_scrollX) + client.X)
+        x = std::int64_t(d.Right) - client.X + client.X / 8;
+    if (d.Left < x)
+        x = std::int64_t(d.Left) - client.X / 8;
+    m_scrollY = ClampScroll(y, c.LogicalToDeviceY(m_blocks->ExtentHeight), client.Y);
+    m_scrollX = ClampScroll(x, c.LogicalToDeviceX(m_blocks->ExtentWidth), client.X);
+    if (m_window && (oldX != m_scrollX || oldY != m_scrollY))
+        m_window->ScrollClient(oldX - m_scrollX, oldY - m_scrollY);
+    SyncScrollBars();
+}
+
 void t_textcontrol::MouseWheel(int delta)
 {
     if (delta < 0)
@@ -475,6 +497,21 @@ bool t_textcontrol::SelectionEmpty() const
     return m_blocks->AnchorPoint == m_blocks->CaretPoint;
 }
 
+void t_textcontrol::Select(t_point anchor, t_point caret)
+{
+    m_blocks->AnchorPoint = anchor;
+    m_blocks->CaretPoint = caret;
+    Invalidate(nullptr, false);
+}
+
+void t_textcontrol::SetMarks(std::vector<t_mark> marks)
+{
+    if (marks.empty() && m_blocks->Marks().empty())
+        return;
+    m_blocks->SetMarks(std::move(marks));
+    Invalidate(nullptr, false);
+}
+
 void t_textcontrol::SelectAll()
 {
     m_blocks->AnchorPoint = { 0, 0 };
@@ -548,7 +585,7 @@ namespace {
             [](const t_textcontrol &c) { return CanZoom(c, t_zoomdirection::Down); },
             [](t_textcontrol &c) { c.ZoomOut(); } },
         { 5, "Zoom 100%\t*", "Масштаб 100%\t*", Always, [](t_textcontrol &c) { c.SetZoom(100); } },
-        { 6, "Print", "Печать", Always, [](t_textcontrol &c) { c.Print(); } },
+        { 6, "Print\tCtrl+P", "Печать\tCtrl+P", Always, [](t_textcontrol &c) { c.Print(); } },
         { 0, "-", "-", Always, nullptr },
         { 2, "Select all\tCtrl+A", "Выделить все\tCtrl+A", Always,
             [](t_textcontrol &c) { c.SelectAll(); } },

@@ -211,6 +211,9 @@ public:
     [[nodiscard]] int LineStep(t_scrollbar bar);
     // delta: the wheel distance, negative towards the user.
     void MouseWheel(int delta);
+    // Scrolls as little as makes the logical rectangle r visible, or as much
+    // of it as fits; a rectangle out of sight comes to a third of the height.
+    void ScrollIntoView(const t_rect &r);
     // The client size, when there is no window (185 x 41 at creation).
     void SetClientSize(int width, int height);
     [[nodiscard]] t_point ClientSize() const;
@@ -230,6 +233,10 @@ public:
     // clipboard stays as it was.
     void CopyToClipboard();
     [[nodiscard]] bool SelectionEmpty() const;
+    // Selects from anchor to caret (logical points) and repaints.
+    void Select(t_point anchor, t_point caret);
+    // The document's marked stretches, repainted.
+    void SetMarks(std::vector<t_mark> marks);
 
     // Printing (carried out by PrintJob).
     void Print();

@@ -297,7 +297,7 @@ namespace {
         }
         EXPECT_EQ(captions,
             (std::vector<std::string> { "owner 0", "-", "owner 2", "Copy\tCtrl+C", "Zoom in\t+",
-                "Zoom out\t-", "Zoom 100%\t*", "Print", "-", "Select all\tCtrl+A" }));
+                "Zoom out\t-", "Zoom 100%\t*", "Print\tCtrl+P", "-", "Select all\tCtrl+A" }));
         EXPECT_EQ(tags, (std::vector<int> { 0, 0, 0, 1, 3, 4, 5, 6, 0, 2 }));
         view.OnAddMenu = nullptr;
         EXPECT_EQ(view.PopupMenu().size(), 7u);
@@ -314,7 +314,7 @@ namespace {
         EXPECT_EQ(Cp1251ToUtf8(menu[1].Caption), "Увеличить\t+");
         EXPECT_EQ(Cp1251ToUtf8(menu[2].Caption), "Уменьшить\t-");
         EXPECT_EQ(Cp1251ToUtf8(menu[3].Caption), "Масштаб 100%\t*");
-        EXPECT_EQ(Cp1251ToUtf8(menu[4].Caption), "Печать");
+        EXPECT_EQ(Cp1251ToUtf8(menu[4].Caption), "Печать\tCtrl+P");
         EXPECT_EQ(Cp1251ToUtf8(menu[6].Caption), "Выделить все\tCtrl+A");
         RussianUI = russian;
     }

@@ -2,16 +2,20 @@
 
 #include "app/desktop.h"
 #include "app/file_types.h"
+#include "app/gui/source_form.h"
 #include "app/message_commands.h"
 #include "app/startup_values.h"
 #include "app/view_hints.h"
+#include "app/window_layout.h"
 #include "mime/part_content.h"
 #include "platform/cp1251.h"
 #include "platform/gui/message_boxes.h"
 #include "platform/message_error.h"
 #include "platform/qt/qt_text.h"
 #include "text/text_helpers.h"
+#include "view/gui/find_bar.h"
 #include "view/gui/text_edit.h"
+#include "view/gui/view_actions.h"
 #include "visual/gui/form_font.h"
 #include "visual/gui/hint_window.h"
 #include "visual/gui/info_x.h"
@@ -24,9 +28,12 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
 #include <QUrl>
+#include <algorithm>
 
 namespace quillet {
 
@@ -39,6 +46,13 @@ namespace {
         QFont f(QStringLiteral("MS Sans Serif"));
         f.setPointSize(8);
         return f;
+    }
+
+    // The screen's available area (without panels and docks).
+    t_rect AvailableArea(const QScreen &screen)
+    {
+        const QRect a = screen.availableGeometry();
+        return { a.left(), a.top(), a.left() + a.width(), a.top() + a.height() };
     }
 
 } // namespace
@@ -86,10 +100,19 @@ TForm1::TForm1(QWidget *parent)
     resize(kWidth, kHeight);
     setMinimumSize(kMinWidth, kMinHeight);
     setAcceptDrops(true);
-    OpenInNewProcess = [](const QString &file) {
-        if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), { file }))
+    OpenInNewProcess = [this](const QString &file) {
+        const QPoint at = NewViewerPlace();
+        QProcess viewer;
+        viewer.setProgram(QCoreApplication::applicationFilePath());
+        viewer.setArguments({ file });
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kWindowAtVariable),
+            QStringLiteral("%1,%2").arg(at.x()).arg(at.y()));
+        viewer.setProcessEnvironment(environment);
+        if (!viewer.startDetached())
             RaiseMessageError("Cannot start a viewer for " + QStringToCp1251(file));
     };
+    PlaceAt = ParseWindowAt(qEnvironmentVariable(kWindowAtVariable).toStdString());
 
     TextEdit1 = new TTextEdit(this);
     QFont viewFont(QStringLiteral("Segoe UI"));
@@ -102,6 +125,8 @@ TForm1::TForm1(QWidget *parent)
     InfoX1 = new TInfoX(this);
     InfoX1->setFixedHeight(kStatusHeight);
     setStatusBar(InfoX1);
+    FindBar1 = new TFindBar(*TextEdit1, this);
+    addToolBar(Qt::BottomToolBarArea, FindBar1);
 
     CreateActions();
     FormCreate();
@@ -135,6 +160,51 @@ void TForm1::CreateActions()
     closeWindow->setShortcutContext(Qt::WindowShortcut);
     connect(closeWindow, &QAction::triggered, this, &QWidget::close);
     addAction(closeWindow);
+
+    auto *source = new QAction(this);
+    source->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    source->setShortcutContext(Qt::WindowShortcut);
+    connect(source, &QAction::triggered, this, [this] { Guarded([this] { ShowSource(); }); });
+    addAction(source);
+
+    AddViewActions(*this, *TextEdit1, *FindBar1);
+}
+
+QPoint TForm1::NewViewerPlace() const
+{
+    // Offset by the title bar's height, so that the new window does not hide
+    // this one exactly.
+    int step = geometry().top() - frameGeometry().top();
+    if (step <= 0)
+        step = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    return frameGeometry().topLeft() + QPoint(step, step);
+}
+
+TSourceForm *TForm1::ShowSource()
+{
+    if (!m_source) {
+        if (!Message.MessageStream)
+            return nullptr;
+        std::string subject = SubjectText;
+        if (subject.empty())
+            subject = QStringToCp1251(QFileInfo(InfoX1->SimpleText()).fileName());
+        m_source = new TSourceForm(*Message.MessageStream, subject, this);
+        // A title bar's height below and right of this window, inside the
+        // screen's available area.
+        if (const QScreen *s = screen()) {
+            const QPoint at = NewViewerPlace();
+            const t_rect placed = PlaceWindow(AvailableArea(*s),
+                { TSourceForm::kWidth, TSourceForm::kHeight }, t_point { at.x(), at.y() });
+            // Outer sizes: the frame is taken to be this window's.
+            const QSize frame = frameGeometry().size() - geometry().size();
+            m_source->resize(placed.Width() - frame.width(), placed.Height() - frame.height());
+            m_source->move(placed.Left, placed.Top);
+        }
+    }
+    m_source->show();
+    m_source->raise();
+    m_source->activateWindow();
+    return m_source;
 }
 
 void TForm1::FormCreate()
@@ -173,6 +243,7 @@ void TForm1::LoadMessage()
     BrowserKnown.Unsettle();
     SenderText = Message.SenderText;
     SubjectText = Message.SubjectText;
+    setWindowTitle(Cp1251ToQString(WindowTitleText(SubjectText, ApplicationTitleText())));
     TextEdit1->viewport()->update();
 }
 
@@ -252,12 +323,18 @@ void TForm1::PlaceOnScreen()
 {
     // Sizes are outer sizes: the frame the window system adds is taken off.
     const QSize frame = frameGeometry().size() - geometry().size();
-    setMinimumSize(kMinWidth - frame.width(), kMinHeight - frame.height());
-    resize(kWidth - frame.width(), kHeight - frame.height());
-    if (const QScreen *s = screen()) {
-        const QRect area = s->geometry();
-        move(area.x() + (area.width() - kWidth) / 2, area.y() + (area.height() - kHeight) / 2);
+    const QScreen *s = screen();
+    if (s == nullptr) {
+        setMinimumSize(kMinWidth - frame.width(), kMinHeight - frame.height());
+        resize(kWidth - frame.width(), kHeight - frame.height());
+        return;
     }
+    // Inside the screen's available area, smaller when the area is.
+    const t_rect placed = PlaceWindow(AvailableArea(*s), { kWidth, kHeight }, PlaceAt);
+    setMinimumSize(std::min(kMinWidth, placed.Width()) - frame.width(),
+        std::min(kMinHeight, placed.Height()) - frame.height());
+    resize(placed.Width() - frame.width(), placed.Height() - frame.height());
+    move(placed.Left, placed.Top);
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent *event)

@@ -11,7 +11,10 @@
 #include "app/loaded_file.h"
 #include "app/message_view.h"
 
+#include "platform/geometry.h"
+
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -22,7 +25,9 @@ class QMimeData;
 
 namespace quillet {
 
+class TFindBar;
 class TInfoX;
+class TSourceForm;
 class TTextEdit;
 class t_messagecommands;
 class t_textcontrol;
@@ -45,6 +50,8 @@ public:
 
     TTextEdit *TextEdit1 = nullptr;
     TInfoX *InfoX1 = nullptr;
+    // The find bar between the view and the status bar, hidden until Ctrl+F.
+    TFindBar *FindBar1 = nullptr;
     // The loaded message: the memory block and the part list over it.
     t_messageview Message;
     [[nodiscard]] const t_mimeparts *MimeParts() const { return Message.MimeParts.get(); }
@@ -89,8 +96,18 @@ public:
     // The message commands over this window's message.
     [[nodiscard]] t_messagecommands &Commands();
 
-    // Opens a dropped file in a new viewer process of its own.
+    // Opens a dropped file in a new viewer process of its own, whose window
+    // goes a title bar's height below and right of this one.
     std::function<void(const QString &)> OpenInNewProcess;
+    // Where a viewer started by a drop puts its window (the outer top left).
+    [[nodiscard]] QPoint NewViewerPlace() const;
+
+    // Ctrl+U: the message source window, opened on first use, else raised.
+    TSourceForm *ShowSource();
+
+    // Where the window goes instead of the centre of the screen (the outer
+    // top left), as a viewer started for a dropped file learns it.
+    std::optional<t_point> PlaceAt;
 
     // The message file as loaded: its path's own bytes (the status bar shows
     // their display form), device and inode.
@@ -106,13 +123,15 @@ protected:
 private:
     void FormCreate();
     void FormDestroy();
-    // The window's keyboard actions: printing and closing.
+    // The window's keyboard actions: printing, closing, the message source,
+    // and the view's zoom and find keys (AddViewActions).
     void CreateActions();
     // Outer size, minimum and centring once the frame is known.
     void PlaceOnScreen();
     // The hints of the view's items and of the status bar's path.
     void InstallHints();
 
+    QPointer<TSourceForm> m_source;
     bool m_placed = false;
     bool m_frameKnown = false;
     class t_host;

@@ -6,6 +6,7 @@
 #include "visual/gui/themes_x.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -22,9 +23,6 @@
 namespace quillet {
 
 namespace {
-
-    // One notch of a wheel, in units of angle delta (eighths of a degree).
-    constexpr int kWheelNotch = 120;
 
     // The frame of the sunken edge, as wide as the Windows client edge.
     constexpr int kClientEdge = 2;
@@ -248,21 +246,13 @@ void TTextEdit::scrollContentsBy(int /*dx*/, int /*dy*/)
 
 void TTextEdit::wheelEvent(QWheelEvent *event)
 {
-    // One line per notch; the small steps of a touchpad are summed until they
-    // make a notch, and a turn the other way starts the sum anew.
-    const int delta = event->angleDelta().y();
-    if (delta != 0 && (m_wheelRest < 0) != (delta < 0))
-        m_wheelRest = 0;
-    m_wheelRest += delta;
-    Guarded([this] {
-        while (m_wheelRest >= kWheelNotch) {
-            m_wheelRest -= kWheelNotch;
-            MouseWheel(kWheelNotch);
-        }
-        while (m_wheelRest <= -kWheelNotch) {
-            m_wheelRest += kWheelNotch;
-            MouseWheel(-kWheelNotch);
-        }
+    // The desktop's number of lines a notch, sideways with the horizontal
+    // wheel or Shift, zoom with Ctrl (t_wheelturns).
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const QPoint angle = event->angleDelta();
+    Guarded([&] {
+        m_wheel.Turn(*this, angle.x(), angle.y(), mods.testFlag(Qt::ControlModifier),
+            mods.testFlag(Qt::ShiftModifier), QApplication::wheelScrollLines());
     });
     event->accept();
 }
@@ -393,7 +383,15 @@ void TTextEdit::mouseMoveEvent(QMouseEvent *event)
     // the view, which is what scrolls the view during a drag.
     const t_shiftstate shift = ShiftState(event->modifiers(), event->buttons());
     const QPoint p = event->position().toPoint();
-    Guarded([&] { MouseMove(shift, p.x(), p.y()); });
+    Guarded([&] {
+        MouseMove(shift, p.x(), p.y());
+        // The pointing hand over what a double-click opens or saves.
+        const bool overLink = event->buttons() == Qt::NoButton && PointsAtLink(*this, p.x(), p.y());
+        if (overLink != m_overLink) {
+            m_overLink = overLink;
+            viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
+        }
+    });
     event->accept();
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_clipboard.h"
+#include "view/pointer_input.h"
 #include "view/text_control.h"
 
 #include <QAbstractScrollArea>
@@ -90,8 +91,10 @@ private:
     bool m_paintErrorTold = false;
     std::unique_ptr<t_qtcanvas> m_measure;
     QMenu *m_menu = nullptr;
-    // The wheel angle not yet made into a line (less than a notch).
-    int m_wheelRest = 0;
+    // The wheel's turns, with the angle not yet made into a notch.
+    t_wheelturns m_wheel;
+    // The pointing hand shows over a link.
+    bool m_overLink = false;
     // Set while the control itself changes the scroll bars.
     bool m_syncing = false;
 };

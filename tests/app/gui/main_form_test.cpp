@@ -179,7 +179,7 @@ TEST(MainForm, OpensCentredWithItsSizeCaptionAndStatusText)
 {
     const std::string file = Fixture("gui/window.eml");
     auto form = ShowForm(file);
-    EXPECT_EQ(form->windowTitle(), ExpectedTitle());
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Проверка окна — ") + ExpectedTitle());
     EXPECT_EQ(form->frameGeometry().size(), QSize(704, 572));
     const QRect screen = form->screen()->geometry();
     EXPECT_EQ(
@@ -346,8 +346,8 @@ TEST(MainForm, ThePopupHasTheWindowsThreeItemsBeforeTheViewsSeven)
                     << items[i]->text().toStdString();
             EXPECT_EQ(items[i]->isEnabled(), row.enabled[i]);
         }
-        const char *own[] = { "Copy\tCtrl+C", "Zoom in\t+", "Zoom out\t-", "Zoom 100%\t*", "Print",
-            "", "Select all\tCtrl+A" };
+        const char *own[] = { "Copy\tCtrl+C", "Zoom in\t+", "Zoom out\t-", "Zoom 100%\t*",
+            "Print\tCtrl+P", "", "Select all\tCtrl+A" };
         for (int i = 0; i < 7; ++i)
             EXPECT_EQ(items[3 + i]->text().toStdString(), own[i]);
     }

@@ -61,7 +61,8 @@ void Trigger(TForm1 &form, t_trigger trigger)
     RussianUI = russian;
     QAction *print = nullptr;
     for (QAction *action : form.TextEdit1->PreparePopupMenu().actions())
-        if (action->text() == (russian ? QString::fromUtf8("Печать") : QStringLiteral("Print")))
+        if (action->text()
+            == (russian ? QString::fromUtf8("Печать\tCtrl+P") : QStringLiteral("Print\tCtrl+P")))
             print = action;
     RussianUI = wasRussian;
     ASSERT_NE(print, nullptr);

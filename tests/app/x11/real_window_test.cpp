@@ -1,8 +1,10 @@
 // The real program on a real X server (the test runs under xvfb-run): quillet
 // opens its window on a fixture, the screen is grabbed and looked at, the
 // pointer rests on the view and the hint windows are looked at, the window is
-// closed as a window manager closes it (WM_DELETE_WINDOW), and "Удалить" is
-// chosen from the popup in a new user's home.
+// closed as a window manager closes it (WM_DELETE_WINDOW), "Удалить" is
+// chosen from the popup in a new user's home, and the keys typed on the
+// keyboard (through the XTEST extension) find a word and copy it, and open
+// the message source window, whose text is copied.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +19,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <QClipboard>
+#include <QFile>
+
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -26,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <spawn.h>
 #include <string>
@@ -166,6 +173,38 @@ public:
         }
     }
 
+    // Presses and releases the keys in order, releasing them backwards, as a
+    // user types a combination such as Ctrl+F.
+    void Keys(std::initializer_list<xcb_keysym_t> keysyms)
+    {
+        std::vector<xcb_keycode_t> codes;
+        for (const xcb_keysym_t k : keysyms)
+            codes.push_back(KeyCode(k));
+        for (const xcb_keycode_t c : codes)
+            xcb_test_fake_input(m_c, XCB_KEY_PRESS, c, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        for (auto c = codes.rbegin(); c != codes.rend(); ++c)
+            xcb_test_fake_input(m_c, XCB_KEY_RELEASE, *c, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(m_c);
+        QThread::msleep(60);
+    }
+
+    // Types small Latin letters.
+    void Type(const char *letters)
+    {
+        for (const char *p = letters; *p != '\0'; ++p)
+            Keys({ static_cast<xcb_keysym_t>(*p) });
+    }
+
+    // A click of the left button at p, as the user's mouse makes it.
+    void Click(QPoint p)
+    {
+        MovePointer(p);
+        xcb_test_fake_input(m_c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(m_c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(m_c);
+        QThread::msleep(100);
+    }
+
     // What a window manager sends when the user closes the window.
     void Close(xcb_window_t w)
     {
@@ -180,10 +219,8 @@ public:
         xcb_flush(m_c);
     }
 
-private:
-    xcb_window_t Root() { return xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root; }
-
-    xcb_keycode_t KeyCode(uint32_t keysym)
+    // The key code that types keysym (in any column of the mapping), or 0.
+    xcb_keycode_t KeyCode(xcb_keysym_t keysym)
     {
         const xcb_setup_t *setup = xcb_get_setup(m_c);
         const int count = setup->max_keycode - setup->min_keycode + 1;
@@ -202,8 +239,15 @@ private:
         return code;
     }
 
+private:
+    xcb_window_t Root() { return xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root; }
+
+
     xcb_connection_t *m_c;
 };
+
+// The fixture's window: its subject, an em dash and the caption.
+const std::string kWindowTitle = std::string("Проверка окна — ") + QUILLET_VERSION_TITLE;
 
 int CountPixels(const QImage &image, const QRect &area, const std::function<bool(QRgb)> &match)
 {
@@ -219,14 +263,14 @@ int CountPixels(const QImage &image, const QRect &area, const std::function<bool
 // Waits (up to 30 s, while the viewer runs) for its window and the first paint:
 // more than 20 pixels of colour inside the window; screen is the last grab.
 std::optional<std::pair<xcb_window_t, QRect>> PaintedWindow(
-    t_x11 &x, const QProcess &viewer, QRgb colour, QImage &screen)
+    t_x11 &x, const QProcess &viewer, const std::string &title, QRgb colour, QImage &screen)
 {
     const auto painted = [colour](QRgb p) { return (p & 0xFFFFFF) == (colour & 0xFFFFFF); };
     std::optional<std::pair<xcb_window_t, QRect>> window;
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 30000 && viewer.state() == QProcess::Running) {
-        window = x.FindWindow(QUILLET_VERSION_TITLE);
+        window = x.FindWindow(title);
         if (window) {
             screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
             if (CountPixels(screen, window->second, painted) > 20)
@@ -253,11 +297,11 @@ TEST(RealWindow, ShowsTheMessageAndItsPathAndClosesLikeAnyWindow)
     // screen, inside the window.
     QImage screen;
     const std::optional<std::pair<xcb_window_t, QRect>> window =
-        PaintedWindow(x, viewer, qRgb(171, 24, 28), screen);
+        PaintedWindow(x, viewer, kWindowTitle, qRgb(171, 24, 28), screen);
     const auto subjectColour = [](QRgb p) {
         return (p & 0xFFFFFF) == (qRgb(171, 24, 28) & 0xFFFFFF);
     };
-    ASSERT_TRUE(window.has_value()) << "no window titled " QUILLET_VERSION_TITLE;
+    ASSERT_TRUE(window.has_value()) << "no window titled " << kWindowTitle;
     const QRect r = window->second;
     EXPECT_EQ(r.size(), QSize(704, 572)); // no window manager: no frame
     const QRect desk = QGuiApplication::primaryScreen()->geometry();
@@ -322,7 +366,8 @@ TEST(RealWindow, TheWelcomeSendersLineWithItsDateFitsTheDefaultWindow)
     };
     QImage screen;
     const std::optional<std::pair<xcb_window_t, QRect>> window =
-        PaintedWindow(x, viewer, qRgb(5, 57, 143), screen);
+        PaintedWindow(x, viewer, std::string("Добро пожаловать в Quillet — ") + QUILLET_VERSION_TITLE,
+            qRgb(5, 57, 143), screen);
     ASSERT_TRUE(window.has_value());
     const QRect r = window->second;
     if (const char *dir = std::getenv("QUILLET_GRAB_DIR"))
@@ -400,21 +445,20 @@ QRect FirstRunOfColour(const QImage &image, const QRect &area, QRgb rgb, int gap
 }
 
 // The viewer on a fixture, its window shown and painted.
-class RealWindowHints : public ::testing::Test {
+// The viewer started on a file, its window found by its title and painted
+// (the subject's colour on the screen); closed at the end.
+class RealViewer : public ::testing::Test {
 protected:
-    void SetUp() override
+    void Start(const QString &file, const std::string &title)
     {
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
         ASSERT_TRUE(m_x.Ok());
         m_viewer.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_viewer.start(QStringLiteral(QUILLET_BINARY_DIR "/quillet"),
-            { QStringLiteral(QUILLET_TEST_DATA "/gui/window.eml") });
+        m_viewer.start(QStringLiteral(QUILLET_BINARY_DIR "/quillet"), { file });
         ASSERT_TRUE(m_viewer.waitForStarted(10000));
         QImage screen;
-        m_window = PaintedWindow(m_x, m_viewer, qRgb(171, 24, 28), screen);
-        ASSERT_TRUE(m_window.has_value());
-        // Hints show in the active window.
-        m_x.Focus(m_window->first);
+        m_window = PaintedWindow(m_x, m_viewer, title, qRgb(171, 24, 28), screen);
+        ASSERT_TRUE(m_window.has_value()) << "no window titled " << title;
     }
     void TearDown() override
     {
@@ -426,6 +470,22 @@ protected:
     }
 
     static QImage Screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+
+    t_x11 m_x;
+    QProcess m_viewer;
+    std::optional<std::pair<xcb_window_t, QRect>> m_window;
+};
+
+// The viewer on a fixture, its window shown and painted.
+class RealWindowHints : public RealViewer {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            Start(QStringLiteral(QUILLET_TEST_DATA "/gui/window.eml"), kWindowTitle));
+        // Hints show in the active window.
+        m_x.Focus(m_window->first);
+    }
 
     // Rests the pointer at p and waits for a window other than the viewer's
     // to show below it: the hint window's place, or nothing.
@@ -464,10 +524,6 @@ protected:
         if (const char *dir = std::getenv("QUILLET_GRAB_DIR"))
             screen.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name));
     }
-
-    t_x11 m_x;
-    QProcess m_viewer;
-    std::optional<std::pair<xcb_window_t, QRect>> m_window;
 };
 
 TEST_F(RealWindowHints, RestingOnALinkAndOnTheAttachmentLineShowsTheirHints)
@@ -607,7 +663,7 @@ TEST(RealWindowDelete, TheMessageGoesToANewUsersTrashAndNowhereElse)
             return (p & 0xFFFFFF) == (qRgb(171, 24, 28) & 0xFFFFFF);
         };
         while (clock.elapsed() < 30000 && viewer.Running()) {
-            window = x.FindWindow(QUILLET_VERSION_TITLE);
+            window = x.FindWindow(std::string("Отчёт & план — ") + QUILLET_VERSION_TITLE);
             if (window
                 && CountPixels(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
                        window->second, subjectColour)
@@ -640,6 +696,116 @@ TEST(RealWindowDelete, TheMessageGoesToANewUsersTrashAndNowhereElse)
     EXPECT_TRUE(fs::is_empty(root + "/cwd")) << "the working folder was written";
     EXPECT_TRUE(fs::is_empty(root + "/mail"));
     fs::remove_all(root);
+}
+
+// The keys of samples/welcome.eml's window, typed on the keyboard.
+class RealWindowKeys : public RealViewer {
+protected:
+    static constexpr xcb_keysym_t kCtrl = 0xffe3;
+    static constexpr xcb_keysym_t kReturn = 0xff0d;
+    static constexpr xcb_keysym_t kEscape = 0xff1b;
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(Start(QString::fromUtf8(kWelcome),
+            std::string("Добро пожаловать в Quillet — ") + QUILLET_VERSION_TITLE));
+        // No window manager: a click gives the window the pointer's focus.
+        m_x.Click(m_window->second.center());
+        m_x.Focus(m_window->first);
+        QThread::msleep(200);
+    }
+
+    std::optional<std::pair<xcb_window_t, QRect>> WaitForWindow(const std::string &title)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 30000 && m_viewer.state() == QProcess::Running) {
+            auto window = m_x.FindWindow(title);
+            if (window) {
+                QThread::msleep(300); // its first paint
+                return window;
+            }
+            QThread::msleep(100);
+        }
+        return std::nullopt;
+    }
+
+    // The clipboard's text once it holds what want accepts, else the last
+    // text seen.
+    static QString WaitForClipboard(const std::function<bool(const QString &)> &want)
+    {
+        QString text;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000) {
+            QCoreApplication::processEvents();
+            text = QGuiApplication::clipboard()->text();
+            if (want(text))
+                break;
+            QThread::msleep(100);
+        }
+        return text;
+    }
+
+    static void Grab(const char *name)
+    {
+        if (const char *dir = std::getenv("QUILLET_GRAB_DIR"))
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name));
+    }
+
+    static constexpr const char *kWelcome = QUILLET_SOURCE_DIR "/samples/welcome.eml";
+};
+
+TEST_F(RealWindowKeys, CtrlFAWordEnterAndCtrlCCopyTheWord)
+{
+    m_x.Keys({ kCtrl, 'f' });
+    m_x.Type("message");
+    m_x.Keys({ kReturn });
+    QThread::msleep(200);
+    Grab("real_find_bar.png");
+    m_x.Keys({ kCtrl, 'c' });
+    const QString copied =
+        WaitForClipboard([](const QString &t) { return t == QStringLiteral("message"); });
+    EXPECT_EQ(copied, QStringLiteral("message"));
+    // Escape closes the bar...
+    m_x.Keys({ kEscape });
+    QThread::msleep(200);
+    // ...and with the bar closed, the window.
+    m_x.Keys({ kEscape });
+    ASSERT_TRUE(m_viewer.waitForFinished(20000));
+    EXPECT_EQ(m_viewer.exitCode(), 0);
+    m_window.reset();
+}
+
+TEST_F(RealWindowKeys, CtrlUOpensTheSourceWhoseTextHoldsTheContentTypeLines)
+{
+    m_x.Keys({ kCtrl, 'u' });
+    const auto source = WaitForWindow(std::string("Source: Добро пожаловать в Quillet"));
+    ASSERT_TRUE(source.has_value()) << "no source window";
+    m_x.Click(source->second.center());
+    m_x.Focus(source->first);
+    QThread::msleep(200);
+    m_x.Keys({ kCtrl, 'f' });
+    m_x.Type("content");
+    QThread::msleep(300);
+    Grab("real_source_window.png");
+    m_x.Keys({ kEscape });
+    m_x.Keys({ kCtrl, 'a' });
+    m_x.Keys({ kCtrl, 'c' });
+    const QString copied = WaitForClipboard(
+        [](const QString &t) { return t.contains(QStringLiteral("Content-Type:")); });
+    QFile file(QString::fromUtf8(kWelcome));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    int lines = 0;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (!line.startsWith("Content-Type:"))
+            continue;
+        ++lines;
+        EXPECT_TRUE(copied.contains(QString::fromLatin1(line.trimmed()))) << line.toStdString();
+    }
+    EXPECT_GE(lines, 5);
+    m_x.Close(source->first);
 }
 
 } // namespace

@@ -69,11 +69,12 @@ protected:
         QTest::keyClick(m_edit.get(), static_cast<Qt::Key>(key), modifiers);
     }
 
-    void Wheel(int delta)
+    void Wheel(int delta) { Wheel(QPoint(0, delta)); }
+    void Wheel(QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         const QPointF at(50, 50);
-        QWheelEvent e(at, Viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
-            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent e(at, Viewport()->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers,
+            Qt::NoScrollPhase, false);
         QApplication::sendEvent(Viewport(), &e);
     }
 
@@ -133,14 +134,15 @@ TEST_F(TextEditTest, ArrowKeysStayWithTheViewAndScrollByALine)
     EXPECT_EQ(m_edit->ScrollY(), 0);
 }
 
-TEST_F(TextEditTest, EachWheelNotchIsOneLineAndSmallDeltasAddUpToNotches)
+TEST_F(TextEditTest, EachWheelNotchIsTheDesktopsLinesAndSmallDeltasAddUpToNotches)
 {
-    AddLines(200);
+    AddLines(200, std::string(300, 'w'));
     const int step = m_edit->ViewCanvas().LogicalToDeviceY(m_edit->Blocks().LineStep);
+    const int lines = QApplication::wheelScrollLines();
     struct {
         const char *name;
         std::vector<int> deltas;
-        int lines; // down
+        int notches; // down
     } const rows[] = {
         { "one notch towards the user", { -120 }, 1 },
         { "two notches in one event", { -240 }, 2 },
@@ -152,15 +154,53 @@ TEST_F(TextEditTest, EachWheelNotchIsOneLineAndSmallDeltasAddUpToNotches)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         Key(Qt::Key_Home);
-        Key(Qt::Key_Down);
-        Key(Qt::Key_Down);
+        for (int i = 0; i < 2 * lines; ++i)
+            Key(Qt::Key_Down);
         Wheel(1); // clears what is left of the previous row...
         Wheel(-1); // ...in either direction
-        ASSERT_EQ(m_edit->ScrollY(), 2 * step);
+        ASSERT_EQ(m_edit->ScrollY(), 2 * lines * step);
         for (int d : row.deltas)
             Wheel(d);
-        EXPECT_EQ(m_edit->ScrollY(), (2 + row.lines) * step);
+        EXPECT_EQ(m_edit->ScrollY(), (2 + row.notches) * lines * step);
     }
+
+    // Sideways: the horizontal wheel, and Shift with the vertical one; a
+    // notch is as many character steps as it is lines downwards.
+    m_edit->SetZoom(100);
+    ASSERT_EQ(m_edit->ScrollX(), 0);
+    Wheel(QPoint(-120, 0));
+    const int sideways = m_edit->ScrollX();
+    EXPECT_GT(sideways, 0);
+    Wheel(QPoint(0, -120), Qt::ShiftModifier);
+    EXPECT_EQ(m_edit->ScrollX(), 2 * sideways);
+    Wheel(QPoint(120, 0));
+    EXPECT_EQ(m_edit->ScrollX(), sideways);
+}
+
+TEST_F(TextEditTest, CtrlWithTheWheelZoomsInTheZoomKeysSteps)
+{
+    AddLines(20);
+    const int y = m_edit->ScrollY();
+    struct {
+        const char *name;
+        int delta;
+        int zoom;
+    } const rows[] = {
+        { "away from the user: in", 120, 150 },
+        { "two notches at once", 240, 500 },
+        { "towards the user: out", -120, 200 },
+        { "half a notch: nothing yet", -60, 200 },
+        { "the other half", -60, 150 },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Wheel(QPoint(0, row.delta), Qt::ControlModifier);
+        EXPECT_EQ(m_edit->Zoom(), row.zoom);
+    }
+    EXPECT_EQ(m_edit->ScrollY(), y);
+    m_edit->ZoomLocked = true;
+    Wheel(QPoint(0, 120), Qt::ControlModifier);
+    EXPECT_EQ(m_edit->Zoom(), 150);
 }
 
 TEST_F(TextEditTest, CtrlACtrlCPutsTheWholeTextOnTheClipboardAsUnicode)
@@ -222,7 +262,11 @@ TEST_F(TextEditTest, ADragBelowTheViewScrollsAndExtendsTheSelection)
     EXPECT_FALSE(m_edit->SelectionEmpty());
     const std::string selected = m_edit->GetSelectedText();
     EXPECT_NE(selected.find("line 1"), std::string::npos);
-    EXPECT_NE(selected.find("line 15"), std::string::npos);
+    // Down to below the view's last line, whatever the font's line height.
+    const int step = m_edit->ViewCanvas().LogicalToDeviceY(m_edit->Blocks().LineStep);
+    ASSERT_GT(step, 0);
+    const std::string last = "line " + std::to_string(Viewport()->height() / step - 1) + "\r\n";
+    EXPECT_NE(selected.find(last), std::string::npos) << last;
 
     // The finished selection is also the primary selection where there is one.
     QClipboard *clipboard = QGuiApplication::clipboard();
@@ -261,7 +305,10 @@ TEST_F(TextEditTest, ADoubleClickSetsTheClickedItemBeforeOnDblClick)
     m_edit->OnDblClick = [&clicked](t_textcontrol &c) {
         clicked = c.ClickedItem() ? c.ClickedItem()->Text : "none";
     };
-    QTest::mouseDClick(Viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 15 + 17));
+    // On the second line, whatever the font's line height.
+    const t_rect second = m_edit->ViewCanvas().LogicalToDevice(m_edit->Blocks().Item(1).ItemRect);
+    QTest::mouseDClick(
+        Viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, (second.Top + second.Bottom) / 2));
     EXPECT_EQ(clicked, "line 2");
 }
 
@@ -272,8 +319,8 @@ TEST_F(TextEditTest, TheOwnPopupItemsShowTheirShortcutsRightAligned)
     QMenu &menu = m_edit->PreparePopupMenu();
     const QList<QAction *> actions = menu.actions();
     ASSERT_EQ(actions.size(), 7);
-    const char *texts[] = { "Copy\tCtrl+C", "Zoom in\t+", "Zoom out\t-", "Zoom 100%\t*", "Print",
-        "", "Select all\tCtrl+A" };
+    const char *texts[] = { "Copy\tCtrl+C", "Zoom in\t+", "Zoom out\t-", "Zoom 100%\t*",
+        "Print\tCtrl+P", "", "Select all\tCtrl+A" };
     for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(actions[i]->text().toStdString(), texts[i]);

@@ -1,0 +1,18 @@
+#pragma once
+
+// The keys a window showing a text view and its find bar has on Linux
+// desktops, besides the view's own: Ctrl+=, Ctrl++, Ctrl+- and Ctrl+0 zoom
+// in the zoom keys' steps; Ctrl+F opens the find bar, F3 and Shift+F3 go to
+// the next and the previous match (F3 opens the bar when it is closed);
+// Escape closes the find bar when it is open, else the window.
+
+class QWidget;
+
+namespace quillet {
+
+class TFindBar;
+class TTextEdit;
+
+void AddViewActions(QWidget &window, TTextEdit &view, TFindBar &bar);
+
+} // namespace quillet
