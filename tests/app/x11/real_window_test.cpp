@@ -242,7 +242,6 @@ public:
 private:
     xcb_window_t Root() { return xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root; }
 
-
     xcb_connection_t *m_c;
 };
 
@@ -365,9 +364,9 @@ TEST(RealWindow, TheWelcomeSendersLineWithItsDateFitsTheDefaultWindow)
         return (p & 0xFFFFFF) == (qRgb(5, 57, 143) & 0xFFFFFF);
     };
     QImage screen;
-    const std::optional<std::pair<xcb_window_t, QRect>> window =
-        PaintedWindow(x, viewer, std::string("Добро пожаловать в Quillet — ") + QUILLET_VERSION_TITLE,
-            qRgb(5, 57, 143), screen);
+    const std::optional<std::pair<xcb_window_t, QRect>> window = PaintedWindow(x, viewer,
+        std::string("Добро пожаловать в Quillet — ") + QUILLET_VERSION_TITLE, qRgb(5, 57, 143),
+        screen);
     ASSERT_TRUE(window.has_value());
     const QRect r = window->second;
     if (const char *dir = std::getenv("QUILLET_GRAB_DIR"))
