@@ -241,6 +241,9 @@ public:
     // The document point under the client point (x, y), as the mouse handling
     // finds the clicked item.
     [[nodiscard]] t_point ToLogical(int x, int y);
+    // p moved into the document: 0 ... ExtentWidth across, 0 ... ExtentHeight
+    // down. The selection's ends are kept there.
+    [[nodiscard]] t_point InDocument(t_point p) const;
 
 private:
     void PrepareDrawingFont(Canvas &canvas);
