@@ -18,6 +18,20 @@ namespace {
         return c == '=' || c == '%';
     }
 
+    // Where the piece of quoted-printable text from `from` ends. The decoder
+    // looks two bytes ahead of an "=" or "%" only, so a cut with neither
+    // among the two bytes before it splits no escape or soft line break: the
+    // pieces decode as the whole.
+    std::size_t QuotedPrintablePieceEnd(std::string_view s, std::size_t from, std::size_t piece)
+    {
+        if (s.size() - from <= piece)
+            return s.size();
+        std::size_t to = from + piece;
+        while (to > from + 2 && (IsEscapeStart(s[to - 1]) || IsEscapeStart(s[to - 2])))
+            --to;
+        return to <= from + 2 ? s.size() : to;
+    }
+
     std::size_t HexEscapeDecodeVia(t_simdlevel simd, char *buf, std::size_t n, bool softBreaks)
     {
         switch (simd) {
@@ -80,17 +94,7 @@ namespace codec_internal {
         piece = std::max<std::size_t>(piece, 3);
         std::size_t from = 0;
         while (from < s.size()) {
-            std::size_t to = s.size();
-            if (to - from > piece) {
-                // The decoder looks two bytes ahead of an "=" or "%" only, so
-                // a cut with neither among the two bytes before it splits no
-                // escape or soft line break: the pieces decode as the whole.
-                to = from + piece;
-                while (to > from + 2 && (IsEscapeStart(s[to - 1]) || IsEscapeStart(s[to - 2])))
-                    --to;
-                if (to <= from + 2)
-                    to = s.size();
-            }
+            const std::size_t to = QuotedPrintablePieceEnd(s, from, piece);
             const std::size_t at = out.size();
             out.append(s.substr(from, to - from));
             out.resize(at + HexEscapeDecodeVia(simd, out.data() + at, to - from, true));
@@ -200,6 +204,42 @@ void QuotedPrintableDecodeAppend(std::string_view s, std::string &out)
 void Base64DecodeAppend(std::string_view s, std::string &out)
 {
     codec_internal::Base64DecodeAppendWith(BestSimdLevel(), s, out, codec_internal::kDecodePiece);
+}
+
+std::size_t Base64DecodedSize(std::string_view s)
+{
+    // Line breaks are removed before decoding; every other byte counts.
+    std::size_t breaks = 0;
+    for (const char c : s)
+        breaks += static_cast<std::size_t>(c == '\r') + static_cast<std::size_t>(c == '\n');
+    const std::size_t count = s.size() - breaks;
+    const std::size_t groups = (count + 3) / 4;
+    std::size_t missing = 4 * groups - count;
+    if (missing == 0) {
+        for (std::size_t i = s.size(); i-- > 0 && missing < count;) {
+            if (s[i] == '=')
+                ++missing;
+            else if (s[i] != '\r' && s[i] != '\n')
+                break;
+        }
+    }
+    return 3 * groups > missing ? 3 * groups - missing : 0;
+}
+
+std::size_t QuotedPrintableDecodedSize(std::string_view s)
+{
+    // The pieces of QuotedPrintableDecodeAppend, each decoded in the same
+    // small buffer.
+    const t_simdlevel simd = BestSimdLevel();
+    std::string piece;
+    std::size_t size = 0;
+    for (std::size_t from = 0; from < s.size();) {
+        const std::size_t to = QuotedPrintablePieceEnd(s, from, codec_internal::kDecodePiece);
+        piece.assign(s.substr(from, to - from));
+        size += HexEscapeDecodeVia(simd, piece.data(), piece.size(), true);
+        from = to;
+    }
+    return size;
 }
 
 bool LooksLikeQuotedPrintable(const char *buf, std::size_t n)
