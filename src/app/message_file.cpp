@@ -4,7 +4,9 @@
 #include "platform/files.h"
 #include "platform/message_error.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 
@@ -25,23 +27,42 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    // The line-end rule applied to block in place; false, with the block
+    // unchanged, when the converted block would hold more than limit bytes.
+    bool ConvertLineEnds(std::string &block, std::size_t limit)
+    {
+        if (block.find("\r\n") != std::string::npos)
+            return block.size() <= limit;
+        const std::size_t n = block.size();
+        const auto lfs = static_cast<std::size_t>(std::count(block.begin(), block.end(), '\n'));
+        if (n + lfs > limit)
+            return false;
+        if (lfs == 0)
+            return true;
+        // One block of the converted size, inside the room the reader left
+        // where it could: no second copy of the message. From the back each
+        // byte moves on by the LFs before it, so writing never overtakes
+        // reading.
+        block.resize(n + lfs);
+        char *const p = block.data();
+        std::size_t to = n + lfs;
+        for (std::size_t from = n; from-- > 0;) {
+            const char c = p[from];
+            p[--to] = c;
+            if (c == '\n')
+                p[--to] = '\r';
+        }
+        return true;
+    }
+
+} // namespace
+
 std::string CanonicalLineEnds(std::string block)
 {
-    if (block.find("\r\n") != std::string::npos)
-        return block;
-    std::size_t lfs = 0;
-    for (char c : block)
-        lfs += c == '\n';
-    if (lfs == 0)
-        return block;
-    std::string out;
-    out.reserve(block.size() + lfs);
-    for (char c : block) {
-        if (c == '\n')
-            out.push_back('\r');
-        out.push_back(c);
-    }
-    return out;
+    (void)ConvertLineEnds(block, SIZE_MAX);
+    return block;
 }
 
 namespace {
@@ -57,7 +78,9 @@ namespace {
                 TooLarge(name);
             if (error != 0)
                 CannotOpen(name);
-            return CanonicalLineEnds(std::move(block));
+            if (!ConvertLineEnds(block, kMaxMessageBytes))
+                TooLarge(name);
+            return block;
         } catch (const std::bad_alloc &) {
             TooLarge(name);
         } catch (const std::length_error &) {
@@ -70,13 +93,13 @@ namespace {
 std::string ReadMessageFile(const std::string &path)
 {
     return ReadMessage(
-        path, [&](std::string &block) { return ReadWholeFile(path, block, kMaxMessageBytes); });
+        path, [&](std::string &block) { return ReadWholeFile(path, block, kMaxMessageBytes, kMaxMessageBytes); });
 }
 
 std::string ReadMessageInput(int fd, const std::string &name)
 {
     return ReadMessage(
-        name, [&](std::string &block) { return ReadToEnd(fd, block, kMaxMessageBytes); });
+        name, [&](std::string &block) { return ReadToEnd(fd, block, kMaxMessageBytes, kMaxMessageBytes); });
 }
 
 } // namespace quillet

@@ -12,10 +12,11 @@ namespace quillet {
 // The whole file at path as one block. The file is read, never mapped, so a
 // program that rewrites it meanwhile cannot change what is shown. A file that
 // holds no CR LF at all has every LF turned into CR LF (files stored on Linux
-// often use LF alone); a file with any CR LF is taken byte for byte.
+// often use LF alone); a file with any CR LF is taken byte for byte. The
+// conversion is done in the one block, which was read with room for it.
 // Raises t_messageerror "Cannot open file " + path when the file cannot be
 // opened or read, and "File too large to load: " + path when it holds more
-// than kMaxMessageBytes or more than memory can hold.
+// than kMaxMessageBytes, after the conversion, or more than memory can hold.
 [[nodiscard]] std::string ReadMessageFile(const std::string &path);
 
 // The same for what an open descriptor (standard input: a pipe, a terminal or
@@ -23,7 +24,7 @@ namespace quillet {
 // the path that error texts show ("-" for standard input).
 [[nodiscard]] std::string ReadMessageInput(int fd, const std::string &name);
 
-// The largest message that is read: 2 GiB.
+// The largest message that is read: 2 GiB, line ends converted.
 inline constexpr std::size_t kMaxMessageBytes = std::size_t(1) << 31;
 
 // The line-end rule alone, for blocks that come from elsewhere.

@@ -50,13 +50,17 @@ private:
 // (EISDIR for a folder, EFBIG when it holds more than limit bytes, found
 // before anything is read when the file announces its size). A file too
 // large to hold throws std::bad_alloc or std::length_error.
+// With room, a file that announces its size gets a block with space for up
+// to twice that size, at most room bytes: what is not read stays untouched
+// (it takes no memory), and the caller can enlarge the block in place.
 [[nodiscard]] int ReadWholeFile(
-    const std::string &path, std::string &out, std::size_t limit = SIZE_MAX);
+    const std::string &path, std::string &out, std::size_t limit = SIZE_MAX, std::size_t room = 0);
 
 // The same for what the open descriptor fd (standard input, for one: a pipe,
 // a terminal or a redirected file) gives from where it stands to its end; a
 // regular file announces what is left of it. fd stays open.
-[[nodiscard]] int ReadToEnd(int fd, std::string &out, std::size_t limit = SIZE_MAX);
+[[nodiscard]] int ReadToEnd(
+    int fd, std::string &out, std::size_t limit = SIZE_MAX, std::size_t room = 0);
 
 // A regular file of at most limit bytes into out: 0, or the error number
 // (EISDIR for a folder, EINVAL for anything else, a pipe too, which is never

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +80,51 @@ TEST_F(MessageFile, LargeFileIsReadWhole)
     std::string big(3 << 20, 'x');
     big += "\r\nend";
     EXPECT_EQ(ReadMessageFile(Write("big.eml", big)), big);
+}
+
+namespace {
+
+// The process's resident memory and its peak since the last reset, in bytes.
+std::uint64_t StatusBytes(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stoull(line.substr(std::strlen(field))) * 1024;
+    return 0;
+}
+
+bool ResetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    return static_cast<bool>(clear.flush());
+}
+
+} // namespace
+
+// An LF-only file is converted inside the block it was read into: the peak
+// grows by the converted block, not by it and the file's bytes beside it.
+TEST_F(MessageFile, LineEndsAreConvertedInOneBlock)
+{
+    constexpr std::size_t kLines = std::size_t(16) << 20;
+    std::string file;
+    for (std::size_t i = 0; i < kLines; ++i)
+        file += "a\n";
+    const std::string path = Write("lf.eml", file);
+    std::string().swap(file);
+    if (!ResetPeak())
+        GTEST_SKIP() << "the peak cannot be reset here";
+    const std::uint64_t before = StatusBytes("VmRSS:");
+    const std::string block = ReadMessageFile(path);
+    const std::uint64_t peak = StatusBytes("VmHWM:") - before;
+    ASSERT_EQ(block.size(), 3 * kLines);
+    EXPECT_EQ(block.substr(0, 6), "a\r\na\r\n");
+    EXPECT_EQ(block.substr(block.size() - 3), "a\r\n");
+    // One block is 48 MiB; two (the file's bytes and the converted ones)
+    // would be 80 MiB.
+    EXPECT_LT(peak, block.size() + (std::size_t(12) << 20));
 }
 
 TEST_F(MessageFile, UnreadablePathsRaiseCannotOpen)
