@@ -6,6 +6,7 @@
 
 #include "mime/mime_parts.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,8 +39,26 @@ inline constexpr std::string_view kNoticeHtmlOnly =
     "\xEF\xF0\xE5\xEE\xE1\xF0\xE0\xE7\xEE\xE2\xE0\xED\xEE \xE2 \xF2\xE5\xEA\xF1\xF2 \xE8\xE7 "
     "\xF4\xEE\xF0\xEC\xE0\xF2\xE0 HTML.";
 
+// "The rest of the message is not shown: it is too long.", Windows-1251.
+inline constexpr std::string_view kNoticeTooLongRu =
+    "\xCE\xF1\xF2\xE0\xEB\xFC\xED\xE0\xFF \xF7\xE0\xF1\xF2\xFC \xEF\xE8\xF1\xFC\xEC\xE0 "
+    "\xED\xE5 \xEF\xEE\xEA\xE0\xE7\xE0\xED\xE0: \xEE\xED\xE0 \xF1\xEB\xE8\xF8\xEA\xEE\xEC "
+    "\xE4\xEB\xE8\xED\xED\xE0\xFF.";
+inline constexpr std::string_view kNoticeTooLongEn =
+    "The rest of the message is not shown: it is too long.";
+
+// What one message's view may hold for its items and text: 1 GiB. A body
+// of ordinary lines that large is hundreds of thousands of pages, far past
+// reading, and the bound keeps a hostile message of millions of short lines
+// (each costing its item beside its few bytes) within the memory of a
+// modest desktop beside the message block itself. The body's source is cut
+// at half of it before it is decoded, so that its decoded and wrapped
+// copies stay bounded too.
+inline constexpr std::size_t kViewMemoryBudget = std::size_t(1) << 30;
+
 // The main window's settings of its text view: white background, bottom
-// margin 20, right margin 10, "Segoe UI" with a character height of 17 pixels.
+// margin 20, right margin 10, "Segoe UI" with a character height of 17 pixels,
+// a memory budget of kViewMemoryBudget.
 void ConfigureMessageView(t_textcontrol &view);
 
 class t_messageview {

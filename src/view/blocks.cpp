@@ -176,13 +176,17 @@ t_block &t_blocks::NewItem()
         m_chunks.push_back(std::make_unique<t_block[]>(size));
         m_chunkSize = size;
         m_chunkUsed = 0;
+        m_memoryUsed += size * sizeof(t_block);
     }
+    // Its entry in the list and in the two lookup arrays.
+    m_memoryUsed += sizeof(t_block *) + 2 * sizeof(int);
     return m_chunks.back()[m_chunkUsed++];
 }
 
 std::string_view t_blocks::AdoptText(std::string text)
 {
     m_adopted.push_back(std::make_unique<std::string>(std::move(text)));
+    m_memoryUsed += m_adopted.back()->capacity();
     return *m_adopted.back();
 }
 
@@ -211,6 +215,7 @@ char *t_blocks::StoreRoom(std::size_t room)
         m_textChunks.push_back(std::make_unique_for_overwrite<char[]>(size));
         m_textChunkSize = size;
         m_textChunkUsed = 0;
+        m_memoryUsed += size;
     }
     char *const to = m_textChunks.back().get() + m_textChunkUsed;
     m_textChunkUsed += room;
@@ -285,6 +290,7 @@ void t_blocks::ClearItems()
     m_textChunkSize = 0;
     m_textChunkUsed = 0;
     m_adopted.clear();
+    m_memoryUsed = 0;
     LineStep = 0;
     m_indexDirty = true;
 }

@@ -94,6 +94,10 @@ public:
     [[nodiscard]] const t_block &Item(std::size_t i) const { return *m_items[i]; }
     [[nodiscard]] t_block *LastItem() { return m_items.empty() ? nullptr : m_items.back(); }
     [[nodiscard]] std::size_t FontCount() const { return m_fonts.size(); }
+    // Bytes the items and their text hold, counted as they are added: the
+    // item chunks, the list and lookup entries of each item, the text
+    // store's chunks and the adopted texts.
+    [[nodiscard]] std::size_t MemoryUsed() const { return m_memoryUsed; }
 
     // The record matching the view device's current font, with one use more.
     t_blockfont *AcquireFont();
@@ -188,6 +192,7 @@ private:
     std::size_t m_textChunkUsed = 0;
     std::vector<std::unique_ptr<std::string>> m_adopted;
     std::vector<std::unique_ptr<t_blockfont>> m_fonts;
+    std::size_t m_memoryUsed = 0;
     t_blockfont *m_lastFont = nullptr; // the record AcquireFont found last, while it lives
     // Lookup of the items meeting a band of rows, rebuilt after changes:
     // the running maximum of Bottom from the first item and the running

@@ -11,6 +11,7 @@
 #include "platform/plain_canvas.h"
 #include "view/blocks.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -158,6 +159,9 @@ public:
     bool ZoomLocked = false;
     bool AskPrintDialog = false;
     std::string PrintTitle = "text";
+    // Bytes the document's items and text may hold (Blocks().MemoryUsed())
+    // before a list of lines stops; unbounded at creation.
+    std::size_t MemoryBudget = SIZE_MAX;
     // Where CopyToClipboard puts the text; none: nowhere.
     t_clipboard *Clipboard = nullptr;
 
@@ -183,9 +187,12 @@ public:
     void AddText(int indent, int spacing, std::string_view text);
     void AddLine(int offset, std::string_view text);
     void AddLinkedText(int indent, int spacing, std::string_view text);
-    void AddLineList(int indent, int firstGap, const std::vector<std::string> &lines, int lineGap,
+    // The lists of lines stop, returning false, once the document holds more
+    // than MemoryBudget; true when every line was added.
+    bool AddLineList(int indent, int firstGap, const std::vector<std::string> &lines, int lineGap,
         bool detectLinks);
-    void AddLines(int indent, int firstGap, std::string_view text, int lineGap, bool detectLinks);
+    bool AddLines(int indent, int firstGap, std::string_view text, int lineGap, bool detectLinks);
+    [[nodiscard]] bool OverBudget() const { return m_blocks->MemoryUsed() > MemoryBudget; }
     void AddPicture(int left, int gap, const t_picture &picture, int height);
     void AddPictureAfter(int left, const t_picture &picture, int height);
     [[nodiscard]] bool AddingLines() const { return m_addingLines; }
@@ -247,7 +254,7 @@ public:
 
 private:
     void PrepareDrawingFont(Canvas &canvas);
-    void AddLineListOf(int indent, int firstGap, const std::vector<std::string_view> &lines,
+    bool AddLineListOf(int indent, int firstGap, const std::vector<std::string_view> &lines,
         int lineGap, bool detectLinks);
     // A list of lines being added: how, and the gap carried to the next one.
     struct t_linelist {
