@@ -9,6 +9,7 @@
 #include "platform/cp1251.h"
 #include "platform/date_text.h"
 #include "platform/desktop_values.h"
+#include "platform/files.h"
 #include "platform/icon_handle.h"
 #include "platform/message_error.h"
 #include "platform/picture.h"
@@ -47,6 +48,17 @@ void ConfigureMessageView(t_textcontrol &view)
     view.Font.Name = "Segoe UI";
     view.Font.Size = 13; // 17 pixels at 96 pixels per inch
     view.MemoryBudget = kViewMemoryBudget;
+}
+
+bool ComposesAfterShowing(const std::string &fileName)
+{
+    return RegularFileSize(fileName) > kComposeAfterShowingBytes;
+}
+
+std::string_view OpeningStatusPrefix()
+{
+    // "Открывается "
+    return RussianUI ? "\xCE\xF2\xEA\xF0\xFB\xE2\xE0\xE5\xF2\xF1\xFF " : "Opening ";
 }
 
 t_messageview::~t_messageview()

@@ -56,6 +56,17 @@ inline constexpr std::string_view kNoticeTooLongEn =
 // copies stay bounded too.
 inline constexpr std::size_t kViewMemoryBudget = std::size_t(1) << 30;
 
+// A message file larger than this (4 MiB, a fifth of a second or more to
+// compose) is composed after the window has been shown with the opening
+// status in its status bar; a smaller one as the window is made, so that it
+// appears with its view at once.
+inline constexpr std::int64_t kComposeAfterShowingBytes = std::int64_t(4) << 20;
+[[nodiscard]] bool ComposesAfterShowing(const std::string &fileName);
+// The status bar's text while such a file is read and composed: the prefix
+// ("Opening " or "Открывается ", Windows-1251), the path, the suffix.
+[[nodiscard]] std::string_view OpeningStatusPrefix();
+inline constexpr std::string_view kOpeningStatusSuffix = "...";
+
 // The main window's settings of its text view: white background, bottom
 // margin 20, right margin 10, "Segoe UI" with a character height of 17 pixels,
 // a memory budget of kViewMemoryBudget.

@@ -123,6 +123,14 @@ int ReadRegularFile(const std::string &path, std::size_t limit, std::string &out
     return result;
 }
 
+std::int64_t RegularFileSize(const std::string &path)
+{
+    struct stat st { };
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
 std::string ProgramFolder()
 {
     char buffer[4096];

@@ -67,6 +67,10 @@ private:
 // waited on, EFBIG for a larger file); out is empty unless it was read.
 [[nodiscard]] int ReadRegularFile(const std::string &path, std::size_t limit, std::string &out);
 
+// The size of the regular file at path; -1 for anything else or when it
+// cannot be told.
+[[nodiscard]] std::int64_t RegularFileSize(const std::string &path);
+
 // The folder of the running program file; empty when it cannot be told.
 [[nodiscard]] std::string ProgramFolder();
 

@@ -27,7 +27,11 @@
 #include <QProcess>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 #include <QUrl>
+
+#include <functional>
+#include <utility>
 
 namespace quillet {
 
@@ -75,6 +79,38 @@ public:
 private:
     TForm1 &m_form;
 };
+
+namespace {
+
+    // Runs done once, right after the first paint of widget has reached the
+    // screen (a queued call after the paint event).
+    void AfterFirstPaint(QWidget *widget, std::function<void()> done)
+    {
+        class t_watch final : public QObject {
+        public:
+            t_watch(QObject *parent, std::function<void()> done)
+                : QObject(parent)
+                , m_done(std::move(done))
+            {
+            }
+
+        protected:
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint && m_done) {
+                    QTimer::singleShot(0, parent(), std::exchange(m_done, nullptr));
+                    deleteLater();
+                }
+                return QObject::eventFilter(watched, event);
+            }
+
+        private:
+            std::function<void()> m_done;
+        };
+        widget->installEventFilter(new t_watch(widget, std::move(done)));
+    }
+
+} // namespace
 
 QStringList DroppedFiles(const QMimeData &data)
 {
@@ -153,8 +189,20 @@ void TForm1::FormCreate()
         TextEdit1AddMenu(sender, i, m);
     };
     TextEdit1->AskPrintDialog = true;
-    InfoX1->SetSimpleText(QFile::decodeName(QByteArray::fromStdString(MessageFileName)));
-    LoadMessage();
+    const QString path = QFile::decodeName(QByteArray::fromStdString(MessageFileName));
+    InfoX1->SetSimpleText(path);
+    if (!ComposesAfterShowing(MessageFileName)) {
+        LoadMessage();
+        return;
+    }
+    // A large message: the window shows first, saying it is opening the file;
+    // the view is composed once the status bar has been painted.
+    InfoX1->SetSimpleText(Cp1251ToQString(OpeningStatusPrefix()) + path
+        + Cp1251ToQString(kOpeningStatusSuffix));
+    AfterFirstPaint(InfoX1, [this, path] {
+        LoadMessage();
+        InfoX1->SetSimpleText(path);
+    });
 }
 
 void TForm1::FormDestroy()
