@@ -150,7 +150,6 @@ void t_blocks::AddTextRun(std::string_view text, const t_rect &r)
             std::copy(text.begin(), text.end(), to + before.size());
             last->Text = std::string_view(to, before.size() + text.size());
         }
-        last->Length += static_cast<int>(text.size());
         MeasureItem(*last);
         return;
     }
@@ -159,7 +158,6 @@ void t_blocks::AddTextRun(std::string_view text, const t_rect &r)
     added.ItemRect = r;
     added.Text = StoredText(text);
     added.RunFont = AcquireFont();
-    added.Length = static_cast<int>(text.size());
     m_items.push_back(&added);
     MeasureItem(added);
 }
@@ -373,7 +371,7 @@ int t_blocks::CharBoundary(const t_block &run, Canvas &device, int dx, int &widt
     // Prefix widths grow with n, so a binary search finds the n that counting
     // up would, with a logarithmic number of measurements.
     std::string_view text = run.Text;
-    const int length = std::min<int>(run.Length, static_cast<int>(text.size()));
+    const int length = run.Length();
     int lo = 0;
     int hi = length;
     while (lo < hi && dx > 0) {
@@ -407,7 +405,7 @@ bool t_blocks::SelectedPart(const t_block &run, Canvas &device, t_selectedpart &
     const bool startBefore = cs == rgAbove || cs == rgLeft;
     const bool endAfter = ce == rgBelow || ce == rgRight;
     if (startBefore && endAfter) {
-        part = { 0, run.Length, 0, run.Width };
+        part = { 0, run.Length(), 0, run.Width };
         return true;
     }
     if (startBefore && ce == rgWithin) {
@@ -418,7 +416,7 @@ bool t_blocks::SelectedPart(const t_block &run, Canvas &device, t_selectedpart &
     }
     if (cs == rgWithin && endAfter) {
         part.From = CharBoundary(run, device, start.X - r.Left, part.BandLeft);
-        part.To = run.Length;
+        part.To = run.Length();
         part.BandRight = run.Width;
         return true;
     }

@@ -194,7 +194,7 @@ bool t_textcontrol::AddLineListOf(int indent, int firstGap,
     m_listCanvas = &ViewCanvas();
     t_linelist list { indent, firstGap, lineGap, detectLinks };
     for (std::string_view line : lines) {
-        if (OverBudget())
+        if (Full())
             return false;
         AddListLine(list, line);
     }
@@ -223,7 +223,7 @@ bool t_textcontrol::AddLines(
     const char *const end = begin + text.size();
     std::size_t start = 0;
     for (const char *p = FindLineEnd(begin, end); p < end; p = FindLineEnd(p, end)) {
-        if (OverBudget())
+        if (Full())
             return false;
         const auto i = static_cast<std::size_t>(p - begin);
         AddListLine(list, text.substr(start, i - start));
@@ -232,7 +232,7 @@ bool t_textcontrol::AddLines(
     }
     // A line end at the very end adds no empty line after it.
     if (start < text.size()) {
-        if (OverBudget())
+        if (Full())
             return false;
         AddListLine(list, text.substr(start));
     }

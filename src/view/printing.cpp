@@ -76,7 +76,7 @@ void t_blocks::PrintTo(t_printer &printer)
             if (item.RunFont)
                 ApplyFont(*item.RunFont, page);
             const std::string_view text = std::string_view(item.Text).substr(
-                0, static_cast<std::size_t>(std::max(0, item.Length)));
+                0, static_cast<std::size_t>(std::max(0, item.Length())));
             // Neither the item's background nor the selection is printed.
             page.TextOut(r, text, clNone);
         } else {

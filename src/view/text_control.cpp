@@ -122,6 +122,16 @@ t_point t_textcontrol::InDocument(t_point p) const
         std::clamp(p.Y, 0, std::max(0, m_blocks->ExtentHeight)) };
 }
 
+bool t_textcontrol::Full() const
+{
+    // An eighth of the coordinates is left for what follows the lines (a
+    // notice, the pictures), so that it does not pile up either.
+    constexpr int kLinesEnd = kMaxCoordinate - kMaxCoordinate / 8;
+    const t_block *last = m_blocks->LastItem();
+    return m_blocks->MemoryUsed() > MemoryBudget
+        || (last != nullptr && last->ItemRect.Bottom >= kLinesEnd);
+}
+
 // Building --------------------------------------------------------------------
 
 void t_textcontrol::Clear()

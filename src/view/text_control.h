@@ -187,12 +187,15 @@ public:
     void AddText(int indent, int spacing, std::string_view text);
     void AddLine(int offset, std::string_view text);
     void AddLinkedText(int indent, int spacing, std::string_view text);
-    // The lists of lines stop, returning false, once the document holds more
-    // than MemoryBudget; true when every line was added.
+    // The lists of lines stop, returning false, once the document is Full;
+    // true when every line was added.
     bool AddLineList(int indent, int firstGap, const std::vector<std::string> &lines, int lineGap,
         bool detectLinks);
     bool AddLines(int indent, int firstGap, std::string_view text, int lineGap, bool detectLinks);
-    [[nodiscard]] bool OverBudget() const { return m_blocks->MemoryUsed() > MemoryBudget; }
+    // The document takes no more lines: it holds more than MemoryBudget, or
+    // its last item is near the coordinate limit, where further lines would
+    // pile up on it.
+    [[nodiscard]] bool Full() const;
     void AddPicture(int left, int gap, const t_picture &picture, int height);
     void AddPictureAfter(int left, const t_picture &picture, int height);
     [[nodiscard]] bool AddingLines() const { return m_addingLines; }

@@ -264,7 +264,9 @@ TEST_F(Composition, ABodyPastTheBudgetEndsWithTheNoticeAndThePartsStillCome)
             EXPECT_EQ(std::count(texts.begin(), notice, "a.pdf"), 1) << "the attachment line";
             EXPECT_EQ(texts.end() - notice, 2) << "only the picture after the notice";
             EXPECT_EQ(Pictures().size(), 1u);
-            EXPECT_LT(m_view.Blocks().MemoryUsed(), row.budget + (std::size_t(64) << 10));
+            // Past the budget by at most the chunk of items the last line began.
+            EXPECT_LT(m_view.Blocks().MemoryUsed(),
+                row.budget + 4096 * sizeof(t_block) + (std::size_t(64) << 10));
             EXPECT_TRUE(m_message.ErrorText.empty());
         }
     }

@@ -159,7 +159,7 @@ namespace {
         line += " www.x.y";
         view.AddLinkedText(0, 0, line);
         ASSERT_EQ(view.Blocks().Count(), 2u);
-        EXPECT_EQ(view.Blocks().Item(0).Length, 40001);
+        EXPECT_EQ(view.Blocks().Item(0).Length(), 40001);
         EXPECT_EQ(view.Blocks().Item(0).ItemKind, ikPlain);
         EXPECT_EQ(view.Blocks().Item(1).Text, "www.x.y");
     }
