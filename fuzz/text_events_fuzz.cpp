@@ -161,6 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     FuzzedDataProvider in(data, size);
     const bool runs = in.ConsumeBool();
+    // Now and then a small budget, which the lines of the body run into.
+    const bool smallBudget = in.ConsumeIntegralInRange(0, 3) == 0;
+    const std::size_t budget = in.ConsumeIntegralInRange<std::size_t>(0, std::size_t(1) << 20);
     const int count = in.ConsumeIntegralInRange(1, 48);
     std::vector<std::uint8_t> events;
     for (int i = 0; i < count * 8 && in.remaining_bytes() > 0; ++i)
@@ -170,6 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     t_fuzzwindow window;
     t_textcontrol view(&window);
     ConfigureMessageView(view);
+    if (smallBudget)
+        view.MemoryBudget = budget;
     t_messageview message;
     if (runs) {
         FuzzedDataProvider build(reinterpret_cast<const std::uint8_t *>(rest.data()), rest.size());

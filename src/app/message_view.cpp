@@ -201,12 +201,12 @@ void t_messageview::AddBody(t_textcontrol &view)
     view.Font.Color = clWindowText;
     if (body == nullptr)
         return;
-    // Past half the budget the source could not be shown anyway: it is cut
-    // there before its decoded and wrapped copies are made.
+    // The source is cut at a quarter of the budget before its decoded and
+    // wrapped copies are made.
     std::string_view source = body->Body();
-    const bool cut = source.size() > view.MemoryBudget / 2;
+    const bool cut = source.size() > view.MemoryBudget / 4;
     if (cut)
-        source = source.substr(0, view.MemoryBudget / 2);
+        source = source.substr(0, view.MemoryBudget / 4);
     std::string text = DecodeText(*body, source, true);
     if (body == html)
         text = HtmlToText(text);

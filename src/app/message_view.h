@@ -47,15 +47,15 @@ inline constexpr std::string_view kNoticeTooLongRu =
 inline constexpr std::string_view kNoticeTooLongEn =
     "The rest of the message is not shown: it is too long.";
 
-// What one message's view may hold for its items and text: 512 MiB. That is
-// the whole of a body of ordinary 76-column lines up to about 250 MB
-// (hundreds of thousands of pages, far past reading), and about six million
-// short lines at some 80 bytes each; beside the message block itself it
-// keeps a hostile message of millions of one-character lines within the
-// memory of a modest desktop (a 50 MiB one peaks under 600 MB, a 1 GiB one
-// under 3 GB). The body's source is cut at half of it before it is decoded,
-// so that its decoded and wrapped copies stay bounded too.
-inline constexpr std::size_t kViewMemoryBudget = std::size_t(512) << 20;
+// What one message's view may hold for its items and text: 1 GiB, a small
+// share of a desktop's memory beside the message block, and far more than
+// any readable body needs. The view's coordinates end after about two million
+// lines anyway, which at some 80 bytes an item is 160 MB of short lines; the
+// budget bounds what long lines and the document's text add to that. The
+// body's source is cut at a quarter of the budget before it is decoded (more
+// than two million wrapped lines hold), so that its decoded and wrapped
+// copies, made before the lines are added, stay bounded too.
+inline constexpr std::size_t kViewMemoryBudget = std::size_t(1) << 30;
 
 // A message file larger than this (4 MiB, a fifth of a second or more to
 // compose) is composed after the window has been shown with the opening

@@ -227,7 +227,7 @@ TEST_F(Composition, AttachmentLinesCarryIconKindAndIndex)
 // A body past the view's budget stops with the notice line; the attachment
 // lines before it and the pictures after it are all there. Two ways to get
 // there: many short lines that spend the budget on their items, and a source
-// longer than half the budget, cut before it is decoded.
+// longer than a quarter of the budget, cut before it is decoded.
 TEST_F(Composition, ABodyPastTheBudgetEndsWithTheNoticeAndThePartsStillCome)
 {
     struct t_row {
@@ -239,7 +239,7 @@ TEST_F(Composition, ABodyPastTheBudgetEndsWithTheNoticeAndThePartsStillCome)
     for (int i = 0; i < 100000; ++i)
         lines += "a\r\n";
     const t_row rows[] = {
-        { "many short lines", lines, std::size_t(1) << 20 },
+        { "many short lines", lines, std::size_t(4) << 20 },
         { "a long source", std::string(300000, 'b') + "\r\n", 200000 },
     };
     for (const bool russian : { false, true }) {
