@@ -7,6 +7,7 @@
 #include "app/view_hints.h"
 #include "mime/part_content.h"
 #include "platform/cp1251.h"
+#include "platform/gui/after_first_paint.h"
 #include "platform/gui/error_boxes.h"
 #include "platform/message_error.h"
 #include "platform/qt/qt_text.h"
@@ -27,11 +28,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QShowEvent>
-#include <QTimer>
 #include <QUrl>
-
-#include <functional>
-#include <utility>
 
 namespace quillet {
 
@@ -79,38 +76,6 @@ public:
 private:
     TForm1 &m_form;
 };
-
-namespace {
-
-    // Runs done once, right after the first paint of widget has reached the
-    // screen (a queued call after the paint event).
-    void AfterFirstPaint(QWidget *widget, std::function<void()> done)
-    {
-        class t_watch final : public QObject {
-        public:
-            t_watch(QObject *parent, std::function<void()> done)
-                : QObject(parent)
-                , m_done(std::move(done))
-            {
-            }
-
-        protected:
-            bool eventFilter(QObject *watched, QEvent *event) override
-            {
-                if (event->type() == QEvent::Paint && m_done) {
-                    QTimer::singleShot(0, parent(), std::exchange(m_done, nullptr));
-                    deleteLater();
-                }
-                return QObject::eventFilter(watched, event);
-            }
-
-        private:
-            std::function<void()> m_done;
-        };
-        widget->installEventFilter(new t_watch(widget, std::move(done)));
-    }
-
-} // namespace
 
 QStringList DroppedFiles(const QMimeData &data)
 {
