@@ -176,8 +176,9 @@ t_block &t_blocks::NewItem()
         m_chunkUsed = 0;
         m_memoryUsed += size * sizeof(t_block);
     }
-    // Its entry in the list and in the two lookup arrays.
-    m_memoryUsed += sizeof(t_block *) + 2 * sizeof(int);
+    // Its entry in the list (a pointer) and in the two lookup arrays.
+    constexpr std::size_t kEntryBytes = sizeof(std::uintptr_t) + 2 * sizeof(int);
+    m_memoryUsed += kEntryBytes;
     return m_chunks.back()[m_chunkUsed++];
 }
 
