@@ -27,41 +27,35 @@ namespace {
 
 } // namespace
 
-namespace {
-
-    // The line-end rule applied to block in place; false, with the block
-    // unchanged, when the converted block would hold more than limit bytes.
-    bool ConvertLineEnds(std::string &block, std::size_t limit)
-    {
-        if (block.find("\r\n") != std::string::npos)
-            return block.size() <= limit;
-        const std::size_t n = block.size();
-        const auto lfs = static_cast<std::size_t>(std::count(block.begin(), block.end(), '\n'));
-        if (n + lfs > limit)
-            return false;
-        if (lfs == 0)
-            return true;
-        // One block of the converted size, inside the room the reader left
-        // where it could: no second copy of the message. From the back each
-        // byte moves on by the LFs before it, so writing never overtakes
-        // reading.
-        block.resize(n + lfs);
-        char *const p = block.data();
-        std::size_t to = n + lfs;
-        for (std::size_t from = n; from-- > 0;) {
-            const char c = p[from];
-            p[--to] = c;
-            if (c == '\n')
-                p[--to] = '\r';
-        }
+bool ApplyLineEndRule(std::string &block, std::size_t limit)
+{
+    if (block.find("\r\n") != std::string::npos)
+        return block.size() <= limit;
+    const std::size_t n = block.size();
+    const auto lfs = static_cast<std::size_t>(std::count(block.begin(), block.end(), '\n'));
+    if (n + lfs > limit)
+        return false;
+    if (lfs == 0)
         return true;
+    // One block of the converted size, inside the room the reader left
+    // where it could: no second copy of the message. From the back each
+    // byte moves on by the LFs before it, so writing never overtakes
+    // reading.
+    block.resize(n + lfs);
+    char *const p = block.data();
+    std::size_t to = n + lfs;
+    for (std::size_t from = n; from-- > 0;) {
+        const char c = p[from];
+        p[--to] = c;
+        if (c == '\n')
+            p[--to] = '\r';
     }
-
-} // namespace
+    return true;
+}
 
 std::string CanonicalLineEnds(std::string block)
 {
-    (void)ConvertLineEnds(block, SIZE_MAX);
+    (void)ApplyLineEndRule(block, SIZE_MAX);
     return block;
 }
 
@@ -78,7 +72,7 @@ namespace {
                 TooLarge(name);
             if (error != 0)
                 CannotOpen(name);
-            if (!ConvertLineEnds(block, kMaxMessageBytes))
+            if (!ApplyLineEndRule(block, kMaxMessageBytes))
                 TooLarge(name);
             return block;
         } catch (const std::bad_alloc &) {

@@ -29,5 +29,9 @@ inline constexpr std::size_t kMaxMessageBytes = std::size_t(1) << 31;
 
 // The line-end rule alone, for blocks that come from elsewhere.
 [[nodiscard]] std::string CanonicalLineEnds(std::string block);
+// The rule applied to block in place, within its capacity where it has room
+// (the readers leave it); false, with the block unchanged, when the result
+// would hold more than limit bytes.
+[[nodiscard]] bool ApplyLineEndRule(std::string &block, std::size_t limit);
 
 } // namespace quillet

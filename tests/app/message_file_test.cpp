@@ -75,6 +75,32 @@ TEST_F(MessageFile, LineEndsBecomeCanonicalOnlyWithoutAnyCrLf)
     }
 }
 
+// The limit holds for the block as the rule leaves it: LF-only blocks
+// after their conversion.
+TEST(LineEndRule, TheLimitIsForTheConvertedBlock)
+{
+    struct Row {
+        const char *name;
+        std::string block;
+        std::size_t limit;
+        bool within;
+        std::string result;
+    };
+    const Row rows[] = {
+        { "LF only, converted within", "a\nb\n", 6, true, "a\r\nb\r\n" },
+        { "LF only, over once converted", "a\nb\n", 5, false, "a\nb\n" },
+        { "CR LF at the limit", "a\r\nb", 4, true, "a\r\nb" },
+        { "CR LF over it", "a\r\nb", 3, false, "a\r\nb" },
+        { "no line end", "abc", 3, true, "abc" },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string block = row.block;
+        EXPECT_EQ(ApplyLineEndRule(block, row.limit), row.within);
+        EXPECT_EQ(block, row.result);
+    }
+}
+
 TEST_F(MessageFile, LargeFileIsReadWhole)
 {
     std::string big(3 << 20, 'x');
