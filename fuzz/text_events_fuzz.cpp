@@ -84,8 +84,8 @@ void BuildRuns(t_textcontrol &view, FuzzedDataProvider &in)
             view.AddLinkedText(a, b, text);
             break;
         default:
-            view.SetTextStyle(in.ConsumeIntegral<std::uint32_t>() & 0xFFFFFF,
-                in.ConsumeIntegralInRange(0u, 15u));
+            view.SetTextStyle(
+                in.ConsumeIntegral<std::uint32_t>() & 0xFFFFFF, in.ConsumeIntegralInRange(0u, 15u));
             view.Font.Size = in.ConsumeIntegralInRange(1, 72);
             break;
         }

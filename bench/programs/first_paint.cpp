@@ -7,9 +7,9 @@
 #include "app/gui/application.h"
 #include "app/gui/main_form.h"
 #include "app/startup_values.h"
+#include "quit_after_paint.h"
 #include "view/gui/text_edit.h"
 #include "visual/gui/info_x.h"
-#include "quit_after_paint.h"
 
 #include <cstdlib>
 #include <string_view>

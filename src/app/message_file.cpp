@@ -86,14 +86,16 @@ namespace {
 
 std::string ReadMessageFile(const std::string &path)
 {
-    return ReadMessage(
-        path, [&](std::string &block) { return ReadWholeFile(path, block, kMaxMessageBytes, kMaxMessageBytes); });
+    return ReadMessage(path, [&](std::string &block) {
+        return ReadWholeFile(path, block, kMaxMessageBytes, kMaxMessageBytes);
+    });
 }
 
 std::string ReadMessageInput(int fd, const std::string &name)
 {
-    return ReadMessage(
-        name, [&](std::string &block) { return ReadToEnd(fd, block, kMaxMessageBytes, kMaxMessageBytes); });
+    return ReadMessage(name, [&](std::string &block) {
+        return ReadToEnd(fd, block, kMaxMessageBytes, kMaxMessageBytes);
+    });
 }
 
 } // namespace quillet

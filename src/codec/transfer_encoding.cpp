@@ -276,8 +276,8 @@ std::size_t QuotedPrintableDecodedSize(std::string_view s)
     const __m128i percent = _mm_set1_epi8('%');
     for (; i + 18 <= n; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s.data() + i));
-        auto starts = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(v, equals), _mm_cmpeq_epi8(v, percent))));
+        auto starts = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, equals), _mm_cmpeq_epi8(v, percent))));
         for (; starts != 0; starts &= starts - 1)
             take(i + static_cast<std::size_t>(__builtin_ctz(starts)));
     }

@@ -162,8 +162,8 @@ void TForm1::FormCreate()
     }
     // A large message: the window shows first, saying it is opening the file;
     // the view is composed once the status bar has been painted.
-    InfoX1->SetSimpleText(Cp1251ToQString(OpeningStatusPrefix()) + path
-        + Cp1251ToQString(kOpeningStatusSuffix));
+    InfoX1->SetSimpleText(
+        Cp1251ToQString(OpeningStatusPrefix()) + path + Cp1251ToQString(kOpeningStatusSuffix));
     AfterFirstPaint(InfoX1, [this, path] {
         LoadMessage();
         InfoX1->SetSimpleText(path);

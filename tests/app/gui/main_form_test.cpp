@@ -7,8 +7,8 @@
 #include "app/error_box.h"
 #include "app/gui/application.h"
 #include "app/gui/main_form.h"
-#include "app/message_view.h"
 #include "app/message_commands.h"
+#include "app/message_view.h"
 #include "app/silent_abort.h"
 #include "app/startup_values.h"
 #include "platform/cp1251.h"
@@ -35,8 +35,8 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
