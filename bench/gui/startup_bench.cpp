@@ -156,6 +156,34 @@ BENCHMARK_CAPTURE(BM_SourceFirstPaint, welcome, std::string("welcome.eml"))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
+// The window on screen (its status bar painted) beside the bare window's
+// first paint, in the same iterations.
+void BM_WindowOnScreen(benchmark::State &state, const std::string &name)
+{
+    SetOffscreen();
+    const std::string file = BenchMessage(name);
+    if (file.empty()) {
+        state.SkipWithError("cannot generate the messages");
+        return;
+    }
+    double viewer = 0, bare = 0;
+    for (auto _ : state) {
+        const t_run v = Run({ kBench + "/quillet_first_paint", file, "--status" });
+        const t_run b = Run({ kBench + "/bare_window" });
+        if (!v.Ok || !b.Ok)
+            state.SkipWithError("a program failed");
+        state.SetIterationTime(v.Seconds);
+        viewer += v.Seconds;
+        bare += b.Seconds;
+    }
+    state.counters["bare_ms"] = 1000 * bare / static_cast<double>(state.iterations());
+    state.counters["vs_bare"] = viewer / bare;
+}
+BENCHMARK_CAPTURE(BM_WindowOnScreen, big, std::string("big.eml"))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
 BENCHMARK_CAPTURE(BM_FirstPaint, welcome, std::string("welcome.eml"))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

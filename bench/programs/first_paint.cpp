@@ -1,8 +1,10 @@
-// quillet_first_paint [--source] FILE: the viewer's start-up as quillet runs
-// it (the application object, the main window composing FILE, show), ending
-// right after the view's first paint; with --source, the message source
-// window on FILE instead (the file read into memory as the viewer holds it).
-// Timed by quillet_bench_gui.
+// quillet_first_paint [--source] FILE [--status]: the viewer's start-up as
+// quillet runs it (the application object, the main window for FILE, show),
+// ending right after the first paint of the view showing the composed
+// message; with --status, right after the first paint of the status bar (the
+// window on screen, before a large message is composed); with --source, the
+// message source window on FILE instead (the file read into memory as the
+// viewer holds it). Timed by quillet_bench_gui.
 
 #include "app/gui/application.h"
 #include "app/gui/main_form.h"
@@ -10,8 +12,10 @@
 #include "app/startup_values.h"
 #include "quit_after_paint.h"
 #include "view/gui/text_edit.h"
+#include "visual/gui/info_x.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -24,27 +28,36 @@ int main(int argc, char **argv)
     InitStartupValues();
     t_application app(argc, argv);
     const bool source = argc > 1 && std::string_view(argv[1]) == "--source";
-    if (argc < (source ? 3 : 2))
+    const int fileArg = source ? 2 : 1;
+    if (argc <= fileArg)
         return 2;
-    MessageFileName = argv[source ? 2 : 1];
-    t_quitafterpaint quit;
-    std::unique_ptr<QMainWindow> window;
+    MessageFileName = argv[fileArg];
+    const bool status = argc > fileArg + 1 && std::string_view(argv[fileArg + 1]) == "--status";
     if (source) {
         std::ifstream in(MessageFileName, std::ios::binary | std::ios::ate);
         std::string file(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
         in.seekg(0);
         if (!in.read(file.data(), static_cast<std::streamsize>(file.size())))
             return 2;
-        auto form = std::make_unique<TSourceForm>(std::move(file), "bench");
+        t_quitafterpaint quit;
+        TSourceForm form(std::move(file), "bench");
         // Here the window lives until the end, not until it is closed.
-        form->setAttribute(Qt::WA_DeleteOnClose, false);
-        form->TextEdit->viewport()->installEventFilter(&quit);
-        window = std::move(form);
-    } else {
-        auto form = std::make_unique<TForm1>();
-        form->TextEdit1->viewport()->installEventFilter(&quit);
-        window = std::move(form);
+        form.setAttribute(Qt::WA_DeleteOnClose, false);
+        form.TextEdit->viewport()->installEventFilter(&quit);
+        form.show();
+        return t_application::exec();
     }
-    window->show();
+    TForm1 form;
+    if (status) {
+        // Ends before the composition queued behind the same paint can run.
+        t_quitafterpaint quit({}, [] { std::_Exit(0); });
+        form.InfoX1->installEventFilter(&quit);
+        form.show();
+        return t_application::exec();
+    }
+    // The message block exists once the composition has run.
+    t_quitafterpaint quit([&form] { return form.Message.MessageStream != nullptr; });
+    form.TextEdit1->viewport()->installEventFilter(&quit);
+    form.show();
     return t_application::exec();
 }

@@ -4,7 +4,9 @@
 #include "platform/files.h"
 #include "platform/message_error.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -29,23 +31,36 @@ namespace {
 
 } // namespace
 
-std::string CanonicalLineEnds(std::string block)
+bool ApplyLineEndRule(std::string &block, std::size_t limit)
 {
     if (block.find("\r\n") != std::string::npos)
-        return block;
-    std::size_t lfs = 0;
-    for (char c : block)
-        lfs += c == '\n';
+        return block.size() <= limit;
+    const std::size_t n = block.size();
+    const auto lfs = static_cast<std::size_t>(std::count(block.begin(), block.end(), '\n'));
+    if (n + lfs > limit)
+        return false;
     if (lfs == 0)
-        return block;
-    std::string out;
-    out.reserve(block.size() + lfs);
-    for (char c : block) {
+        return true;
+    // One block of the converted size, inside the room the reader left
+    // where it could: no second copy of the message. From the back each
+    // byte moves on by the LFs before it, so writing never overtakes
+    // reading.
+    block.resize(n + lfs);
+    char *const p = block.data();
+    std::size_t to = n + lfs;
+    for (std::size_t from = n; from-- > 0;) {
+        const char c = p[from];
+        p[--to] = c;
         if (c == '\n')
-            out.push_back('\r');
-        out.push_back(c);
+            p[--to] = '\r';
     }
-    return out;
+    return true;
+}
+
+std::string CanonicalLineEnds(std::string block)
+{
+    (void)ApplyLineEndRule(block, SIZE_MAX);
+    return block;
 }
 
 namespace {
@@ -61,7 +76,9 @@ namespace {
                 TooLarge(name);
             if (error != 0)
                 CannotOpen(name, error);
-            return CanonicalLineEnds(std::move(block));
+            if (!ApplyLineEndRule(block, kMaxMessageBytes))
+                TooLarge(name);
+            return block;
         } catch (const std::bad_alloc &) {
             TooLarge(name);
         } catch (const std::length_error &) {
@@ -74,15 +91,18 @@ namespace {
 std::string ReadMessageFile(const std::string &path)
 {
     // Only a regular file is a message file: a pipe or a device of that name
-    // is turned down at once, never waited on or read without end.
-    return ReadMessage(
-        path, [&](std::string &block) { return ReadRegularFile(path, kMaxMessageBytes, block); });
+    // is turned down at once, never waited on or read without end. The block
+    // is read with room for the line-end conversion.
+    return ReadMessage(path, [&](std::string &block) {
+        return ReadRegularFile(path, kMaxMessageBytes, block, kMaxMessageBytes);
+    });
 }
 
 std::string ReadMessageInput(int fd, const std::string &name)
 {
-    return ReadMessage(
-        name, [&](std::string &block) { return ReadToEnd(fd, block, kMaxMessageBytes); });
+    return ReadMessage(name, [&](std::string &block) {
+        return ReadToEnd(fd, block, kMaxMessageBytes, kMaxMessageBytes);
+    });
 }
 
 } // namespace quillet

@@ -13,11 +13,12 @@ namespace quillet {
 // mapped, so a program that rewrites it meanwhile cannot change what is
 // shown. A file that holds no CR LF at all has every LF turned into CR LF
 // (files stored on Linux often use LF alone); a file with any CR LF is taken
-// byte for byte. Raises t_messageerror "Cannot open file " + path + ": " +
+// byte for byte. The conversion is done in the one block, which was read
+// with room for it. Raises t_messageerror "Cannot open file " + path + ": " +
 // the system's reason when the file cannot be opened or read ("Not a regular
 // file" for a pipe or a device, which is neither waited on nor read), and
-// "File too large to load: " + path when it holds more than kMaxMessageBytes
-// or more than memory can hold.
+// "File too large to load: " + path when it holds more than kMaxMessageBytes,
+// after the conversion, or more than memory can hold.
 [[nodiscard]] std::string ReadMessageFile(const std::string &path);
 
 // The same for what an open descriptor (standard input: a pipe, a terminal or
@@ -25,10 +26,14 @@ namespace quillet {
 // the path that error texts show ("-" for standard input).
 [[nodiscard]] std::string ReadMessageInput(int fd, const std::string &name);
 
-// The largest message that is read: 2 GiB.
+// The largest message that is read: 2 GiB, line ends converted.
 inline constexpr std::size_t kMaxMessageBytes = std::size_t(1) << 31;
 
 // The line-end rule alone, for blocks that come from elsewhere.
 [[nodiscard]] std::string CanonicalLineEnds(std::string block);
+// The rule applied to block in place, within its capacity where it has room
+// (the readers leave it); false, with the block unchanged, when the result
+// would hold more than limit bytes.
+[[nodiscard]] bool ApplyLineEndRule(std::string &block, std::size_t limit);
 
 } // namespace quillet

@@ -8,6 +8,8 @@
 #include "mime/part_content.h"
 #include "platform/cp1251.h"
 #include "platform/date_text.h"
+#include "platform/desktop_values.h"
+#include "platform/files.h"
 #include "platform/icon_handle.h"
 #include "platform/message_error.h"
 #include "platform/picture.h"
@@ -45,6 +47,18 @@ void ConfigureMessageView(t_textcontrol &view)
     view.Color = clWhite;
     view.Font.Name = "Segoe UI";
     view.Font.Size = 13; // 17 pixels at 96 pixels per inch
+    view.MemoryBudget = kViewMemoryBudget;
+}
+
+bool ComposesAfterShowing(const std::string &fileName)
+{
+    return RegularFileSize(fileName) > kComposeAfterShowingBytes;
+}
+
+std::string_view OpeningStatusPrefix()
+{
+    // "Открывается "
+    return RussianUI ? "\xCE\xF2\xEA\xF0\xFB\xE2\xE0\xE5\xF2\xF1\xFF " : "Opening ";
 }
 
 t_messageview::~t_messageview()
@@ -189,13 +203,26 @@ void t_messageview::AddBody(t_textcontrol &view)
     view.Font.Color = clWindowText;
     if (body == nullptr)
         return;
-    std::string text = body == plain ? GetBodyText(*plain) : HtmlToText(GetBodyText(*html));
+    // The source is cut at a quarter of the budget before its decoded and
+    // wrapped copies are made.
+    std::string_view source = body->Body();
+    const bool cut = source.size() > view.MemoryBudget / 4;
+    if (cut)
+        source = source.substr(0, view.MemoryBudget / 4);
+    std::string text = DecodeText(*body, source, true);
+    if (body == html)
+        text = HtmlToText(text);
     // The view keeps the wrapped text, and its runs are cut from it without
     // copies. The unwrapped text goes back to the heap before the lines are
     // added, whose items then fill its pages instead of fresh ones.
     const std::string_view wrapped = view.Blocks().AdoptText(WrapText(text, kWrapColumns));
     std::string().swap(text);
-    view.AddLines(0, 20, wrapped, 0, true);
+    if (!view.AddLines(0, 20, wrapped, 0, true) || cut) {
+        view.SetTextStyle(kNoticeColor, view.Font.Style);
+        view.AddText(0, 20, RussianUI ? kNoticeTooLongRu : kNoticeTooLongEn);
+        view.LastItem()->ItemBackground = kNoticeBackground;
+        view.Font.Color = clWindowText;
+    }
 }
 
 void t_messageview::AddPictures(t_textcontrol &view)

@@ -6,6 +6,7 @@
 
 #include "mime/mime_parts.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,8 +39,38 @@ inline constexpr std::string_view kNoticeHtmlOnly =
     "\xEF\xF0\xE5\xEE\xE1\xF0\xE0\xE7\xEE\xE2\xE0\xED\xEE \xE2 \xF2\xE5\xEA\xF1\xF2 \xE8\xE7 "
     "\xF4\xEE\xF0\xEC\xE0\xF2\xE0 HTML.";
 
+// "The rest of the message is not shown: it is too long.", Windows-1251.
+inline constexpr std::string_view kNoticeTooLongRu =
+    "\xCE\xF1\xF2\xE0\xEB\xFC\xED\xE0\xFF \xF7\xE0\xF1\xF2\xFC \xEF\xE8\xF1\xFC\xEC\xE0 "
+    "\xED\xE5 \xEF\xEE\xEA\xE0\xE7\xE0\xED\xE0: \xEE\xED\xE0 \xF1\xEB\xE8\xF8\xEA\xEE\xEC "
+    "\xE4\xEB\xE8\xED\xED\xE0\xFF.";
+inline constexpr std::string_view kNoticeTooLongEn =
+    "The rest of the message is not shown: it is too long.";
+
+// What one message's view may hold for its items and text: 1 GiB, a small
+// share of a desktop's memory beside the message block, and far more than
+// any readable body needs. The view's coordinates end after about two million
+// lines anyway, which at some 80 bytes an item is 160 MB of short lines; the
+// budget bounds what long lines and the document's text add to that. The
+// body's source is cut at a quarter of the budget before it is decoded (more
+// than two million wrapped lines hold), so that its decoded and wrapped
+// copies, made before the lines are added, stay bounded too.
+inline constexpr std::size_t kViewMemoryBudget = std::size_t(1) << 30;
+
+// A message file larger than this (4 MiB, a fifth of a second or more to
+// compose) is composed after the window has been shown with the opening
+// status in its status bar; a smaller one as the window is made, so that it
+// appears with its view at once.
+inline constexpr std::int64_t kComposeAfterShowingBytes = std::int64_t(4) << 20;
+[[nodiscard]] bool ComposesAfterShowing(const std::string &fileName);
+// The status bar's text while such a file is read and composed: the prefix
+// ("Opening " or "Открывается ", Windows-1251), the path, the suffix.
+[[nodiscard]] std::string_view OpeningStatusPrefix();
+inline constexpr std::string_view kOpeningStatusSuffix = "...";
+
 // The main window's settings of its text view: white background, bottom
-// margin 20, right margin 10, "Segoe UI" with a character height of 17 pixels.
+// margin 20, right margin 10, "Segoe UI" with a character height of 17 pixels,
+// a memory budget of kViewMemoryBudget.
 void ConfigureMessageView(t_textcontrol &view);
 
 class t_messageview {

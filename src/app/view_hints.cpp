@@ -85,9 +85,7 @@ std::string PartHint(const t_mimepart &part, t_itemkind itemKind)
             lines.push_back(MarkupLiteral(description));
     }
     try {
-        std::string bytes;
-        DecodeBody(part, bytes);
-        lines.push_back(ByteCountText(bytes.size()));
+        lines.push_back(ByteCountText(DecodedBodySize(part)));
     } catch (const std::exception &) {
         // An undecodable body has no size to tell.
     }

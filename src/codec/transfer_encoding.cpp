@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quillet {
 
 namespace {
@@ -16,6 +20,35 @@ namespace {
     bool IsEscapeStart(char c)
     {
         return c == '=' || c == '%';
+    }
+
+    // The CR and LF bytes of s, 16 bytes at a time: a hint over an
+    // attachment of hundreds of megabytes counts them at memory speed.
+    std::size_t CountLineBreaks(std::string_view s)
+    {
+        std::size_t breaks = 0;
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i zero = _mm_setzero_si128();
+        while (i + 16 <= s.size()) {
+            // Byte counters (a match is -1, subtracted), summed before any
+            // of them can pass 255.
+            __m128i counts = zero;
+            for (int round = 0; round < 255 && i + 16 <= s.size(); ++round, i += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s.data() + i));
+                counts = _mm_sub_epi8(
+                    counts, _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+            }
+            const __m128i sums = _mm_sad_epu8(counts, zero);
+            breaks += static_cast<std::size_t>(_mm_cvtsi128_si64(sums))
+                + static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+        }
+#endif
+        for (; i < s.size(); ++i)
+            breaks += static_cast<std::size_t>(s[i] == '\r' || s[i] == '\n');
+        return breaks;
     }
 
     std::size_t HexEscapeDecodeVia(t_simdlevel simd, char *buf, std::size_t n, bool softBreaks)
@@ -271,6 +304,59 @@ void QuotedPrintableDecodeAppend(std::string_view s, std::string &out)
 void Base64DecodeAppend(std::string_view s, std::string &out)
 {
     codec_internal::Base64DecodeAppendWith(BestSimdLevel(), s, out, codec_internal::kDecodePiece);
+}
+
+std::size_t Base64DecodedSize(std::string_view s)
+{
+    // Line breaks are removed before decoding; every other byte counts.
+    const std::size_t count = s.size() - CountLineBreaks(s);
+    const std::size_t groups = (count + 3) / 4;
+    std::size_t missing = 4 * groups - count;
+    if (missing == 0) {
+        for (std::size_t i = s.size(); i-- > 0 && missing < count;) {
+            if (s[i] == '=')
+                ++missing;
+            else if (s[i] != '\r' && s[i] != '\n')
+                break;
+        }
+    }
+    return 3 * groups > missing ? 3 * groups - missing : 0;
+}
+
+std::size_t QuotedPrintableDecodedSize(std::string_view s)
+{
+    // Every "=" or "%" is looked at on its own: the two bytes an escape or a
+    // soft line break takes after it are never "=" or "%", so none of them
+    // lies inside another. An escape takes 2 bytes off, a soft line break 3;
+    // the pieces of the decoder cut through neither.
+    const std::size_t n = s.size();
+    std::size_t size = n;
+    const auto take = [&](std::size_t i) {
+        // The table's values are digit values or -1, meant as signed numbers.
+        const int hi = kHex[U(s[i + 1])]; // NOLINT(bugprone-signed-char-misuse)
+        const int lo = kHex[U(s[i + 2])]; // NOLINT(bugprone-signed-char-misuse)
+        if (hi >= 0 && lo >= 0)
+            size -= 2;
+        else if (s[i] == '=' && s[i + 1] == '\r' && s[i + 2] == '\n')
+            size -= 3;
+    };
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // 16 bytes at a time, to the starts among them.
+    const __m128i equals = _mm_set1_epi8('=');
+    const __m128i percent = _mm_set1_epi8('%');
+    for (; i + 18 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s.data() + i));
+        auto starts = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, equals), _mm_cmpeq_epi8(v, percent))));
+        for (; starts != 0; starts &= starts - 1)
+            take(i + static_cast<std::size_t>(__builtin_ctz(starts)));
+    }
+#endif
+    for (; i + 2 < n; ++i)
+        if (IsEscapeStart(s[i]))
+            take(i);
+    return size;
 }
 
 bool LooksLikeQuotedPrintable(const char *buf, std::size_t n)

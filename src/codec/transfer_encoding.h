@@ -41,6 +41,13 @@ std::size_t QuotedPrintableDecodeBuffer(char *buf, std::size_t n);
 void QuotedPrintableDecodeAppend(std::string_view s, std::string &out);
 void Base64DecodeAppend(std::string_view s, std::string &out);
 
+// The lengths Base64DecodeBuffer and QuotedPrintableDecodeBuffer would give
+// for s, found without decoding all of s at once: base64 from the count of
+// bytes other than CR and LF and the "=" at the end, quoted-printable by
+// decoding a piece at a time into a small buffer.
+[[nodiscard]] std::size_t Base64DecodedSize(std::string_view s);
+[[nodiscard]] std::size_t QuotedPrintableDecodedSize(std::string_view s);
+
 // True when the data holds "=" followed by two hex digits.
 [[nodiscard]] bool LooksLikeQuotedPrintable(const char *buf, std::size_t n);
 [[nodiscard]] inline bool LooksLikeQuotedPrintable(std::string_view s)

@@ -289,9 +289,7 @@ int PrintParts(const t_messageview &message)
         const t_mimepart &part = *message.MimeParts->Items(i);
         std::string size;
         try {
-            std::string body;
-            DecodeBody(part, body);
-            size = std::to_string(body.size());
+            size = std::to_string(DecodedBodySize(part));
         } catch (const t_messageerror &e) {
             size = e.what();
         }

@@ -6,6 +6,7 @@
 // exists.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ public:
     const char *HeaderEnd = nullptr; // includes the line break of the last header line
     const char *BodyBegin = nullptr;
     const char *BodyEnd = nullptr;
+    // The transfer-decoded size of the body once DecodedBodySize has found
+    // it, else -1.
+    mutable std::int64_t DecodedSize = -1;
 
     // The body bytes; empty when either end is none or the end is not after the
     // beginning. Valid while the block lives.

@@ -129,6 +129,27 @@ void DecodeBody(const t_mimepart &part, std::string &stream)
     }
 }
 
+std::uint64_t DecodedBodySize(const t_mimepart &part)
+{
+    if (part.DecodedSize >= 0)
+        return static_cast<std::uint64_t>(part.DecodedSize);
+    std::size_t size = 0;
+    if (part.BodyBegin != nullptr && part.BodyEnd != nullptr) {
+        const std::string encoding = TransferEncoding(part);
+        const std::string_view body = part.Body();
+        if (encoding == "quoted-printable")
+            size = QuotedPrintableDecodedSize(body);
+        else if (encoding == "base64")
+            size = Base64DecodedSize(body);
+        else if (encoding == "7bit" || encoding == "8bit" || encoding.empty())
+            size = body.size();
+        else
+            RaiseMessageError("unknown coded data: " + encoding);
+    }
+    part.DecodedSize = static_cast<std::int64_t>(size);
+    return size;
+}
+
 void SaveBody(const t_mimepart &part, const std::string &path)
 {
     std::string stream;

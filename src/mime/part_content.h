@@ -6,6 +6,7 @@
 
 #include "mime/mime_parts.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,12 @@ namespace quillet {
 // data: " and the encoding for an encoding other than quoted-printable,
 // base64, 7bit, 8bit or none; the stream is then empty.
 void DecodeBody(const t_mimepart &part, std::string &stream);
+
+// The length of DecodeBody's bytes without decoding them (no block of that
+// size is made), found once per part and kept in it: the body's length for
+// 7bit, 8bit and none, counted for base64 and quoted-printable. Raises
+// DecodeBody's error for other encodings.
+[[nodiscard]] std::uint64_t DecodedBodySize(const t_mimepart &part);
 
 // Writes the transfer-decoded body to the file at path (a file-system path,
 // UTF-8), creating or replacing it; an empty body writes nothing. The bytes go

@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include <algorithm>
+
 #include "platform/cp1251.h"
 #include "platform/large_block.h"
 #include "platform/message_error.h"
@@ -43,16 +45,16 @@ t_filedescriptor OpenFolder(const std::string &path)
     return t_filedescriptor(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-int ReadWholeFile(const std::string &path, std::string &out, std::size_t limit)
+int ReadWholeFile(const std::string &path, std::string &out, std::size_t limit, std::size_t room)
 {
     out.clear();
     const t_filedescriptor fd = OpenForReading(path);
     if (!fd.Valid())
         return errno;
-    return ReadToEnd(fd.Get(), out, limit);
+    return ReadToEnd(fd.Get(), out, limit, room);
 }
 
-int ReadToEnd(int fd, std::string &out, std::size_t limit)
+int ReadToEnd(int fd, std::string &out, std::size_t limit, std::size_t room)
 {
     out.clear();
     struct stat st { };
@@ -71,7 +73,7 @@ int ReadToEnd(int fd, std::string &out, std::size_t limit)
     }
     if (announced > limit)
         return EFBIG;
-    ReserveLargeBlock(out, announced);
+    ReserveLargeBlock(out, std::max(announced, std::min(room, announced * 2)));
     out.resize(announced);
     std::size_t filled = 0;
     char chunk[1 << 14];
@@ -100,7 +102,7 @@ int ReadToEnd(int fd, std::string &out, std::size_t limit)
     return 0;
 }
 
-int ReadRegularFile(const std::string &path, std::size_t limit, std::string &out)
+int ReadRegularFile(const std::string &path, std::size_t limit, std::string &out, std::size_t room)
 {
     out.clear();
     // Without blocking, so that a pipe of that name is turned down rather
@@ -115,10 +117,18 @@ int ReadRegularFile(const std::string &path, std::size_t limit, std::string &out
         return EISDIR;
     if (!S_ISREG(st.st_mode))
         return EINVAL;
-    const int result = ReadToEnd(fd.Get(), out, limit); // EFBIG also for a file that grew
+    const int result = ReadToEnd(fd.Get(), out, limit, room); // EFBIG also for a file that grew
     if (result != 0)
         out.clear();
     return result;
+}
+
+std::int64_t RegularFileSize(const std::string &path)
+{
+    struct stat st { };
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return static_cast<std::int64_t>(st.st_size);
 }
 
 std::string ProgramFolder()

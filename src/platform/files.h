@@ -50,18 +50,28 @@ private:
 // (EISDIR for a folder, EFBIG when it holds more than limit bytes, found
 // before anything is read when the file announces its size). A file too
 // large to hold throws std::bad_alloc or std::length_error.
+// With room, a file that announces its size gets a block with space for up
+// to twice that size, at most room bytes: what is not read stays untouched
+// (it takes no memory), and the caller can enlarge the block in place.
 [[nodiscard]] int ReadWholeFile(
-    const std::string &path, std::string &out, std::size_t limit = SIZE_MAX);
+    const std::string &path, std::string &out, std::size_t limit = SIZE_MAX, std::size_t room = 0);
 
 // The same for what the open descriptor fd (standard input, for one: a pipe,
 // a terminal or a redirected file) gives from where it stands to its end; a
 // regular file announces what is left of it. fd stays open.
-[[nodiscard]] int ReadToEnd(int fd, std::string &out, std::size_t limit = SIZE_MAX);
+[[nodiscard]] int ReadToEnd(
+    int fd, std::string &out, std::size_t limit = SIZE_MAX, std::size_t room = 0);
 
 // A regular file of at most limit bytes into out: 0, or the error number
 // (EISDIR for a folder, EINVAL for anything else, a pipe too, which is never
 // waited on, EFBIG for a larger file); out is empty unless it was read.
-[[nodiscard]] int ReadRegularFile(const std::string &path, std::size_t limit, std::string &out);
+// room as for ReadWholeFile: what the block may be grown to in place later.
+[[nodiscard]] int ReadRegularFile(
+    const std::string &path, std::size_t limit, std::string &out, std::size_t room = 0);
+
+// The size of the regular file at path; -1 for anything else or when it
+// cannot be told.
+[[nodiscard]] std::int64_t RegularFileSize(const std::string &path);
 
 // The folder of the running program file; empty when it cannot be told.
 [[nodiscard]] std::string ProgramFolder();

@@ -151,7 +151,6 @@ void t_blocks::AddTextRun(std::string_view text, const t_rect &r)
             std::copy(text.begin(), text.end(), to + before.size());
             last->Text = std::string_view(to, before.size() + text.size());
         }
-        last->Length += static_cast<int>(text.size());
         MeasureItem(*last);
         return;
     }
@@ -160,7 +159,6 @@ void t_blocks::AddTextRun(std::string_view text, const t_rect &r)
     added.ItemRect = r;
     added.Text = StoredText(text);
     added.RunFont = AcquireFont();
-    added.Length = static_cast<int>(text.size());
     m_items.push_back(&added);
     MeasureItem(added);
 }
@@ -177,13 +175,18 @@ t_block &t_blocks::NewItem()
         m_chunks.push_back(std::make_unique<t_block[]>(size));
         m_chunkSize = size;
         m_chunkUsed = 0;
+        m_memoryUsed += size * sizeof(t_block);
     }
+    // Its entry in the list (a pointer) and in the two lookup arrays.
+    constexpr std::size_t kEntryBytes = sizeof(std::uintptr_t) + 2 * sizeof(int);
+    m_memoryUsed += kEntryBytes;
     return m_chunks.back()[m_chunkUsed++];
 }
 
 std::string_view t_blocks::AdoptText(std::string text)
 {
     m_adopted.push_back(std::make_unique<std::string>(std::move(text)));
+    m_memoryUsed += m_adopted.back()->capacity();
     return *m_adopted.back();
 }
 
@@ -212,6 +215,7 @@ char *t_blocks::StoreRoom(std::size_t room)
         m_textChunks.push_back(std::make_unique_for_overwrite<char[]>(size));
         m_textChunkSize = size;
         m_textChunkUsed = 0;
+        m_memoryUsed += size;
     }
     char *const to = m_textChunks.back().get() + m_textChunkUsed;
     m_textChunkUsed += room;
@@ -287,6 +291,7 @@ void t_blocks::ClearItems()
     m_textChunkSize = 0;
     m_textChunkUsed = 0;
     m_adopted.clear();
+    m_memoryUsed = 0;
     LineStep = 0;
     m_indexDirty = true;
     ++m_generation;
@@ -371,7 +376,7 @@ int t_blocks::CharBoundary(const t_block &run, Canvas &device, int dx, int &widt
     // Prefix widths grow with n, so a binary search finds the n that counting
     // up would, with a logarithmic number of measurements.
     std::string_view text = run.Text;
-    const int length = std::min<int>(run.Length, static_cast<int>(text.size()));
+    const int length = run.Length();
     int lo = 0;
     int hi = length;
     while (lo < hi && dx > 0) {
@@ -405,7 +410,7 @@ bool t_blocks::SelectedPart(const t_block &run, Canvas &device, t_selectedpart &
     const bool startBefore = cs == rgAbove || cs == rgLeft;
     const bool endAfter = ce == rgBelow || ce == rgRight;
     if (startBefore && endAfter) {
-        part = { 0, run.Length, 0, run.Width };
+        part = { 0, run.Length(), 0, run.Width };
         return true;
     }
     if (startBefore && ce == rgWithin) {
@@ -416,7 +421,7 @@ bool t_blocks::SelectedPart(const t_block &run, Canvas &device, t_selectedpart &
     }
     if (cs == rgWithin && endAfter) {
         part.From = CharBoundary(run, device, start.X - r.Left, part.BandLeft);
-        part.To = run.Length;
+        part.To = run.Length();
         part.BandRight = run.Width;
         return true;
     }

@@ -53,19 +53,23 @@ inline constexpr std::size_t kFontNameLength = 32;
 inline constexpr int kMaxCoordinate = 1 << 29;
 [[nodiscard]] int ClampCoordinate(long long v);
 
+// An item of the document. A line of text costs one of these, so the fields
+// are ordered to leave no padding: 64 bytes on a 64-bit system.
 struct t_block {
-    t_blocktype BlockType = btText;
     t_rect ItemRect;
     // Text run: its characters, held by the document (copied into its
     // store, or inside a text it adopted) until the items are cleared.
     std::string_view Text;
     std::unique_ptr<t_picture> Picture; // picture: its own copy, or none
     t_blockfont *RunFont = nullptr; // text run: its shared font
-    int Length = 0;
     int Width = 0; // text run: measured width, logical units
     int ItemIndex = 0;
     t_color ItemBackground = 0; // 0: none, the control's colour is used
+    t_blocktype BlockType = btText;
     t_itemkind ItemKind = ikPlain;
+
+    // Text run: its number of characters.
+    [[nodiscard]] int Length() const { return static_cast<int>(Text.size()); }
 
     t_block();
     ~t_block();
@@ -103,7 +107,15 @@ public:
     [[nodiscard]] t_block &Item(std::size_t i) { return *m_items[i]; }
     [[nodiscard]] const t_block &Item(std::size_t i) const { return *m_items[i]; }
     [[nodiscard]] t_block *LastItem() { return m_items.empty() ? nullptr : m_items.back(); }
+    [[nodiscard]] const t_block *LastItem() const
+    {
+        return m_items.empty() ? nullptr : m_items.back();
+    }
     [[nodiscard]] std::size_t FontCount() const { return m_fonts.size(); }
+    // Bytes the items and their text hold, counted as they are added: the
+    // item chunks, the list and lookup entries of each item, the text
+    // store's chunks and the adopted texts.
+    [[nodiscard]] std::size_t MemoryUsed() const { return m_memoryUsed; }
 
     // The record matching the view device's current font, with one use more.
     t_blockfont *AcquireFont();
@@ -208,6 +220,7 @@ private:
     std::size_t m_textChunkUsed = 0;
     std::vector<std::unique_ptr<std::string>> m_adopted;
     std::vector<std::unique_ptr<t_blockfont>> m_fonts;
+    std::size_t m_memoryUsed = 0;
     t_blockfont *m_lastFont = nullptr; // the record AcquireFont found last, while it lives
     // Lookup of the items meeting a band of rows, rebuilt after changes:
     // the running maximum of Bottom from the first item and the running

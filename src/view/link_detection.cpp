@@ -186,25 +186,29 @@ void t_textcontrol::AddListLine(t_linelist &list, std::string_view line)
     }
 }
 
-void t_textcontrol::AddLineListOf(int indent, int firstGap,
+bool t_textcontrol::AddLineListOf(int indent, int firstGap,
     const std::vector<std::string_view> &lines, int lineGap, bool detectLinks)
 {
     m_addingLines = true;
     const t_addinglines done { m_addingLines, m_listCanvas, [this] { SyncScrollBars(); } };
     m_listCanvas = &ViewCanvas();
     t_linelist list { indent, firstGap, lineGap, detectLinks };
-    for (std::string_view line : lines)
+    for (std::string_view line : lines) {
+        if (Full())
+            return false;
         AddListLine(list, line);
+    }
+    return true;
 }
 
-void t_textcontrol::AddLineList(
+bool t_textcontrol::AddLineList(
     int indent, int firstGap, const std::vector<std::string> &lines, int lineGap, bool detectLinks)
 {
     const std::vector<std::string_view> views(lines.begin(), lines.end());
-    AddLineListOf(indent, firstGap, views, lineGap, detectLinks);
+    return AddLineListOf(indent, firstGap, views, lineGap, detectLinks);
 }
 
-void t_textcontrol::AddLines(
+bool t_textcontrol::AddLines(
     int indent, int firstGap, std::string_view text, int lineGap, bool detectLinks)
 {
     // A NUL ends the text.
@@ -219,14 +223,20 @@ void t_textcontrol::AddLines(
     const char *const end = begin + text.size();
     std::size_t start = 0;
     for (const char *p = FindLineEnd(begin, end); p < end; p = FindLineEnd(p, end)) {
+        if (Full())
+            return false;
         const auto i = static_cast<std::size_t>(p - begin);
         AddListLine(list, text.substr(start, i - start));
         p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
         start = static_cast<std::size_t>(p - begin);
     }
     // A line end at the very end adds no empty line after it.
-    if (start < text.size())
+    if (start < text.size()) {
+        if (Full())
+            return false;
         AddListLine(list, text.substr(start));
+    }
+    return true;
 }
 
 } // namespace quillet

@@ -100,7 +100,7 @@ void t_blocks::PrintTo(t_printer &printer)
             if (item.RunFont)
                 ApplyFont(*item.RunFont, page);
             text = std::string_view(item.Text).substr(
-                0, static_cast<std::size_t>(std::max(0, item.Length)));
+                0, static_cast<std::size_t>(std::max(0, item.Length())));
             const t_point size = page.TextExtent(text);
             r = placement.Place(item.ItemRect, size.X, size.Y);
         } else {

@@ -113,6 +113,25 @@ t_point t_textcontrol::ToLogical(int x, int y)
     return ViewCanvas().DeviceToLogical(t_point { x + m_scrollX, y + m_scrollY });
 }
 
+t_point t_textcontrol::InDocument(t_point p) const
+{
+    // Outside the extent every item lies on the same side of the point as at
+    // the extent's edge (the margins are beyond the items), so the selection
+    // is the same.
+    return { std::clamp(p.X, 0, std::max(0, m_blocks->ExtentWidth)),
+        std::clamp(p.Y, 0, std::max(0, m_blocks->ExtentHeight)) };
+}
+
+bool t_textcontrol::Full() const
+{
+    // An eighth of the coordinates is left for what follows the lines (a
+    // notice, the pictures), so that it does not pile up either.
+    constexpr int kLinesEnd = kMaxCoordinate - kMaxCoordinate / 8;
+    const t_block *last = m_blocks->LastItem();
+    return m_blocks->MemoryUsed() > MemoryBudget
+        || (last != nullptr && last->ItemRect.Bottom >= kLinesEnd);
+}
+
 // Building --------------------------------------------------------------------
 
 void t_textcontrol::Clear()
@@ -246,6 +265,9 @@ void t_textcontrol::SetZoom(int value)
     m_zoom = value;
     Canvas &after = ViewCanvas();
     m_blocks->Relayout();
+    // The extent may have shrunk under the selection's ends.
+    m_blocks->AnchorPoint = InDocument(m_blocks->AnchorPoint);
+    m_blocks->CaretPoint = InDocument(m_blocks->CaretPoint);
     m_scrollX = after.LogicalToDeviceX(logicalX);
     m_scrollY = after.LogicalToDeviceY(logicalY);
     VerticalScroll(scEndScroll);
@@ -445,8 +467,9 @@ void t_textcontrol::MouseDown(t_mousebutton button, t_shiftstate shift, int x, i
         m_window->SetFocus();
     const t_point p = ToLogical(x, y);
     if (shift == ssLeft) {
-        m_blocks->AnchorPoint = p;
-        m_blocks->CaretPoint = p;
+        const t_point end = InDocument(p);
+        m_blocks->AnchorPoint = end;
+        m_blocks->CaretPoint = end;
         Invalidate(nullptr, false);
     }
     m_clickedItem = m_blocks->ItemAt(p);
@@ -466,7 +489,7 @@ void t_textcontrol::MouseMove(t_shiftstate shift, int x, int y)
     if (x < 0)
         HorizontalScroll(scLineUp);
     if (shift == ssLeft) {
-        m_blocks->CaretPoint = ToLogical(x, y);
+        m_blocks->CaretPoint = InDocument(ToLogical(x, y));
         const std::int64_t lines =
             3 * std::int64_t(ViewCanvas().LogicalToDeviceY(m_blocks->LineStep));
         const t_rect band { 0, ClampToInt(std::min(m_prevMouse.Y, y) - lines), client.X,

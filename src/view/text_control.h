@@ -11,6 +11,7 @@
 #include "platform/plain_canvas.h"
 #include "view/blocks.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -153,6 +154,9 @@ public:
     bool ZoomLocked = false;
     bool AskPrintDialog = false;
     std::string PrintTitle = "text";
+    // Bytes the document's items and text may hold (Blocks().MemoryUsed())
+    // before a list of lines stops; unbounded at creation.
+    std::size_t MemoryBudget = SIZE_MAX;
     // Where CopyToClipboard puts the text; none: nowhere.
     t_clipboard *Clipboard = nullptr;
 
@@ -178,9 +182,15 @@ public:
     void AddText(int indent, int spacing, std::string_view text);
     void AddLine(int offset, std::string_view text);
     void AddLinkedText(int indent, int spacing, std::string_view text);
-    void AddLineList(int indent, int firstGap, const std::vector<std::string> &lines, int lineGap,
+    // The lists of lines stop, returning false, once the document is Full;
+    // true when every line was added.
+    bool AddLineList(int indent, int firstGap, const std::vector<std::string> &lines, int lineGap,
         bool detectLinks);
-    void AddLines(int indent, int firstGap, std::string_view text, int lineGap, bool detectLinks);
+    bool AddLines(int indent, int firstGap, std::string_view text, int lineGap, bool detectLinks);
+    // The document takes no more lines: it holds more than MemoryBudget, or
+    // its last item is near the coordinate limit, where further lines would
+    // pile up on it.
+    [[nodiscard]] bool Full() const;
     void AddPicture(int left, int gap, const t_picture &picture, int height);
     void AddPictureAfter(int left, const t_picture &picture, int height);
     [[nodiscard]] bool AddingLines() const { return m_addingLines; }
@@ -255,10 +265,13 @@ public:
     // The document point under the client point (x, y), as the mouse handling
     // finds the clicked item.
     [[nodiscard]] t_point ToLogical(int x, int y);
+    // p moved into the document: 0 ... ExtentWidth across, 0 ... ExtentHeight
+    // down. The selection's ends are kept there.
+    [[nodiscard]] t_point InDocument(t_point p) const;
 
 private:
     void PrepareDrawingFont(Canvas &canvas);
-    void AddLineListOf(int indent, int firstGap, const std::vector<std::string_view> &lines,
+    bool AddLineListOf(int indent, int firstGap, const std::vector<std::string_view> &lines,
         int lineGap, bool detectLinks);
     // A list of lines being added: how, and the gap carried to the next one.
     struct t_linelist {

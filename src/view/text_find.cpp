@@ -61,7 +61,7 @@ namespace {
     // A run's characters as the view keeps them (never more than its text).
     std::size_t RunLength(const t_block &run)
     {
-        return std::min(static_cast<std::size_t>(std::max(run.Length, 0)), run.Text.size());
+        return std::min(static_cast<std::size_t>(std::max(run.Length(), 0)), run.Text.size());
     }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -75,11 +77,82 @@ TEST_F(MessageFile, LineEndsBecomeCanonicalOnlyWithoutAnyCrLf)
     }
 }
 
+// The limit holds for the block as the rule leaves it: LF-only blocks
+// after their conversion.
+TEST(LineEndRule, TheLimitIsForTheConvertedBlock)
+{
+    struct Row {
+        const char *name;
+        std::string block;
+        std::size_t limit;
+        bool within;
+        std::string result;
+    };
+    const Row rows[] = {
+        { "LF only, converted within", "a\nb\n", 6, true, "a\r\nb\r\n" },
+        { "LF only, over once converted", "a\nb\n", 5, false, "a\nb\n" },
+        { "CR LF at the limit", "a\r\nb", 4, true, "a\r\nb" },
+        { "CR LF over it", "a\r\nb", 3, false, "a\r\nb" },
+        { "no line end", "abc", 3, true, "abc" },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string block = row.block;
+        EXPECT_EQ(ApplyLineEndRule(block, row.limit), row.within);
+        EXPECT_EQ(block, row.result);
+    }
+}
+
 TEST_F(MessageFile, LargeFileIsReadWhole)
 {
     std::string big(3 << 20, 'x');
     big += "\r\nend";
     EXPECT_EQ(ReadMessageFile(Write("big.eml", big)), big);
+}
+
+namespace {
+
+// The process's resident memory and its peak since the last reset, in bytes.
+std::uint64_t StatusBytes(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stoull(line.substr(std::strlen(field))) * 1024;
+    return 0;
+}
+
+bool ResetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    return static_cast<bool>(clear.flush());
+}
+
+} // namespace
+
+// An LF-only file is converted inside the block it was read into: the peak
+// grows by the converted block, not by it and the file's bytes beside it.
+TEST_F(MessageFile, LineEndsAreConvertedInOneBlock)
+{
+    constexpr std::size_t kLines = std::size_t(16) << 20;
+    std::string file;
+    for (std::size_t i = 0; i < kLines; ++i)
+        file += "a\n";
+    const std::string path = Write("lf.eml", file);
+    std::string().swap(file);
+    if (!ResetPeak())
+        GTEST_SKIP() << "the peak cannot be reset here";
+    const std::uint64_t before = StatusBytes("VmRSS:");
+    const std::string block = ReadMessageFile(path);
+    const std::uint64_t peak = StatusBytes("VmHWM:") - before;
+    ASSERT_EQ(block.size(), 3 * kLines);
+    EXPECT_EQ(block.substr(0, 6), "a\r\na\r\n");
+    EXPECT_EQ(block.substr(block.size() - 3), "a\r\n");
+    // One block is 48 MiB; two (the file's bytes and the converted ones)
+    // would be 80 MiB.
+    EXPECT_LT(peak, block.size() + (std::size_t(12) << 20));
 }
 
 // What cannot be read says why; a pipe or a device is turned down at once,

@@ -1,6 +1,7 @@
 #include "app/message_view.h"
 
 #include "app/startup_values.h"
+#include "platform/desktop_values.h"
 #include "platform/message_error.h"
 #include "platform/picture.h"
 #include "support/fake_desktop.h"
@@ -216,6 +217,62 @@ TEST_F(Composition, AttachmentLinesCarryIconKindAndIndex)
     EXPECT_EQ(Item(6).ItemIndex, 3);
     EXPECT_EQ(m_desktop.Asked, (std::vector<std::string> { "pdf-icon#0", "mail-icon#0" }));
     EXPECT_EQ(texts[7], "see");
+}
+
+// A body past the view's budget stops with the notice line; the attachment
+// lines before it and the pictures after it are all there. Two ways to get
+// there: many short lines that spend the budget on their items, and a source
+// longer than a quarter of the budget, cut before it is decoded.
+TEST_F(Composition, ABodyPastTheBudgetEndsWithTheNoticeAndThePartsStillCome)
+{
+    struct t_row {
+        const char *name;
+        std::string body;
+        std::size_t budget;
+    };
+    std::string lines;
+    for (int i = 0; i < 100000; ++i)
+        lines += "a\r\n";
+    const t_row rows[] = {
+        { "many short lines", lines, std::size_t(4) << 20 },
+        { "a long source", std::string(300000, 'b') + "\r\n", 200000 },
+    };
+    for (const bool russian : { false, true }) {
+        for (const t_row &row : rows) {
+            SCOPED_TRACE(row.name);
+            RussianUI = russian;
+            m_view.MemoryBudget = row.budget;
+            Load(kHeader
+                + Mixed({ "Content-Type: text/plain\r\n\r\n" + row.body,
+                    "Content-Type: application/pdf\r\nContent-Disposition: attachment; "
+                    "filename=a.pdf\r\n\r\nPDF",
+                    "Content-Type: image/bmp\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+                        + BmpBase64(4, 3) }));
+            const std::vector<std::string> texts = Texts();
+            ASSERT_GE(texts.size(), 3u);
+            const auto notice = std::find(texts.begin(), texts.end(),
+                std::string(russian ? kNoticeTooLongRu : kNoticeTooLongEn));
+            ASSERT_NE(notice, texts.end());
+            const t_block &item = Item(static_cast<std::size_t>(notice - texts.begin()));
+            EXPECT_EQ(item.ItemBackground, kNoticeBackground);
+            EXPECT_EQ(item.RunFont->TextColor, kNoticeColor);
+            EXPECT_EQ(std::count(texts.begin(), notice, "a.pdf"), 1) << "the attachment line";
+            EXPECT_EQ(texts.end() - notice, 2) << "only the picture after the notice";
+            EXPECT_EQ(Pictures().size(), 1u);
+            // Past the budget by at most the chunk of items the last line began.
+            EXPECT_LT(m_view.Blocks().MemoryUsed(),
+                row.budget + 4096 * sizeof(t_block) + (std::size_t(64) << 10));
+            EXPECT_TRUE(m_message.ErrorText.empty());
+        }
+    }
+    RussianUI = false;
+
+    // Within the budget: the whole body, no notice.
+    m_view.MemoryBudget = kViewMemoryBudget;
+    Load(kHeader + Mixed({ "Content-Type: text/plain\r\n\r\n" + lines }));
+    const std::vector<std::string> texts = Texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "a"), 100000);
+    EXPECT_EQ(texts.back(), "a");
 }
 
 TEST_F(Composition, PicturesAreAtMost500High)

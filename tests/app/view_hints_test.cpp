@@ -1,6 +1,7 @@
 #include "app/view_hints.h"
 
 #include "app/message_view.h"
+#include "mime/mime_parts.h"
 #include "platform/desktop_values.h"
 #include "support/fake_desktop.h"
 #include "view/text_control.h"
@@ -79,6 +80,20 @@ TEST_F(ViewHints, AttachmentLineShowsNameTypeSizeAndAction)
         "draft>.pdf</b>\r\nPDF document\r\n1\xA0"
         "500 \xE1\xE0\xE9\xF2\r\n<c=clGray>\xC4\xE2\xEE\xE9\xED\xEE\xE9 \xF9\xE5\xEB\xF7\xEE\xEA "
         "\x97 \xF1\xEE\xF5\xF0\xE0\xED\xE8\xF2\xFC");
+}
+
+// The size is found once, kept in the part, and read from there by every
+// later hint: no hint decodes the body again.
+TEST_F(ViewHints, SizeIsFoundOnceAndKeptInThePart)
+{
+    const t_block *line = Find(ikAttachment);
+    ASSERT_NE(line, nullptr);
+    const t_mimepart &part = *m_message.MimeParts->Items(line->ItemIndex);
+    EXPECT_EQ(part.DecodedSize, -1);
+    EXPECT_NE(HintAt(Middle(*line)).find("\r\n1,500 bytes\r\n"), std::string::npos);
+    EXPECT_EQ(part.DecodedSize, 1500);
+    part.DecodedSize = 1234567;
+    EXPECT_NE(HintAt(Middle(*line)).find("\r\n1,234,567 bytes\r\n"), std::string::npos);
 }
 
 TEST_F(ViewHints, PictureShowsItsPartAndUnknownTypesLeaveTheDescriptionOut)

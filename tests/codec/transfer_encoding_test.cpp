@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -160,6 +161,27 @@ namespace {
         for (const t_row &r : rows) {
             SCOPED_TRACE(r.name);
             EXPECT_EQ(LooksLikeQuotedPrintable(r.input), r.expected);
+        }
+    }
+
+    // The sizes found without decoding are those of the decoders, on texts
+    // drawn from the bytes that matter to each rule, short and longer than
+    // the decoders' pieces, and ending in runs of "=" and line breaks.
+    TEST(DecodedSize, AgreesWithTheDecodersOnRandomTexts)
+    {
+        std::mt19937 random(21);
+        const std::string_view alphabet = "QUJD=%\r\n0aF9 +/";
+        for (const std::size_t length : { 0, 1, 2, 3, 4, 5, 7, 8, 13, 64, 300, 70000, 200000 }) {
+            for (int round = 0; round < (length > 1000 ? 4 : 200); ++round) {
+                std::string s(length, 'A');
+                for (char &c : s)
+                    c = alphabet[random() % alphabet.size()];
+                if (round % 3 == 0)
+                    s += std::string(random() % 6, '=') + (round % 2 ? "\r\n" : "");
+                SCOPED_TRACE(::testing::Message() << length << " bytes, round " << round);
+                EXPECT_EQ(Base64DecodedSize(s), Base64Decode(s).size());
+                EXPECT_EQ(QuotedPrintableDecodedSize(s), QuotedPrintableDecode(s).size());
+            }
         }
     }
 

@@ -553,8 +553,10 @@ namespace {
                 try {
                     DecodeBody(part, stream);
                     EXPECT_LE(stream.size(), part.Body().size());
+                    EXPECT_EQ(DecodedBodySize(part), stream.size());
                 } catch (const t_messageerror &e) {
                     EXPECT_THAT(e.what(), StartsWith("unknown coded data: "));
+                    EXPECT_THROW((void)DecodedBodySize(part), t_messageerror);
                 }
                 try {
                     const std::unique_ptr<t_picture> picture = CreatePicture(part);

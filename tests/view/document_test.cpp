@@ -32,7 +32,7 @@ namespace {
         ASSERT_EQ(view.Blocks().Count(), 1u);
         EXPECT_EQ(Item(0).ItemRect, (t_rect { 300, 150, 570, 330 }));
         EXPECT_EQ(Item(0).Width, 270);
-        EXPECT_EQ(Item(0).Length, 3);
+        EXPECT_EQ(Item(0).Length(), 3);
         EXPECT_EQ(Item(0).Text, "abc");
         EXPECT_EQ(view.Blocks().LineStep, 180);
         EXPECT_EQ(view.Blocks().ExtentWidth, 570 + 150);
@@ -62,7 +62,7 @@ namespace {
         view.AddLine(0, "b");
         ASSERT_EQ(view.Blocks().Count(), 1u);
         EXPECT_EQ(Item(0).Text, "ab");
-        EXPECT_EQ(Item(0).Length, 2);
+        EXPECT_EQ(Item(0).Length(), 2);
         EXPECT_EQ(Item(0).ItemRect.Right, 300 + 180);
         EXPECT_EQ(view.Blocks().FontCount(), 1u);
     }

@@ -70,6 +70,36 @@ namespace {
         EXPECT_EQ(Texts(), (std::vector<std::string> { "one", "two", "three" }));
     }
 
+    // A list of lines stops, saying so, once the document is over its budget
+    // or near the coordinate limit; a line list and a text stop alike.
+    TEST_F(LinesTest, ListsStopWhenTheDocumentIsFull)
+    {
+        struct Row {
+            const char *name;
+            std::size_t budget;
+            int spacing; // of a second line above the list, device pixels
+            bool whole;
+            std::size_t items;
+        };
+        const Row rows[] = {
+            { "room for all", SIZE_MAX, 0, true, 6 },
+            { "no budget: none of the list", 0, 0, false, 2 },
+            { "near the coordinate limit", SIZE_MAX, kMaxCoordinate / 16, false, 2 },
+        };
+        for (const Row &row : rows) {
+            SCOPED_TRACE(row.name);
+            view.Clear();
+            view.MemoryBudget = SIZE_MAX;
+            view.AddText(0, 0, "first");
+            view.AddText(0, row.spacing, "second");
+            view.MemoryBudget = row.budget;
+            EXPECT_EQ(view.Full(), !row.whole);
+            EXPECT_EQ(view.AddLines(0, 0, "a\r\nb\r\nc", 0, true), row.whole);
+            EXPECT_EQ(view.AddLineList(0, 0, { "d" }, 0, false), row.whole);
+            EXPECT_EQ(view.Blocks().Count(), row.items);
+        }
+    }
+
     TEST_F(LinesTest, LinksBecomeRunsOfTheirOwnInTheLinkLook)
     {
         view.SetTextStyle(0x00AA00, fsItalic);
@@ -159,7 +189,7 @@ namespace {
         line += " www.x.y";
         view.AddLinkedText(0, 0, line);
         ASSERT_EQ(view.Blocks().Count(), 2u);
-        EXPECT_EQ(view.Blocks().Item(0).Length, 40001);
+        EXPECT_EQ(view.Blocks().Item(0).Length(), 40001);
         EXPECT_EQ(view.Blocks().Item(0).ItemKind, ikPlain);
         EXPECT_EQ(view.Blocks().Item(1).Text, "www.x.y");
     }

@@ -9,6 +9,7 @@
 #include "app/window_layout.h"
 #include "mime/part_content.h"
 #include "platform/cp1251.h"
+#include "platform/gui/after_first_paint.h"
 #include "platform/gui/message_boxes.h"
 #include "platform/message_error.h"
 #include "platform/qt/qt_text.h"
@@ -215,8 +216,20 @@ void TForm1::FormCreate()
         TextEdit1AddMenu(sender, i, m);
     };
     TextEdit1->AskPrintDialog = true;
-    InfoX1->SetSimpleText(QFile::decodeName(QByteArray::fromStdString(MessageFileName)));
-    LoadMessage();
+    const QString path = QFile::decodeName(QByteArray::fromStdString(MessageFileName));
+    InfoX1->SetSimpleText(path);
+    if (!ComposesAfterShowing(MessageFileName)) {
+        LoadMessage();
+        return;
+    }
+    // A large message: the window shows first, saying it is opening the file;
+    // the view is composed once the status bar has been painted.
+    InfoX1->SetSimpleText(
+        Cp1251ToQString(OpeningStatusPrefix()) + path + Cp1251ToQString(kOpeningStatusSuffix));
+    AfterFirstPaint(InfoX1, [this, path] {
+        LoadMessage();
+        InfoX1->SetSimpleText(path);
+    });
 }
 
 void TForm1::FormDestroy()

@@ -8,6 +8,7 @@
 #include "app/gui/application.h"
 #include "app/gui/main_form.h"
 #include "app/message_commands.h"
+#include "app/message_view.h"
 #include "app/startup_values.h"
 #include "dialogs/file_dialog_service.h"
 #include "platform/cp1251.h"
@@ -41,8 +42,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -255,6 +258,43 @@ TEST(MainForm, TheSenderLineWithItsDateFitsTheDefaultWindow)
         << tahoma.toStdString();
     const QString segoe = QFontInfo(view.font()).family();
     EXPECT_TRUE(FaceStandIns(QStringLiteral("Segoe UI")).contains(segoe)) << segoe.toStdString();
+}
+
+// A message above the threshold: the window is there first, empty, its status
+// bar saying it opens the file; once that has been painted the view is
+// composed and the status bar shows the path again. A small one is composed
+// before the window shows at all.
+TEST(MainForm, ALargeMessageShowsTheOpeningStatusBeforeItsView)
+{
+    const std::filesystem::path file = std::filesystem::temp_directory_path()
+        / ("quillet-large-" + std::to_string(QCoreApplication::applicationPid()) + ".eml");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "Subject: large\r\nContent-Type: text/plain\r\n\r\n";
+        const std::string line(70, 'x');
+        for (std::int64_t size = 0; size <= kComposeAfterShowingBytes; size += 72)
+            out << line << "\r\n";
+    }
+    MessageFileName = file.string();
+    auto form = std::make_unique<TForm1>();
+    EXPECT_EQ(form->InfoX1->SimpleText().toStdString(), "Opening " + file.string() + "...");
+    EXPECT_EQ(form->TextEdit1->Blocks().Count(), 0u);
+    EXPECT_EQ(form->MimeParts(), nullptr);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    if (const char *dir = std::getenv("QUILLET_GRAB_DIR"))
+        form->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/opening.png"));
+    QTRY_VERIFY_WITH_TIMEOUT(form->MimeParts() != nullptr, 10000);
+    EXPECT_EQ(form->InfoX1->SimpleText().toStdString(), file.string());
+    EXPECT_EQ(form->SubjectText, "large");
+    EXPECT_GT(form->TextEdit1->Blocks().Count(), 50000u);
+    form.reset();
+    std::filesystem::remove(file);
+
+    MessageFileName = Fixture("gui/window.eml");
+    form = std::make_unique<TForm1>();
+    EXPECT_NE(form->MimeParts(), nullptr) << "composed before the window shows";
+    EXPECT_EQ(form->InfoX1->SimpleText().toStdString(), MessageFileName);
 }
 
 TEST(MainForm, BrokenMessagesEndTheViewWithTheirErrorAndTheWindowStaysUsable)

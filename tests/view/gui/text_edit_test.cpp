@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -361,6 +362,36 @@ TEST_F(TextEditTest, ThePaintedViewShowsItsTextOnTheBackground)
                 ++dark;
     EXPECT_GT(dark, 20);
     EXPECT_EQ(image.pixel(image.width() - 20, image.height() - 5) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+// A body past the budget ends in the window with the notice line: red on
+// light yellow, like the other notices, below the last line shown.
+TEST_F(TextEditTest, ABodyPastTheBudgetEndsWithTheNoticeLine)
+{
+    std::string message = "Subject: long\r\nContent-Type: text/plain\r\n\r\n";
+    for (int i = 1; i <= 5000; ++i)
+        message += "line " + std::to_string(i) + "\r\n";
+    m_edit->MemoryBudget = std::size_t(128) << 10;
+    t_messageview composed;
+    composed.LookUpBrowser = false;
+    composed.LoadMessageFromBytes(*m_edit, message);
+    m_edit->KeyDown(vkEnd, ssNone);
+    QCoreApplication::processEvents();
+    const QImage image = Viewport()->grab().toImage();
+    if (const char *dir = std::getenv("QUILLET_GRAB_DIR"))
+        image.save(QString::fromLocal8Bit(dir) + QStringLiteral("/notice.png"));
+    // kNoticeBackground and kNoticeColor as pixels.
+    int background = 0;
+    int text = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y) & 0xFFFFFF;
+            background += p == 0xFFFFBBu;
+            text += qRed(p) > 150 && qGreen(p) < 100 && qBlue(p) < 100;
+        }
+    EXPECT_GT(background, 200);
+    EXPECT_GT(text, 20);
+    EXPECT_EQ(std::string(m_edit->LastItem()->Text), kNoticeTooLongEn);
 }
 
 TEST_F(TextEditTest, ResizingKeepsThePositionWithinTheDocument)
