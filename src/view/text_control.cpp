@@ -113,6 +113,13 @@ t_point t_textcontrol::ToLogical(int x, int y)
     return ViewCanvas().DeviceToLogical(t_point { x + m_scrollX, y + m_scrollY });
 }
 
+t_rect t_textcontrol::ToClient(const t_rect &r)
+{
+    const t_rect d = ViewCanvas().LogicalToDevice(r);
+    return { ClampToInt(std::int64_t(d.Left) - m_scrollX), ClampToInt(std::int64_t(d.Top) - m_scrollY),
+        ClampToInt(std::int64_t(d.Right) - m_scrollX), ClampToInt(std::int64_t(d.Bottom) - m_scrollY) };
+}
+
 // Building --------------------------------------------------------------------
 
 void t_textcontrol::Clear()
@@ -312,17 +319,32 @@ std::int64_t t_textcontrol::ThumbPosition(t_scrollbar bar, int position) const
 
 void t_textcontrol::VerticalScroll(t_scrollcode code, int position)
 {
-    const int old = m_scrollY;
     Canvas &c = ViewCanvas();
     const t_point client = ClientSize();
     const bool thumb = code == scThumbPosition || code == scThumbTrack;
-    const std::int64_t y =
+    ScrollVerticallyTo(
         ScrollRequestTarget(code, m_scrollY, thumb ? 0 : c.LogicalToDeviceY(m_blocks->LineStep),
-            client.Y, thumb ? ThumbPosition(t_scrollbar::Vertical, position) : 0);
-    m_scrollY = ClampScroll(y, c.LogicalToDeviceY(m_blocks->ExtentHeight), client.Y);
+            client.Y, thumb ? ThumbPosition(t_scrollbar::Vertical, position) : 0));
+}
+
+void t_textcontrol::ScrollVerticallyTo(std::int64_t y)
+{
+    const int old = m_scrollY;
+    m_scrollY = ClampScroll(
+        y, ViewCanvas().LogicalToDeviceY(m_blocks->ExtentHeight), ClientSize().Y);
     if (m_window && old != m_scrollY)
         m_window->ScrollClient(0, old - m_scrollY);
     SyncScrollBars();
+}
+
+void t_textcontrol::ScrollIntoView(const t_rect &r)
+{
+    const t_rect d = ViewCanvas().LogicalToDevice(r);
+    const int client = ClientSize().Y;
+    if (d.Top < m_scrollY || d.Bottom - d.Top > client)
+        ScrollVerticallyTo(d.Top);
+    else if (d.Bottom > std::int64_t(m_scrollY) + client)
+        ScrollVerticallyTo(std::int64_t(d.Bottom) - client);
 }
 
 void t_textcontrol::HorizontalScroll(t_scrollcode code, int position)
@@ -425,6 +447,7 @@ void t_textcontrol::MouseDown(t_mousebutton button, t_shiftstate shift, int x, i
         m_blocks->AnchorPoint = p;
         m_blocks->CaretPoint = p;
         Invalidate(nullptr, false);
+        SelectionChanged();
     }
     m_clickedItem = m_blocks->ItemAt(p);
 }
@@ -449,6 +472,7 @@ void t_textcontrol::MouseMove(t_shiftstate shift, int x, int y)
         const t_rect band { 0, ClampToInt(std::min(m_prevMouse.Y, y) - lines), client.X,
             ClampToInt(std::max(m_prevMouse.Y, y) + lines) };
         Invalidate(&band, false);
+        SelectionChanged();
     }
     m_prevMouse = { x, y };
 }
@@ -467,6 +491,12 @@ void t_textcontrol::DblClick()
         OnDblClick(*this);
 }
 
+void t_textcontrol::ActivateItem(t_block *item)
+{
+    m_clickedItem = item;
+    DblClick();
+}
+
 // Selection ------------------------------------------------------------------
 
 bool t_textcontrol::SelectionEmpty() const
@@ -479,6 +509,21 @@ void t_textcontrol::SelectAll()
     m_blocks->AnchorPoint = { 0, 0 };
     m_blocks->CaretPoint = { m_blocks->ExtentWidth, m_blocks->ExtentHeight };
     Invalidate(nullptr, false);
+    SelectionChanged();
+}
+
+void t_textcontrol::SetSelectionPoints(t_point anchor, t_point caret)
+{
+    m_blocks->AnchorPoint = anchor;
+    m_blocks->CaretPoint = caret;
+    Invalidate(nullptr, false);
+    SelectionChanged();
+}
+
+void t_textcontrol::SelectionChanged()
+{
+    if (OnSelectionChange)
+        OnSelectionChange(*this);
 }
 
 std::string t_textcontrol::GetSelectedText()

@@ -51,6 +51,10 @@ public:
     [[nodiscard]] virtual bool ApplicationActive() const { return true; }
     [[nodiscard]] virtual bool HasFocus() const { return true; }
     virtual void SetFocus() { }
+    // Device pixels per client pixel of the screen the window shows on:
+    // pictures keep that many times their shown size of their raster, so
+    // that they stay sharp when the screen's scale is above 1.
+    [[nodiscard]] virtual double DevicePixelRatio() const { return 1; }
 };
 
 // Modifier keys and mouse buttons held: a set of the ss bits.
@@ -169,6 +173,8 @@ public:
     std::function<void(t_textcontrol &, t_shiftstate, int, int)> OnMouseMove;
     std::function<void(t_textcontrol &)> OnBeforePrint;
     std::function<void(t_textcontrol &, int, t_menuitem &)> OnAddMenu;
+    // The selection changed (the mouse, Ctrl+A, or SetSelectionPoints).
+    std::function<void(t_textcontrol &)> OnSelectionChange;
     // Prints the document; set by the printing layer.
     std::function<void(t_textcontrol &)> PrintJob;
 
@@ -176,6 +182,12 @@ public:
     [[nodiscard]] t_blocks &Blocks() { return *m_blocks; }
     [[nodiscard]] t_block *LastItem() { return m_blocks->LastItem(); }
     [[nodiscard]] t_block *ClickedItem() const { return m_clickedItem; }
+    // Makes item the clicked one, as a press on it does (the keyboard and
+    // assistive tools reach items this way).
+    void SetClickedItem(t_block *item) { m_clickedItem = item; }
+    // What a double-click on item does: it becomes the clicked item and the
+    // double-click event runs.
+    void ActivateItem(t_block *item);
 
     // Building. Distances are device pixels; texts Windows-1251.
     void Clear();
@@ -204,6 +216,9 @@ public:
     void SyncScrollBars();
     void VerticalScroll(t_scrollcode code, int position = 0);
     void HorizontalScroll(t_scrollcode code, int position = 0);
+    // Scrolls as little as makes the logical rectangle r visible, its top
+    // first when it is taller than the client area.
+    void ScrollIntoView(const t_rect &r);
     // delta: the wheel distance, negative towards the user.
     void MouseWheel(int delta);
     // The client size, when there is no window (185 x 41 at creation).
@@ -223,6 +238,9 @@ public:
     [[nodiscard]] std::string GetSelectedText();
     void CopyToClipboard();
     [[nodiscard]] bool SelectionEmpty() const;
+    // Sets the selection's anchor and caret (document points), repaints and
+    // tells OnSelectionChange.
+    void SetSelectionPoints(t_point anchor, t_point caret);
 
     // Printing (carried out by PrintJob).
     void Print();
@@ -241,6 +259,9 @@ public:
     // The document point under the client point (x, y), as the mouse handling
     // finds the clicked item.
     [[nodiscard]] t_point ToLogical(int x, int y);
+    // The client rectangle of the logical rectangle r, at the current zoom
+    // and scroll position.
+    [[nodiscard]] t_rect ToClient(const t_rect &r);
 
 private:
     void PrepareDrawingFont(Canvas &canvas);
@@ -257,6 +278,9 @@ private:
     };
     void AddListLine(t_linelist &list, std::string_view line);
     void Invalidate(const t_rect *area, bool erase);
+    void SelectionChanged();
+    // Moves the vertical scroll position to y (clamped), moving the pixels.
+    void ScrollVerticallyTo(std::int64_t y);
     [[nodiscard]] std::int64_t ThumbPosition(t_scrollbar bar, int position) const;
 
     t_textwindow *m_window = nullptr;
