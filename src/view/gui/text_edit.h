@@ -53,6 +53,7 @@ public:
     [[nodiscard]] bool ApplicationActive() const override;
     [[nodiscard]] bool HasFocus() const override;
     void SetFocus() override;
+    [[nodiscard]] double DevicePixelRatio() const override;
 
 protected:
     // Qt
