@@ -3,7 +3,9 @@
 #include "app/file_types.h"
 #include "app/qt/shared_services.h"
 #include "dialogs/file_dialog_service.h"
+#include "dialogs/folder_dialog.h"
 #include "dialogs/gui/file_dialog_qt.h"
+#include "dialogs/gui/folder_dialog_qt.h"
 #include "dialogs/gui/qt_print_dialog.h"
 #include "dialogs/print_dialog.h"
 #include "platform/error_sink.h"
@@ -27,7 +29,9 @@ struct t_application::t_services {
     t_messageboxsink Sink;
     t_qtfiledialogservice Dialogs;
     t_qtprintdialogservice PrintDialogs;
+    t_qtfolderdialogservice Folders;
     t_servicescope<t_filedialogservice> DialogsScope { FileDialogSlot, Dialogs };
+    t_servicescope<t_folderdialogservice> FoldersScope { FolderDialogSlot, Folders };
     t_servicescope<t_printdialogservice> PrintDialogsScope { PrintDialogSlot, PrintDialogs };
     t_servicescope<t_errorsink> SinkScope { ErrorSinkSlot, Sink };
 };

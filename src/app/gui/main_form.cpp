@@ -1,6 +1,7 @@
 #include "app/gui/main_form.h"
 
 #include "app/desktop.h"
+#include "app/gui/attachment_drag.h"
 #include "app/file_types.h"
 #include "app/message_commands.h"
 #include "app/startup_values.h"
@@ -11,7 +12,9 @@
 #include "platform/message_error.h"
 #include "platform/qt/qt_text.h"
 #include "text/text_helpers.h"
+#include "view/gui/item_navigator.h"
 #include "view/gui/text_edit.h"
+#include "view/gui/view_accessible.h"
 #include "visual/gui/form_font.h"
 #include "visual/gui/hint_window.h"
 #include "visual/gui/info_x.h"
@@ -32,6 +35,9 @@
 namespace quillet {
 
 namespace {
+
+    // How long a note of a command stays in the status bar, in milliseconds.
+    constexpr int kStatusNoteTime = 10000;
 
     // The window's designed font, which AdaptFormFont replaces by the
     // desktop's message font.
@@ -58,6 +64,10 @@ public:
     [[nodiscard]] const std::string &SubjectText() const override { return m_form.SubjectText; }
     [[nodiscard]] std::string StatusPath() const override { return m_form.StatusPath(); }
     void CloseMainWindow() override { m_form.close(); }
+    void ShowStatusMessage(const std::string &text) override
+    {
+        m_form.InfoX1->ShowNote(Cp1251ToQString(text), kStatusNoteTime);
+    }
 
 private:
     TForm1 &m_form;
@@ -106,6 +116,7 @@ TForm1::TForm1(QWidget *parent)
     CreateActions();
     FormCreate();
     InstallHints();
+    InstallItemAccess();
     TextEdit1->setFocus(Qt::OtherFocusReason);
 }
 
@@ -135,6 +146,31 @@ void TForm1::CreateActions()
     closeWindow->setShortcutContext(Qt::WindowShortcut);
     connect(closeWindow, &QAction::triggered, this, &QWidget::close);
     addAction(closeWindow);
+
+    // Every attachment into a folder at once.
+    auto *saveAll = new QAction(Cp1251ToQString(SaveAllCaption()), this);
+    saveAll->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    saveAll->setShortcutContext(Qt::WindowShortcut);
+    connect(saveAll, &QAction::triggered, this,
+        [this] { Guarded([this] { m_commands->SaveAllAttachments(); }); });
+    addAction(saveAll);
+}
+
+void TForm1::InstallItemAccess()
+{
+    // The keyboard's way to the links, attachment lines and pictures, with
+    // their hints and names.
+    auto *navigator = new t_itemnavigator(*TextEdit1);
+    navigator->HintText = [this](const t_block &item) { return ItemHint(item, MimeParts()); };
+    navigator->ItemName = [this](const t_block &item) {
+        std::string name;
+        (void)ItemPart(MimeParts(), item, name);
+        return name;
+    };
+    // Screen readers read the view and reach the same items.
+    MakeAccessible(*TextEdit1);
+    // Attachment lines and pictures can be dragged out as files.
+    new t_attachmentdrag(*TextEdit1, [this] { return MimeParts(); });
 }
 
 void TForm1::FormCreate()
@@ -162,6 +198,8 @@ void TForm1::LoadMessage()
     BrowserKnown = Message.BrowserKnown;
     SenderText = Message.SenderText;
     SubjectText = Message.SubjectText;
+    TextEdit1->setAccessibleName(Cp1251ToQString(SubjectText));
+    AnnounceTextChanged(*TextEdit1);
     TextEdit1->viewport()->update();
 }
 
@@ -251,6 +289,9 @@ void TForm1::PlaceOnScreen()
 
 void TForm1::dragEnterEvent(QDragEnterEvent *event)
 {
+    // An attachment dragged out of this program is not a message to open.
+    if (event->source() != nullptr)
+        return;
     if (event->mimeData() && !DroppedFiles(*event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }

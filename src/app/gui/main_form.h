@@ -81,12 +81,16 @@ protected:
 private:
     void FormCreate();
     void FormDestroy();
-    // The window's keyboard actions: printing and closing.
+    // The window's keyboard actions: printing, closing and saving all
+    // attachments.
     void CreateActions();
     // Outer size, minimum and centring once the frame is known.
     void PlaceOnScreen();
     // The hints of the view's items and of the status bar's path.
     void InstallHints();
+    // The keyboard's and assistive tools' way to the view's items, and
+    // dragging attachments out.
+    void InstallItemAccess();
 
     bool m_placed = false;
     bool m_frameKnown = false;
