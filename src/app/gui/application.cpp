@@ -12,6 +12,7 @@
 #include "platform/gui/message_boxes.h"
 #include "platform/service_slot.h"
 #include "view/gui/qt_printing.h"
+#include "view/gui/view_accessible.h"
 #include "visual/gui/form_font.h"
 #include "visual/gui/hint_window.h"
 
@@ -49,6 +50,8 @@ t_application::t_application(int &argc, char **argv)
     // Every hint of the program, setToolTip's too, shows in a t_hint2 with
     // the status-bar font just loaded.
     InstallHintWindow();
+    // Screen readers see the view's text from its first query on.
+    InstallViewAccessibility();
 }
 
 t_application::~t_application() = default;

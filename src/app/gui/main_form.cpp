@@ -114,9 +114,9 @@ TForm1::TForm1(QWidget *parent)
     setStatusBar(InfoX1);
 
     CreateActions();
+    InstallItemAccess();
     FormCreate();
     InstallHints();
-    InstallItemAccess();
     TextEdit1->setFocus(Qt::OtherFocusReason);
 }
 

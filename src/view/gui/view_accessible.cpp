@@ -20,6 +20,12 @@ namespace {
 
     class t_viewaccessible;
 
+    t_announcer g_announcer = &QAccessible::updateAccessibility;
+
+    // Set on a view once its interface exists: something reads the view, and
+    // its changes are worth telling.
+    constexpr const char *kReadProperty = "quilletAccessibleRead";
+
     QRect ToQRect(const t_rect &r)
     {
         return { r.Left, r.Top, r.Width(), r.Height() };
@@ -89,6 +95,7 @@ namespace {
             : QAccessibleWidget(view, QAccessible::Document)
             , m_edit(view)
         {
+            view->setProperty(kReadProperty, true);
         }
         ~t_viewaccessible() override { DropChildren(); }
 
@@ -443,11 +450,12 @@ namespace {
         return nullptr;
     }
 
-    // The view's interface when assistive tools are listening, else nullptr
-    // (nothing needs telling then, and nothing is built).
+    // The view's interface once something has read the view (an assistive
+    // tool through the bridge), else nullptr: nothing needs telling then,
+    // and nothing is built.
     t_viewaccessible *Listening(TTextEdit &view)
     {
-        if (!QAccessible::isActive())
+        if (!view.property(kReadProperty).toBool())
             return nullptr;
         return dynamic_cast<t_viewaccessible *>(QAccessible::queryAccessibleInterface(&view));
     }
@@ -462,7 +470,7 @@ namespace {
         iface->selection(0, &start, &end);
         QAccessibleTextSelectionEvent selection(&view, start, end);
         selection.setCursorPosition(end);
-        QAccessible::updateAccessibility(&selection);
+        g_announcer(&selection);
     }
 
     void AnnounceFocus(TTextEdit &view, const t_block *item)
@@ -472,19 +480,24 @@ namespace {
             return;
         if (QAccessibleInterface *child = iface->ChildOf(item)) {
             QAccessibleEvent focus(child, QAccessible::Focus);
-            QAccessible::updateAccessibility(&focus);
+            g_announcer(&focus);
         }
     }
 
 } // namespace
 
-void MakeAccessible(TTextEdit &view)
+void InstallViewAccessibility()
 {
     static const bool installed = [] {
         QAccessible::installFactory(ViewFactory);
         return true;
     }();
     (void)installed;
+}
+
+void MakeAccessible(TTextEdit &view)
+{
+    InstallViewAccessibility();
     view.OnSelectionChange = [&view](t_textcontrol &) { AnnounceSelection(view); };
     if (t_itemnavigator *navigator = t_itemnavigator::Of(&view))
         QObject::connect(navigator, &t_itemnavigator::FocusChanged, &view,
@@ -500,7 +513,18 @@ void AnnounceTextChanged(TTextEdit &view)
     iface->Rebuild();
     QAccessibleTextUpdateEvent update(
         &view, 0, Cp1251ToQString(before), Cp1251ToQString(iface->Text().Text()));
-    QAccessible::updateAccessibility(&update);
+    g_announcer(&update);
+}
+
+} // namespace quillet
+
+namespace quillet {
+
+t_announcer SetAnnouncer(t_announcer announcer)
+{
+    const t_announcer previous = g_announcer;
+    g_announcer = announcer != nullptr ? announcer : &QAccessible::updateAccessibility;
+    return previous;
 }
 
 } // namespace quillet

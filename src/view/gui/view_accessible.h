@@ -11,16 +11,28 @@
 
 #include <string>
 
+class QAccessibleEvent;
+
 namespace quillet {
 
 class TTextEdit;
 struct t_block;
 
-// Installs the factory that gives every TTextEdit this interface (once), and
-// has view announce its selection changes and its focused item's changes.
+// Installs the factory that gives every TTextEdit this interface (once). It
+// must come before anything asks for a view's interface, which Qt keeps.
+void InstallViewAccessibility();
+
+// Installs the factory, and has view announce its selection changes and its
+// focused item's changes.
 void MakeAccessible(TTextEdit &view);
 
 // Announces that view's document was built anew (its text changed).
 void AnnounceTextChanged(TTextEdit &view);
+
+// Where the announcements go: QAccessible::updateAccessibility, which passes
+// them on only while the platform's bridge is active; tests put in their own
+// recorder. Returns the previous one.
+using t_announcer = void (*)(QAccessibleEvent *event);
+t_announcer SetAnnouncer(t_announcer announcer);
 
 } // namespace quillet
