@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <xcb/xcb.h>
@@ -109,6 +112,28 @@ public:
     void Focus(xcb_window_t w)
     {
         xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_PARENT, w, XCB_CURRENT_TIME);
+        xcb_flush(m_c);
+    }
+
+    // A press and release of the key with the X key code, sent to w as the
+    // server sends the keyboard's (modifiers: the X state mask).
+    void Key(xcb_window_t w, xcb_keycode_t code, uint16_t modifiers = 0)
+    {
+        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        for (const uint8_t type : { uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE) }) {
+            xcb_key_press_event_t e {};
+            e.response_type = type;
+            e.detail = code;
+            e.time = XCB_CURRENT_TIME;
+            e.root = screen->root;
+            e.event = w;
+            e.child = XCB_NONE;
+            e.state = modifiers;
+            e.same_screen = 1;
+            xcb_send_event(m_c, 0, w,
+                type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                reinterpret_cast<const char *>(&e));
+        }
         xcb_flush(m_c);
     }
 
@@ -237,8 +262,8 @@ protected:
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
         ASSERT_TRUE(m_x.Ok());
         m_viewer.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_viewer.start(QStringLiteral(QUILLET_BINARY_DIR "/quillet"),
-            { QStringLiteral(QUILLET_TEST_DATA "/gui/window.eml") });
+        m_viewer.setProcessEnvironment(m_environment);
+        m_viewer.start(QStringLiteral(QUILLET_BINARY_DIR "/quillet"), { m_file });
         ASSERT_TRUE(m_viewer.waitForStarted(10000));
         const auto subjectColour = [](QRgb p) {
             return (p & 0xFFFFFF) == (qRgb(171, 24, 28) & 0xFFFFFF);
@@ -304,6 +329,10 @@ protected:
             screen.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name));
     }
 
+    // The message shown and the viewer's environment, as a fixture derived
+    // from this one sets them before SetUp.
+    QString m_file = QStringLiteral(QUILLET_TEST_DATA "/gui/window.eml");
+    QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
     t_x11 m_x;
     QProcess m_viewer;
     std::optional<std::pair<xcb_window_t, QRect>> m_window;
@@ -351,6 +380,87 @@ TEST_F(RealWindowHints, RestingOnALinkAndOnTheAttachmentLineShowsTheirHints)
     // The attachment's hint has four lines: name, type, size and action.
     EXPECT_GT(lineHint->height(), 2 * linkHint->height());
     ExpectHintWithText(*lineHint, "real_attachment_hint.png");
+}
+
+// The viewer on the sample message with a desktop of its own: a recording
+// script is the default program for web addresses (GIO reads the temporary
+// XDG folders).
+class RealWindowKeys : public RealWindowHints {
+protected:
+    RealWindowKeys()
+    {
+        m_file = QStringLiteral(QUILLET_SOURCE_DIR "/samples/welcome.eml");
+        const QString root = m_root.path();
+        for (const char *dir : { "data/applications", "config", "run", "home", "cache" })
+            QDir(root).mkpath(QString::fromLatin1(dir));
+        QFile::setPermissions(root + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString script = root + QStringLiteral("/record.sh");
+        WriteText(script, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + root.toStdString() + "/record.txt'\n");
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        WriteText(root + QStringLiteral("/data/applications/recorder.desktop"),
+            "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + script.toStdString()
+                + " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
+        WriteText(root + QStringLiteral("/config/mimeapps.list"),
+            "[Default Applications]\nx-scheme-handler/http=recorder.desktop\n"
+            "x-scheme-handler/https=recorder.desktop\n");
+        m_environment.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+        m_environment.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
+        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+        m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/run"));
+        m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
+        m_environment.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/share"));
+        m_environment.insert(QStringLiteral("GIO_USE_VFS"), QStringLiteral("local"));
+        m_environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    }
+
+    static void WriteText(const QString &path, const std::string &text)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.data(), static_cast<qint64>(text.size()));
+    }
+
+    // What the script recorded, once there is something (GIO does not wait).
+    [[nodiscard]] QString Recorded() const
+    {
+        QFile file(m_root.path() + QStringLiteral("/record.txt"));
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000) {
+            if (file.open(QIODevice::ReadOnly))
+                return QString::fromUtf8(file.readAll()).trimmed();
+            QThread::msleep(50);
+        }
+        return {};
+    }
+
+    QTemporaryDir m_root;
+};
+
+TEST_F(RealWindowKeys, ThreeTabsAndEnterOpenTheFirstLink)
+{
+    // X key codes of the evdev keymap the server has.
+    constexpr xcb_keycode_t kTab = 23;
+    constexpr xcb_keycode_t kReturn = 36;
+    const QImage before = Screen();
+    for (int i = 0; i < 3; ++i) {
+        m_x.Key(m_window->first, kTab);
+        QThread::msleep(100);
+    }
+    // The focus frame is drawn round the link, in the highlight colour: the
+    // screen changed there.
+    QImage after;
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QThread::msleep(50);
+        after = Screen();
+    } while (after == before && clock.elapsed() < 5000);
+    EXPECT_NE(after, before);
+    if (const char *dir = std::getenv("QUILLET_GRAB_DIR"))
+        after.save(QString::fromLocal8Bit(dir) + QStringLiteral("/real_focus_frame.png"));
+    m_x.Key(m_window->first, kReturn);
+    EXPECT_TRUE(Recorded().startsWith(QStringLiteral("https://quillet.example/"))) << Recorded().toStdString();
 }
 
 } // namespace
