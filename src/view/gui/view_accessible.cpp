@@ -321,8 +321,13 @@ namespace {
             case QAccessible::CharBoundary:
                 break;
             case QAccessible::WordBoundary: {
-                const QString text = Cp1251ToQString(all);
-                const auto word = [&](int i) { return text.at(i).isLetterOrNumber(); };
+                // One byte is one character: only the bytes looked at are
+                // converted.
+                const auto word = [&all](int i) {
+                    const QString c =
+                        Cp1251ToQString(std::string_view(all).substr(static_cast<std::size_t>(i), 1));
+                    return !c.isEmpty() && c.at(0).isLetterOrNumber();
+                };
                 if (at < length && word(at)) {
                     while (start > 0 && word(start - 1))
                         --start;
