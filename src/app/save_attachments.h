@@ -27,12 +27,13 @@ enum class t_saveproblem {
 // system's or the decoder's (UTF-8).
 struct t_saveevents {
     std::function<void(const std::string &path)> Saved;
-    std::function<void(t_saveproblem problem, int part, const std::string &path,
-        const std::string &reason)>
+    std::function<void(
+        t_saveproblem problem, int part, const std::string &path, const std::string &reason)>
         Problem;
 };
 
 // Saves every attachment of parts into dir; the number of files saved.
-int SaveAllAttachments(const t_mimeparts &parts, const std::string &dir, const t_saveevents &events);
+int SaveAllAttachments(
+    const t_mimeparts &parts, const std::string &dir, const t_saveevents &events);
 
 } // namespace quillet

@@ -116,8 +116,9 @@ t_point t_textcontrol::ToLogical(int x, int y)
 t_rect t_textcontrol::ToClient(const t_rect &r)
 {
     const t_rect d = ViewCanvas().LogicalToDevice(r);
-    return { ClampToInt(std::int64_t(d.Left) - m_scrollX), ClampToInt(std::int64_t(d.Top) - m_scrollY),
-        ClampToInt(std::int64_t(d.Right) - m_scrollX), ClampToInt(std::int64_t(d.Bottom) - m_scrollY) };
+    const auto x = [this](int v) { return ClampToInt(std::int64_t(v) - m_scrollX); };
+    const auto y = [this](int v) { return ClampToInt(std::int64_t(v) - m_scrollY); };
+    return { x(d.Left), y(d.Top), x(d.Right), y(d.Bottom) };
 }
 
 // Building --------------------------------------------------------------------

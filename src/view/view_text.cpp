@@ -50,7 +50,8 @@ t_point t_viewtext::PointAt(t_textcontrol &view, std::size_t offset) const
     }
     const t_rect &r = run->ItemRect;
     // A point strictly below the top and not below the bottom lies within.
-    return { r.Left + PrefixWidth(view, *run, inside), r.Top + std::max(1, (r.Bottom - r.Top) / 2) };
+    return { r.Left + PrefixWidth(view, *run, inside),
+        r.Top + std::max(1, (r.Bottom - r.Top) / 2) };
 }
 
 void t_viewtext::Selection(t_textcontrol &view, std::size_t &start, std::size_t &end) const

@@ -44,7 +44,8 @@ private:
     // The document point of the boundary before offset, inside its run.
     [[nodiscard]] t_point PointAt(t_textcontrol &view, std::size_t offset) const;
     // The width of run's first count characters, in its font.
-    [[nodiscard]] static int PrefixWidth(t_textcontrol &view, const t_block &run, std::size_t count);
+    [[nodiscard]] static int PrefixWidth(
+        t_textcontrol &view, const t_block &run, std::size_t count);
 
     std::string m_text;
     std::vector<t_blocks::t_runstart> m_runs;

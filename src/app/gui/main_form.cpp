@@ -1,8 +1,8 @@
 #include "app/gui/main_form.h"
 
 #include "app/desktop.h"
-#include "app/gui/attachment_drag.h"
 #include "app/file_types.h"
+#include "app/gui/attachment_drag.h"
 #include "app/message_commands.h"
 #include "app/startup_values.h"
 #include "app/view_hints.h"

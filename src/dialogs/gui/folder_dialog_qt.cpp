@@ -10,9 +10,9 @@ namespace quillet {
 
 bool t_qtfolderdialogservice::ChooseFolder(const std::string &title, std::string &folder)
 {
-    const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(),
-        Cp1251ToQString(title), QFile::decodeName(QByteArray::fromStdString(folder)),
-        QFileDialog::ShowDirsOnly);
+    const QString chosen =
+        QFileDialog::getExistingDirectory(QApplication::activeWindow(), Cp1251ToQString(title),
+            QFile::decodeName(QByteArray::fromStdString(folder)), QFileDialog::ShowDirsOnly);
     if (chosen.isEmpty())
         return false;
     folder = QFile::encodeName(chosen).toStdString();

@@ -53,8 +53,9 @@ t_itemnavigator::~t_itemnavigator() = default;
 
 t_itemnavigator *t_itemnavigator::Of(const QWidget *view)
 {
-    return view != nullptr ? view->findChild<t_itemnavigator *>(QString(), Qt::FindDirectChildrenOnly)
-                           : nullptr;
+    return view != nullptr
+        ? view->findChild<t_itemnavigator *>(QString(), Qt::FindDirectChildrenOnly)
+        : nullptr;
 }
 
 QRect t_itemnavigator::FocusRect() const
@@ -153,8 +154,8 @@ bool t_itemnavigator::eventFilter(QObject *object, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return false;
     const auto *key = static_cast<QKeyEvent *>(event);
-    const Qt::KeyboardModifiers mods =
-        key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers mods = key->modifiers()
+        & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     switch (key->key()) {
     case Qt::Key_Tab:
         if (mods == Qt::NoModifier || mods == Qt::ShiftModifier) {

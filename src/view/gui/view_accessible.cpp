@@ -68,8 +68,9 @@ namespace {
         QAccessible::State state() const override;
         void *interface_cast(QAccessible::InterfaceType t) override
         {
-            return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this)
-                                                     : nullptr;
+            return t == QAccessible::ActionInterface
+                ? static_cast<QAccessibleActionInterface *>(this)
+                : nullptr;
         }
 
         QStringList actionNames() const override { return { pressAction(), showMenuAction() }; }
@@ -112,7 +113,10 @@ namespace {
             return m_text;
         }
         // The text before a rebuild, to announce the change.
-        [[nodiscard]] std::string TextBefore() const { return m_built ? m_text.Text() : std::string(); }
+        [[nodiscard]] std::string TextBefore() const
+        {
+            return m_built ? m_text.Text() : std::string();
+        }
         void Rebuild() const
         {
             m_built = false;
@@ -125,8 +129,8 @@ namespace {
             Text();
             if (!m_childrenMade) {
                 for (std::size_t index : ReachableItems(m_edit->Blocks())) {
-                    auto *child = new t_itemaccessible(
-                        const_cast<t_viewaccessible &>(*this), index, &m_edit->Blocks().Item(index));
+                    auto *child = new t_itemaccessible(const_cast<t_viewaccessible &>(*this), index,
+                        &m_edit->Blocks().Item(index));
                     m_children.push_back(QAccessible::registerAccessibleInterface(child));
                     m_childIndex.push_back(index);
                 }
@@ -324,8 +328,8 @@ namespace {
                 // One byte is one character: only the bytes looked at are
                 // converted.
                 const auto word = [&all](int i) {
-                    const QString c =
-                        Cp1251ToQString(std::string_view(all).substr(static_cast<std::size_t>(i), 1));
+                    const QString c = Cp1251ToQString(
+                        std::string_view(all).substr(static_cast<std::size_t>(i), 1));
                     return !c.isEmpty() && c.at(0).isLetterOrNumber();
                 };
                 if (at < length && word(at)) {

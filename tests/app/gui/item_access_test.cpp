@@ -4,16 +4,16 @@
 // an attachment out, saving all attachments at once, and the view drawn at a
 // device pixel ratio of 2.
 
-#include "app/gui/attachment_drag.h"
 #include "app/file_types.h"
+#include "app/gui/attachment_drag.h"
 #include "app/gui/main_form.h"
-#include "app/qt/desktop_freedesktop.h"
 #include "app/message_commands.h"
+#include "app/qt/desktop_freedesktop.h"
 #include "app/startup_values.h"
 #include "dialogs/folder_dialog.h"
+#include "platform/bmp_picture.h"
 #include "platform/cp1251.h"
 #include "platform/error_sink.h"
-#include "platform/bmp_picture.h"
 #include "platform/icon_handle.h"
 #include "platform/qt/qt_text.h"
 #include "platform/service_slot.h"
@@ -136,8 +136,8 @@ TEST(AccessibleView, OffsetsOfCyrillicTextMapToTheirCharactersWordsLinesAndPlace
     EXPECT_EQ(text->textAtOffset(at, QAccessible::CharBoundary, &start, &end), QStringLiteral("м"));
     EXPECT_EQ(start, at);
     EXPECT_EQ(end, at + 1);
-    EXPECT_EQ(text->textAtOffset(at + 1, QAccessible::WordBoundary, &start, &end),
-        QStringLiteral("мир"));
+    EXPECT_EQ(
+        text->textAtOffset(at + 1, QAccessible::WordBoundary, &start, &end), QStringLiteral("мир"));
     EXPECT_EQ(start, at);
     const QString line = text->textAtOffset(at, QAccessible::LineBoundary, &start, &end);
     EXPECT_TRUE(line.startsWith(QStringLiteral("Привет, мир!"))) << line.toStdString();
@@ -168,11 +168,11 @@ TEST(AccessibleView, SelectionSetThroughTheInterfaceIsTheViewsAndIsAnnounced)
     static std::vector<std::pair<int, int>> announced;
     announced.clear();
     const t_announcer previous = SetAnnouncer([](QAccessibleEvent *event) {
-            if (event->type() == QAccessible::TextSelectionChanged) {
-                auto *selection = static_cast<QAccessibleTextSelectionEvent *>(event);
-                announced.emplace_back(selection->selectionStart(), selection->selectionEnd());
-            }
-        });
+        if (event->type() == QAccessible::TextSelectionChanged) {
+            auto *selection = static_cast<QAccessibleTextSelectionEvent *>(event);
+            announced.emplace_back(selection->selectionStart(), selection->selectionEnd());
+        }
+    });
     const struct {
         const char *name;
         QString from;
@@ -271,8 +271,8 @@ TEST(ItemKeyboard, TabAndShiftTabMoveTheFrameThroughTheItemsInDocumentOrderAndWr
                     frame = w;
             ASSERT_NE(frame, nullptr);
             EXPECT_TRUE(frame->geometry().contains(navigator->FocusRect()));
-            EXPECT_TRUE(QRect(QPoint(0, 0), view.viewport()->size())
-                            .intersects(navigator->FocusRect()));
+            EXPECT_TRUE(
+                QRect(QPoint(0, 0), view.viewport()->size()).intersects(navigator->FocusRect()));
             ASSERT_NE(VisibleHint(), nullptr);
             EXPECT_GE(VisibleHint()->geometry().top(),
                 view.viewport()->mapToGlobal(navigator->FocusRect().bottomLeft()).y());
@@ -309,8 +309,8 @@ TEST(ItemKeyboard, EnterDoesWhatADoubleClickDoesOnEachItem)
 
 TEST(ItemKeyboard, ShiftF10AndTheMenuKeyOpenThePopupForTheFocusedItem)
 {
-    for (const auto &[key, modifiers] :
-        { std::pair { Qt::Key_F10, Qt::ShiftModifier }, std::pair { Qt::Key_Menu, Qt::NoModifier } }) {
+    for (const auto &[key, modifiers] : { std::pair { Qt::Key_F10, Qt::ShiftModifier },
+             std::pair { Qt::Key_Menu, Qt::NoModifier } }) {
         auto form = ShowForm();
         TTextEdit &view = *form->TextEdit1;
         QTest::keyClick(&view, Qt::Key_Tab);
@@ -331,8 +331,8 @@ TEST(ItemKeyboard, ShiftF10AndTheMenuKeyOpenThePopupForTheFocusedItem)
 }
 
 // Sends a mouse event with buttons held to the view's viewport.
-void Mouse(TTextEdit &view, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
-    QPoint at)
+void Mouse(
+    TTextEdit &view, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint at)
 {
     QMouseEvent event(type, at, view.viewport()->mapToGlobal(at), button, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(view.viewport(), &event);
@@ -428,7 +428,8 @@ TEST(SaveAll, CtrlShiftSSavesWhatSaveAttachmentsSavesAndTellsHowMany)
         }
         QProcess cat;
         cat.start(QStringLiteral(QUILLET_BINARY_DIR "/quillet-cat"),
-            { QStringLiteral("--save-attachments"), byCat.path(), QString::fromStdString(message) });
+            { QStringLiteral("--save-attachments"), byCat.path(),
+                QString::fromStdString(message) });
         ASSERT_TRUE(cat.waitForFinished(20000));
 
         auto form = ShowForm(message);
@@ -518,7 +519,8 @@ TEST(Scale, AtRatioTwoIconsAndPicturesKeepTwiceThePixels)
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(),
-            { QStringLiteral("--gtest_filter=Scale.AtRatioTwoIconsAndPicturesKeepTwiceThePixels") });
+            { QStringLiteral(
+                "--gtest_filter=Scale.AtRatioTwoIconsAndPicturesKeepTwiceThePixels") });
         ASSERT_TRUE(child.waitForFinished(60000));
         EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
         return;

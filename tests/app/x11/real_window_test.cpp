@@ -393,10 +393,12 @@ protected:
         const QString root = m_root.path();
         for (const char *dir : { "data/applications", "config", "run", "home", "cache" })
             QDir(root).mkpath(QString::fromLatin1(dir));
-        QFile::setPermissions(root + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const auto owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        QFile::setPermissions(root + QStringLiteral("/run"), owner);
         const QString script = root + QStringLiteral("/record.sh");
-        WriteText(script, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + root.toStdString() + "/record.txt'\n");
-        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        WriteText(script,
+            "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + root.toStdString() + "/record.txt'\n");
+        QFile::setPermissions(script, owner);
         WriteText(root + QStringLiteral("/data/applications/recorder.desktop"),
             "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + script.toStdString()
                 + " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
@@ -460,7 +462,9 @@ TEST_F(RealWindowKeys, ThreeTabsAndEnterOpenTheFirstLink)
     if (const char *dir = std::getenv("QUILLET_GRAB_DIR"))
         after.save(QString::fromLocal8Bit(dir) + QStringLiteral("/real_focus_frame.png"));
     m_x.Key(m_window->first, kReturn);
-    EXPECT_TRUE(Recorded().startsWith(QStringLiteral("https://quillet.example/"))) << Recorded().toStdString();
+    const QString recorded = Recorded();
+    EXPECT_TRUE(recorded.startsWith(QStringLiteral("https://quillet.example/")))
+        << recorded.toStdString();
 }
 
 } // namespace
