@@ -105,6 +105,14 @@ t_rect t_viewtext::CharRect(t_textcontrol &view, std::size_t offset) const
         r.Left + PrefixWidth(view, run, inside + 1), r.Bottom };
 }
 
+long long t_viewtext::ItemOffset(t_textcontrol &view, const t_block &item) const
+{
+    for (const t_blocks::t_runstart &run : m_runs)
+        if (&view.Blocks().Item(run.Item) == &item)
+            return static_cast<long long>(run.Offset);
+    return -1;
+}
+
 long long t_viewtext::OffsetAt(t_textcontrol &view, t_point logical) const
 {
     const t_block *item = view.Blocks().ItemAt(logical);

@@ -34,6 +34,9 @@ public:
     // The logical rectangle of the character at offset; a line break or tab
     // between runs gives the narrow place after the run before it.
     [[nodiscard]] t_rect CharRect(t_textcontrol &view, std::size_t offset) const;
+    // Where the text of item (a run of the document) starts, or -1 for an
+    // item without text in it (a picture).
+    [[nodiscard]] long long ItemOffset(t_textcontrol &view, const t_block &item) const;
     // The offset of the character under the document point, or -1.
     [[nodiscard]] long long OffsetAt(t_textcontrol &view, t_point logical) const;
 

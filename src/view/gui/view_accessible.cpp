@@ -230,6 +230,8 @@ namespace {
             return end > start ? static_cast<int>(end)
                                : std::min(m_cursor, static_cast<int>(Text().Length()));
         }
+        // The caret without the selection: where the keyboard's focus is.
+        void MoveCaret(int position) { m_cursor = static_cast<int>(Offset(position)); }
         void setCursorPosition(int position) override
         {
             m_cursor = static_cast<int>(Offset(position));
@@ -490,6 +492,13 @@ namespace {
         if (QAccessibleInterface *child = iface->ChildOf(item)) {
             QAccessibleEvent focus(child, QAccessible::Focus);
             g_announcer(&focus);
+        }
+        // The caret of the text moves to the focused item's start.
+        const long long offset = iface->Text().ItemOffset(view, *item);
+        if (offset >= 0) {
+            iface->MoveCaret(static_cast<int>(offset));
+            QAccessibleTextCursorEvent caret(&view, static_cast<int>(offset));
+            g_announcer(&caret);
         }
     }
 

@@ -166,11 +166,14 @@ TEST(AccessibleView, SelectionSetThroughTheInterfaceIsTheViewsAndIsAnnounced)
     ASSERT_NE(text, nullptr);
     const QString all = text->text(0, text->characterCount());
     static std::vector<std::pair<int, int>> announced;
+    static std::vector<int> carets;
     announced.clear();
     const t_announcer previous = SetAnnouncer([](QAccessibleEvent *event) {
         if (event->type() == QAccessible::TextSelectionChanged) {
             auto *selection = static_cast<QAccessibleTextSelectionEvent *>(event);
             announced.emplace_back(selection->selectionStart(), selection->selectionEnd());
+        } else if (event->type() == QAccessible::TextCaretMoved) {
+            carets.push_back(static_cast<QAccessibleTextCursorEvent *>(event)->cursorPosition());
         }
     });
     const struct {
@@ -206,6 +209,15 @@ TEST(AccessibleView, SelectionSetThroughTheInterfaceIsTheViewsAndIsAnnounced)
     QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
     ASSERT_FALSE(announced.empty());
     EXPECT_EQ(announced.back(), std::make_pair(0, static_cast<int>(all.size())));
+    // Tab to the first link: the caret moves to its start, told as a caret
+    // move; the selection stays.
+    carets.clear();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(&view, Qt::Key_Tab);
+    const int link = static_cast<int>(all.indexOf(QStringLiteral("www.example.ru")));
+    ASSERT_FALSE(carets.empty());
+    EXPECT_EQ(carets.back(), link);
+    EXPECT_FALSE(view.SelectionEmpty());
     SetAnnouncer(previous);
 }
 
