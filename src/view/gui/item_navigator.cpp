@@ -46,7 +46,8 @@ t_itemnavigator::t_itemnavigator(TTextEdit &view)
 {
     view.installEventFilter(this);
     // The filter sees Tab before the widget would move the focus on with it.
-    view.viewport()->installEventFilter(this);
+    m_viewport = view.viewport();
+    m_viewport->installEventFilter(this);
 }
 
 t_itemnavigator::~t_itemnavigator() = default;
@@ -139,7 +140,9 @@ void t_itemnavigator::OpenPopupFor(t_block *item)
 
 bool t_itemnavigator::eventFilter(QObject *object, QEvent *event)
 {
-    if (object == m_view.viewport()) {
+    // Compared with the viewport kept, not asked of the view: the view may be
+    // part destroyed while its viewport still sends events.
+    if (object == m_viewport) {
         if (event->type() == QEvent::Paint)
             UpdateFrame(); // the zoom or the document may have moved the item
         else if (event->type() == QEvent::MouseButtonPress)

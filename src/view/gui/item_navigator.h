@@ -62,6 +62,7 @@ private:
     TTextEdit &m_view;
     t_itemfocus m_focus;
     QPointer<t_focusframe> m_frame;
+    QWidget *m_viewport = nullptr;
 };
 
 } // namespace quillet
