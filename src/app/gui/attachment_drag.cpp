@@ -31,6 +31,7 @@ t_attachmentdrag::t_attachmentdrag(TTextEdit &view, std::function<const t_mimepa
         auto *drag = new QDrag(m_view.viewport());
         drag->setMimeData(data.release());
         drag->exec(Qt::CopyAction, Qt::CopyAction);
+        drag->deleteLater();
     };
     view.viewport()->installEventFilter(this);
 }
