@@ -323,44 +323,49 @@ void t_textcontrol::VerticalScroll(t_scrollcode code, int position)
     Canvas &c = ViewCanvas();
     const t_point client = ClientSize();
     const bool thumb = code == scThumbPosition || code == scThumbTrack;
-    ScrollVerticallyTo(
+    ScrollTo(t_scrollbar::Vertical,
         ScrollRequestTarget(code, m_scrollY, thumb ? 0 : c.LogicalToDeviceY(m_blocks->LineStep),
             client.Y, thumb ? ThumbPosition(t_scrollbar::Vertical, position) : 0));
 }
 
-void t_textcontrol::ScrollVerticallyTo(std::int64_t y)
+void t_textcontrol::ScrollTo(t_scrollbar bar, std::int64_t position)
 {
-    const int old = m_scrollY;
-    m_scrollY = ClampScroll(
-        y, ViewCanvas().LogicalToDeviceY(m_blocks->ExtentHeight), ClientSize().Y);
-    if (m_window && old != m_scrollY)
-        m_window->ScrollClient(0, old - m_scrollY);
+    const bool vertical = bar == t_scrollbar::Vertical;
+    int &scroll = vertical ? m_scrollY : m_scrollX;
+    const int old = scroll;
+    Canvas &c = ViewCanvas();
+    const t_point client = ClientSize();
+    scroll = vertical ? ClampScroll(position, c.LogicalToDeviceY(m_blocks->ExtentHeight), client.Y)
+                      : ClampScroll(position, c.LogicalToDeviceX(m_blocks->ExtentWidth), client.X);
+    if (m_window && old != scroll)
+        m_window->ScrollClient(vertical ? 0 : old - scroll, vertical ? old - scroll : 0);
     SyncScrollBars();
 }
 
 void t_textcontrol::ScrollIntoView(const t_rect &r)
 {
     const t_rect d = ViewCanvas().LogicalToDevice(r);
-    const int client = ClientSize().Y;
-    if (d.Top < m_scrollY || d.Bottom - d.Top > client)
-        ScrollVerticallyTo(d.Top);
-    else if (d.Bottom > std::int64_t(m_scrollY) + client)
-        ScrollVerticallyTo(std::int64_t(d.Bottom) - client);
+    const t_point client = ClientSize();
+    // Either way: the start when it is above (left) or the item does not fit,
+    // else the end when it is below (right).
+    const auto axis = [this](t_scrollbar bar, int scroll, int first, int last, int room) {
+        if (first < scroll || last - first > room)
+            ScrollTo(bar, first);
+        else if (last > std::int64_t(scroll) + room)
+            ScrollTo(bar, std::int64_t(last) - room);
+    };
+    axis(t_scrollbar::Vertical, m_scrollY, d.Top, d.Bottom, client.Y);
+    axis(t_scrollbar::Horizontal, m_scrollX, d.Left, d.Right, client.X);
 }
 
 void t_textcontrol::HorizontalScroll(t_scrollcode code, int position)
 {
-    const int old = m_scrollX;
     Canvas &c = ViewCanvas();
     const t_point client = ClientSize();
     const bool thumb = code == scThumbPosition || code == scThumbTrack;
-    const std::int64_t x =
+    ScrollTo(t_scrollbar::Horizontal,
         ScrollRequestTarget(code, m_scrollX, thumb ? 0 : c.LogicalToDeviceX(c.TextExtent("W").X),
-            client.X, thumb ? ThumbPosition(t_scrollbar::Horizontal, position) : 0);
-    m_scrollX = ClampScroll(x, c.LogicalToDeviceX(m_blocks->ExtentWidth), client.X);
-    if (m_window && old != m_scrollX)
-        m_window->ScrollClient(old - m_scrollX, 0);
-    SyncScrollBars();
+            client.X, thumb ? ThumbPosition(t_scrollbar::Horizontal, position) : 0));
 }
 
 void t_textcontrol::MouseWheel(int delta)

@@ -217,7 +217,7 @@ public:
     void VerticalScroll(t_scrollcode code, int position = 0);
     void HorizontalScroll(t_scrollcode code, int position = 0);
     // Scrolls as little as makes the logical rectangle r visible, its top
-    // first when it is taller than the client area.
+    // (left) end first when it does not fit into the client area.
     void ScrollIntoView(const t_rect &r);
     // delta: the wheel distance, negative towards the user.
     void MouseWheel(int delta);
@@ -279,8 +279,8 @@ private:
     void AddListLine(t_linelist &list, std::string_view line);
     void Invalidate(const t_rect *area, bool erase);
     void SelectionChanged();
-    // Moves the vertical scroll position to y (clamped), moving the pixels.
-    void ScrollVerticallyTo(std::int64_t y);
+    // Moves the scroll position of bar (clamped), moving the pixels.
+    void ScrollTo(t_scrollbar bar, std::int64_t position);
     [[nodiscard]] std::int64_t ThumbPosition(t_scrollbar bar, int position) const;
 
     t_textwindow *m_window = nullptr;

@@ -108,7 +108,8 @@ namespace {
         view.AddText(0, 400, "end");
         view.AddPicture(0, 20, picture, 40);
         view.LastItem()->ItemKind = ikPicture;
-        window.Size = { 300, 80 };
+        // Narrower than the first line: the mail address lies right of it.
+        window.Size = { 120, 80 };
         view.Resize();
         t_itemfocus focus(view);
         EXPECT_EQ(focus.Focused(), nullptr);
@@ -118,10 +119,12 @@ namespace {
             ASSERT_NE(item, nullptr);
             EXPECT_EQ(item, focus.Focused());
             seen.push_back(item->ItemKind == ikPicture ? "picture" : std::string(item->Text));
-            // In view: the item lies within the client rows.
+            // In view: the item lies within the client area.
             const t_rect r = view.ToClient(item->ItemRect);
             EXPECT_GE(r.Top, 0) << seen.back();
             EXPECT_LE(r.Bottom, window.Size.Y) << seen.back();
+            EXPECT_GE(r.Left, 0) << seen.back();
+            EXPECT_LE(r.Right, window.Size.X) << seen.back();
         }
         EXPECT_EQ(seen,
             (std::vector<std::string> { "www.one.example", "a@b.example", "www.two.example",
