@@ -158,7 +158,7 @@ TEST(AccessibleView, OffsetsOfCyrillicTextMapToTheirCharactersWordsLinesAndPlace
     }
 }
 
-TEST(AccessibleView, SelectionSetThroughTheInterfaceIsTheViewsAndIsAnnounced)
+TEST(AccessibleView, SelectionSetThroughTheInterfaceIsTheViewsAndChangesAreAnnounced)
 {
     auto form = ShowForm();
     TTextEdit &view = *form->TextEdit1;
@@ -167,11 +167,14 @@ TEST(AccessibleView, SelectionSetThroughTheInterfaceIsTheViewsAndIsAnnounced)
     const QString all = text->text(0, text->characterCount());
     static std::vector<std::pair<int, int>> announced;
     static std::vector<int> carets;
+    static int textUpdates = 0;
     announced.clear();
     const t_announcer previous = SetAnnouncer([](QAccessibleEvent *event) {
         if (event->type() == QAccessible::TextSelectionChanged) {
             auto *selection = static_cast<QAccessibleTextSelectionEvent *>(event);
             announced.emplace_back(selection->selectionStart(), selection->selectionEnd());
+        } else if (event->type() == QAccessible::TextUpdated) {
+            ++textUpdates;
         } else if (event->type() == QAccessible::TextCaretMoved) {
             carets.push_back(static_cast<QAccessibleTextCursorEvent *>(event)->cursorPosition());
         }
@@ -218,6 +221,11 @@ TEST(AccessibleView, SelectionSetThroughTheInterfaceIsTheViewsAndIsAnnounced)
     ASSERT_FALSE(carets.empty());
     EXPECT_EQ(carets.back(), link);
     EXPECT_FALSE(view.SelectionEmpty());
+    // The message composed again is a new text.
+    textUpdates = 0;
+    form->LoadMessage();
+    EXPECT_EQ(textUpdates, 1);
+    EXPECT_EQ(text->text(0, text->characterCount()), all);
     SetAnnouncer(previous);
 }
 
