@@ -79,16 +79,19 @@ int SaveAllAttachments(const t_mimeparts &parts, const std::string &dir, const t
         if (shown.empty())
             continue;
         const std::string name = PlainFileName(AttachmentFileName(shown, GetContentType(part)));
+        std::string meant = dir;
+        meant += '/';
+        meant += name;
         std::string body;
         try {
             DecodeBody(part, body);
         } catch (const t_messageerror &e) {
-            Tell(events, t_saveproblem::Decode, i, dir + "/" + name, Cp1251ToUtf8(e.what()));
+            Tell(events, t_saveproblem::Decode, i, meant, Cp1251ToUtf8(e.what()));
             continue;
         }
         if (body.empty()) {
             // As the viewer's save command: nothing is written for an empty body.
-            Tell(events, t_saveproblem::Empty, i, dir + "/" + name, {});
+            Tell(events, t_saveproblem::Empty, i, meant, {});
             continue;
         }
         if (SaveOne(folder, dir, i, name, body, events))

@@ -65,7 +65,7 @@ std::string t_attachmentdrag::CopyOf(const t_block &item)
         m_folder = pattern;
     }
     // Two parts of one name get "[1]"... rather than one another's copy.
-    const std::string path = UniqueFileName(m_folder, PlainFileName(name), false);
+    std::string path = UniqueFileName(m_folder, PlainFileName(name), false);
     WriteNewFile(path, body);
     m_copies[item.ItemIndex] = path;
     return path;

@@ -158,6 +158,8 @@ void TForm1::CreateActions()
 
 void TForm1::InstallItemAccess()
 {
+    // The navigator and the drag belong to the view, their QObject parent.
+    // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
     // The keyboard's way to the links, attachment lines and pictures, with
     // their hints and names.
     auto *navigator = new t_itemnavigator(*TextEdit1);
@@ -171,6 +173,7 @@ void TForm1::InstallItemAccess()
     MakeAccessible(*TextEdit1);
     // Attachment lines and pictures can be dragged out as files.
     new t_attachmentdrag(*TextEdit1, [this] { return MimeParts(); });
+    // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 }
 
 void TForm1::FormCreate()

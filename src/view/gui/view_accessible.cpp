@@ -43,18 +43,18 @@ namespace {
 
         [[nodiscard]] t_block *Item() const;
 
-        bool isValid() const override { return Item() != nullptr; }
-        QObject *object() const override { return nullptr; }
-        QWindow *window() const override;
-        QAccessibleInterface *parent() const override;
-        QAccessibleInterface *child(int) const override { return nullptr; }
-        int childCount() const override { return 0; }
+        [[nodiscard]] bool isValid() const override { return Item() != nullptr; }
+        [[nodiscard]] QObject *object() const override { return nullptr; }
+        [[nodiscard]] QWindow *window() const override;
+        [[nodiscard]] QAccessibleInterface *parent() const override;
+        [[nodiscard]] QAccessibleInterface *child(int) const override { return nullptr; }
+        [[nodiscard]] int childCount() const override { return 0; }
         int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-        QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-        QString text(QAccessible::Text t) const override;
+        [[nodiscard]] QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+        [[nodiscard]] QString text(QAccessible::Text t) const override;
         void setText(QAccessible::Text, const QString &) override { }
-        QRect rect() const override;
-        QAccessible::Role role() const override
+        [[nodiscard]] QRect rect() const override;
+        [[nodiscard]] QAccessible::Role role() const override
         {
             const t_block *item = Item();
             if (item == nullptr)
@@ -65,7 +65,7 @@ namespace {
                 return QAccessible::Graphic;
             return QAccessible::Link;
         }
-        QAccessible::State state() const override;
+        [[nodiscard]] QAccessible::State state() const override;
         void *interface_cast(QAccessible::InterfaceType t) override
         {
             return t == QAccessible::ActionInterface
@@ -73,9 +73,12 @@ namespace {
                 : nullptr;
         }
 
-        QStringList actionNames() const override { return { pressAction(), showMenuAction() }; }
+        [[nodiscard]] QStringList actionNames() const override
+        {
+            return { pressAction(), showMenuAction() };
+        }
         void doAction(const QString &actionName) override;
-        QStringList keyBindingsForAction(const QString &actionName) const override
+        [[nodiscard]] QStringList keyBindingsForAction(const QString &actionName) const override
         {
             if (actionName == pressAction())
                 return { QStringLiteral("Return") };
@@ -131,6 +134,9 @@ namespace {
                 for (std::size_t index : ReachableItems(m_edit->Blocks())) {
                     auto *child = new t_itemaccessible(const_cast<t_viewaccessible &>(*this), index,
                         &m_edit->Blocks().Item(index));
+                    // The cache owns the interface from here on; DropChildren
+                    // deletes it through the cache.
+                    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
                     m_children.push_back(QAccessible::registerAccessibleInterface(child));
                     m_childIndex.push_back(index);
                 }
@@ -283,8 +289,8 @@ namespace {
             Guarded([&] { r = m_edit->ToClient(Text().CharRect(*m_edit, Offset(offset))); });
             if (r.IsEmpty() && r.Width() == 0 && r.Height() == 0)
                 return {};
-            return QRect(m_edit->viewport()->mapToGlobal(QPoint(r.Left, r.Top)),
-                QSize(std::max(1, r.Width()), std::max(1, r.Height())));
+            return { m_edit->viewport()->mapToGlobal(QPoint(r.Left, r.Top)),
+                QSize(std::max(1, r.Width()), std::max(1, r.Height())) };
         }
         int offsetAtPoint(const QPoint &point) const override
         {
