@@ -4,10 +4,14 @@
 #include "app/error_box.h"
 #include "app/file_names.h"
 #include "app/file_types.h"
+#include "app/save_attachments.h"
 #include "app/temp_copy.h"
 #include "dialogs/dialogs_ex.h"
+#include "dialogs/folder_dialog.h"
 #include "mime/mime_parts.h"
 #include "mime/part_content.h"
+#include "platform/cp1251.h"
+#include "platform/desktop_values.h"
 #include "text/text_helpers.h"
 #include "view/text_control.h"
 
@@ -76,15 +80,25 @@ t_messagecommands::t_messagecommands(t_commandhost &host)
 {
 }
 
+const t_mimepart *ItemPart(const t_mimeparts *parts, const t_block &item, std::string &name)
+{
+    name.clear();
+    if (parts == nullptr || (item.ItemKind != ikAttachment && item.ItemKind != ikPicture))
+        return nullptr;
+    const t_mimepart *part = parts->Items(item.ItemIndex);
+    if (part == nullptr)
+        return nullptr;
+    name = item.ItemKind == ikAttachment ? AttachmentFileName(item.Text, GetContentType(*part))
+                                         : GetPartName(*part);
+    return part;
+}
+
 void t_messagecommands::DblClick(const t_block *item)
 {
     if (item == nullptr || item->ItemKind == ikPlain) {
         OpenHtmlInBrowser();
         return;
     }
-    const t_mimeparts *parts = m_host.MimeParts();
-    const t_mimepart *part = nullptr;
-    std::string name;
     switch (item->ItemKind) {
     case ikUrl:
         OpenWebAddress(item->Text);
@@ -92,20 +106,11 @@ void t_messagecommands::DblClick(const t_block *item)
     case ikMail:
         WriteToAddress(item->Text);
         return;
-    case ikAttachment:
-        part = parts != nullptr ? parts->Items(item->ItemIndex) : nullptr;
-        if (part != nullptr)
-            name = AttachmentFileName(item->Text, GetContentType(*part));
-        break;
-    case ikPicture:
-        part = parts != nullptr ? parts->Items(item->ItemIndex) : nullptr;
-        if (part != nullptr)
-            name = GetPartName(*part);
-        break;
     default:
         break;
     }
-    if (part != nullptr && !name.empty())
+    std::string name;
+    if (ItemPart(m_host.MimeParts(), *item, name) != nullptr && !name.empty())
         SaveAttachment(item->ItemIndex, name);
 }
 
@@ -176,6 +181,60 @@ void t_messagecommands::SaveAttachment(int partIndex, std::string_view name)
     SetupSaveDialog(dialog, name);
     if (dialog.Execute())
         SaveBody(*part, dialog.FileName());
+}
+
+} // namespace quillet
+
+namespace quillet {
+
+std::string SaveAllCaption()
+{
+    return Utf8ToCp1251(RussianUI ? kSaveAllCaptionRussian : kSaveAllCaption);
+}
+
+std::string SavedCountText(int count)
+{
+    return RussianUI ? Utf8ToCp1251("Сохранено вложений: " + std::to_string(count))
+                     : "Attachments saved: " + std::to_string(count);
+}
+
+void t_messagecommands::SaveAllAttachments()
+{
+    const t_mimeparts *parts = m_host.MimeParts();
+    if (parts == nullptr)
+        return;
+    std::string folder;
+    if (!FolderDialogService().ChooseFolder(SaveAllCaption(), folder))
+        return;
+    std::string errors;
+    t_saveevents events;
+    events.Problem = [&errors](t_saveproblem problem, int /*part*/, const std::string &path,
+                         const std::string &reason) {
+        const char *what = nullptr;
+        switch (problem) {
+        case t_saveproblem::OpenFolder:
+            what = "Cannot open folder";
+            break;
+        case t_saveproblem::Decode:
+            what = "Cannot decode";
+            break;
+        case t_saveproblem::Empty:
+            return; // nothing to save, as with the save dialog
+        case t_saveproblem::Create:
+            what = "Cannot create file";
+            break;
+        case t_saveproblem::Write:
+            what = "Cannot write file";
+            break;
+        }
+        if (!errors.empty())
+            errors += "\r\n";
+        errors += std::string(what) + " \"" + Utf8ToCp1251(path) + "\". " + Utf8ToCp1251(reason);
+    };
+    const int saved = quillet::SaveAllAttachments(*parts, folder, events);
+    m_host.ShowStatusMessage(SavedCountText(saved));
+    if (!errors.empty())
+        ShowError(errors);
 }
 
 } // namespace quillet

@@ -35,6 +35,8 @@ public:
     [[nodiscard]] virtual const t_loadedfile &MessageFile() const = 0;
     // Closes the main window, which ends the program.
     virtual void CloseMainWindow() = 0;
+    // Tells text (Windows-1251) in the status bar for a while.
+    virtual void ShowStatusMessage(const std::string & /*text*/) { }
 };
 
 // The popup captions, Windows-1251; Russian whatever the user's language.
@@ -44,6 +46,14 @@ inline constexpr std::string_view kReplyCaption = "\xCE\xF2\xE2\xE5\xF2\xE8\xF2\
 inline constexpr std::string_view kDeleteCaption = "\xD3\xE4\xE0\xEB\xE8\xF2\xFC"; // "Удалить"
 inline constexpr std::string_view kReplyPrefix = "Re: ";
 inline constexpr std::string_view kHtmlCopyName = "html_message.html";
+// The window's command that saves every attachment into a folder, UTF-8.
+inline constexpr std::string_view kSaveAllCaption = "Save all attachments";
+inline constexpr std::string_view kSaveAllCaptionRussian = "Сохранить все вложения";
+
+// "Save all attachments" in the user's language, Windows-1251.
+[[nodiscard]] std::string SaveAllCaption();
+// The status-bar text after count attachments were saved, Windows-1251.
+[[nodiscard]] std::string SavedCountText(int count);
 
 // The double-click and the popup decide which command runs.
 class t_messagecommands {
@@ -73,10 +83,20 @@ public:
     // The save dialog for part partIndex offered under name (Windows-1251);
     // the confirmed path gets the decoded body.
     void SaveAttachment(int partIndex, std::string_view name);
+    // Asks for a folder and saves every attachment into it as quillet-cat
+    // --save-attachments does, then tells in the status bar how many were
+    // saved; what could not be saved is named in one error box.
+    void SaveAllAttachments();
 
 private:
     t_commandhost &m_host;
 };
+
+// The part an attachment line or a picture shows, with in name the name it
+// is saved under (Windows-1251, before it is made plain); nullptr (and an
+// empty name) for other items or a part that is not there.
+[[nodiscard]] const t_mimepart *ItemPart(
+    const t_mimeparts *parts, const t_block &item, std::string &name);
 
 // The request that opens a web address of the text: the address itself when
 // it starts with a scheme link detection knows (http, https, ftp, ftps, in

@@ -6,6 +6,7 @@
 #include "app/file_types.h"
 #include "app/message_view.h"
 #include "app/paint_module.h"
+#include "app/save_attachments.h"
 #include "app/startup_values.h"
 #include "mime/part_content.h"
 #include "platform/cp1251.h"
@@ -301,83 +302,36 @@ int PrintParts(const t_messageview &message)
     return 0;
 }
 
-// Creates a file for name inside the folder, never over an existing file
-// (or link): a taken name gets "[1]", "[2]"... before its extension. The name
-// used is left in name.
-t_filedescriptor CreateUniqueFile(const t_filedescriptor &folder, std::string &name)
-{
-    const std::string first = name;
-    const std::string ext = FileExtension(first);
-    const std::string base = first.substr(0, first.size() - ext.size());
-    t_filedescriptor file;
-    for (unsigned n = 1; n < 100000; ++n) {
-        file = CreateFileExclusive(folder, name);
-        if (file.Valid() || errno != EEXIST)
-            break;
-        name = base;
-        name += "[" + std::to_string(n) + "]";
-        name += ext;
-    }
-    return file;
-}
-
-// Saves one attachment's bytes; 0, or 1 after an error message.
-int SaveOneAttachment(const t_filedescriptor &folder, const std::string &dir, std::string name,
-    const std::string &body)
-{
-    t_filedescriptor file = CreateUniqueFile(folder, name);
-    if (!file.Valid()) {
-        Write(stderr,
-            "quillet-cat: cannot create " + dir + "/" + name + ": " + std::strerror(errno) + "\n");
-        return 1;
-    }
-    // A full disk or the file-size limit (EFBIG: SIGXFSZ is ignored) fails
-    // the write; the partial file goes.
-    const bool ok = WriteAll(file, body) && file.Close() == 0;
-    if (!ok) {
-        const int error = errno;
-        RemoveFileAt(folder, name);
-        Write(stderr,
-            "quillet-cat: cannot write " + dir + "/" + name + ": " + std::strerror(error) + "\n");
-        return 1;
-    }
-    Write(stdout, dir + "/" + name + "\n");
-    return 0;
-}
-
 int SaveAttachments(const t_messageview &message, const std::string &dir)
 {
     if (message.MimeParts == nullptr)
         return 1;
-    const t_filedescriptor folder = OpenFolder(dir);
-    if (!folder.Valid()) {
-        Write(
-            stderr, "quillet-cat: cannot open folder " + dir + ": " + std::strerror(errno) + "\n");
-        return 1;
-    }
     int status = 0;
-    for (int i = 0; i < message.MimeParts->Count(); ++i) {
-        const t_mimepart &part = *message.MimeParts->Items(i);
-        const std::string shown = AttachmentLineName(part);
-        if (shown.empty())
-            continue;
-        std::string body;
-        try {
-            DecodeBody(part, body);
-        } catch (const t_messageerror &e) {
-            Write(stderr,
-                "quillet-cat: part " + std::to_string(i) + ": " + Cp1251ToUtf8(e.what()) + "\n");
-            status = 1;
-            continue;
+    t_saveevents events;
+    events.Saved = [](const std::string &path) { Write(stdout, path + "\n"); };
+    events.Problem = [&](t_saveproblem problem, int part, const std::string &path,
+                         const std::string &reason) {
+        const std::string index = std::to_string(part);
+        switch (problem) {
+        case t_saveproblem::OpenFolder:
+            Write(stderr, "quillet-cat: cannot open folder " + path + ": " + reason + "\n");
+            break;
+        case t_saveproblem::Decode:
+            Write(stderr, "quillet-cat: part " + index + ": " + reason + "\n");
+            break;
+        case t_saveproblem::Empty:
+            Write(stderr, "quillet-cat: part " + index + " is empty, nothing saved\n");
+            return;
+        case t_saveproblem::Create:
+            Write(stderr, "quillet-cat: cannot create " + path + ": " + reason + "\n");
+            break;
+        case t_saveproblem::Write:
+            Write(stderr, "quillet-cat: cannot write " + path + ": " + reason + "\n");
+            break;
         }
-        if (body.empty()) {
-            // As the viewer's save command: nothing is written for an empty body.
-            Write(stderr, "quillet-cat: part " + std::to_string(i) + " is empty, nothing saved\n");
-            continue;
-        }
-        const std::string name = PlainFileName(AttachmentFileName(shown, GetContentType(part)));
-        status = std::max(status, SaveOneAttachment(folder, dir, name, body));
-    }
+        status = 1;
+    };
+    SaveAllAttachments(*message.MimeParts, dir, events);
     return status;
 }
 

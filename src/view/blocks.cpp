@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -241,7 +242,13 @@ void t_blocks::AddPictureItem(const t_picture &picture, const t_rect &r, int wid
     added.BlockType = btPicture;
     added.ItemRect = r;
     m_items.push_back(&added);
-    added.Picture = picture.ScaledCopy(width, height);
+    // A screen of more device pixels than client pixels gets as many more
+    // of the picture's own raster; the item's place stays the same.
+    const t_textwindow *window = m_owner.Window();
+    const double ratio = window != nullptr ? std::clamp(window->DevicePixelRatio(), 1.0, 8.0) : 1.0;
+    added.Picture = ratio > 1 ? picture.ScaledCopy(static_cast<int>(std::ceil(width * ratio)),
+                                    static_cast<int>(std::ceil(height * ratio)))
+                              : picture.ScaledCopy(width, height);
     MeasureItem(added);
 }
 
@@ -447,6 +454,27 @@ std::string t_blocks::GetSelectedText()
     return result;
 }
 
+std::string t_blocks::WholeText(std::vector<t_runstart> &runs)
+{
+    runs.clear();
+    // The selection SelectAll makes, for the one pass; the user's comes back.
+    struct t_restore {
+        t_blocks &Blocks;
+        t_point Anchor;
+        t_point Caret;
+        ~t_restore()
+        {
+            Blocks.AnchorPoint = Anchor;
+            Blocks.CaretPoint = Caret;
+            Blocks.m_runStarts = nullptr;
+        }
+    } restore { *this, AnchorPoint, CaretPoint };
+    AnchorPoint = { 0, 0 };
+    CaretPoint = { ExtentWidth, ExtentHeight };
+    m_runStarts = &runs;
+    return GetSelectedText();
+}
+
 void t_blocks::AppendSelectedText(
     std::string &text, std::size_t piece, const std::function<void(std::string &)> &flush)
 {
@@ -458,7 +486,8 @@ void t_blocks::AppendSelectedText(
     int prevBottom = 0;
     // Applying a run's font again right after it changes nothing.
     const t_blockfont *applied = nullptr;
-    for (const auto &item : m_items) {
+    for (std::size_t index = 0; index < m_items.size(); ++index) {
+        const t_block *item = m_items[index];
         if (item->BlockType != btText)
             continue;
         if (item->RunFont && item->RunFont != applied) {
@@ -478,6 +507,8 @@ void t_blocks::AppendSelectedText(
         } else if (havePrevious && prevRight + 4 < r.Left) {
             text += '\t';
         }
+        if (m_runStarts != nullptr)
+            m_runStarts->push_back({ index, text.size() - static_cast<std::size_t>(part.From) });
         if (part.To > part.From)
             text.append(item->Text, static_cast<std::size_t>(part.From),
                 static_cast<std::size_t>(part.To - part.From));

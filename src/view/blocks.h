@@ -152,6 +152,14 @@ public:
     [[nodiscard]] bool SelectedPart(const t_block &run, Canvas &device, t_selectedpart &part) const;
     // The selection as Windows-1251 text with CR LF line ends.
     [[nodiscard]] std::string GetSelectedText();
+    // Where a run's characters start in a text of the runs.
+    struct t_runstart {
+        std::size_t Item = 0;
+        std::size_t Offset = 0;
+    };
+    // The text GetSelectedText gives after SelectAll, whatever the selection
+    // is, and where each run of it starts there, in document order.
+    [[nodiscard]] std::string WholeText(std::vector<t_runstart> &runs);
     // Appends the same text to text, handing text to flush whenever it holds
     // at least piece bytes; flush takes out of it what it has written. The
     // terminal writes the text this way without holding all of it at once.
@@ -207,6 +215,8 @@ private:
     [[nodiscard]] char *StoreRoom(std::size_t room);
 
     t_textcontrol &m_owner;
+    // While WholeText runs: where it records the runs' starts.
+    std::vector<t_runstart> *m_runStarts = nullptr;
     // The items in adding order; each lives in one of the chunks until the
     // items are cleared.
     std::vector<t_block *> m_items;

@@ -132,6 +132,14 @@ bool t_textcontrol::Full() const
         || (last != nullptr && last->ItemRect.Bottom >= kLinesEnd);
 }
 
+t_rect t_textcontrol::ToClient(const t_rect &r)
+{
+    const t_rect d = ViewCanvas().LogicalToDevice(r);
+    const auto x = [this](int v) { return ClampToInt(std::int64_t(v) - m_scrollX); };
+    const auto y = [this](int v) { return ClampToInt(std::int64_t(v) - m_scrollY); };
+    return { x(d.Left), y(d.Top), x(d.Right), y(d.Bottom) };
+}
+
 // Building --------------------------------------------------------------------
 
 void t_textcontrol::Clear()
@@ -343,23 +351,24 @@ int t_textcontrol::LineStep(t_scrollbar bar)
 void t_textcontrol::Scroll(t_scrollbar bar, t_scrollcode code, int position)
 {
     const bool vertical = bar == t_scrollbar::Vertical;
+    const t_point client = ClientSize();
+    const bool thumb = code == scThumbPosition || code == scThumbTrack;
+    ScrollTo(bar,
+        ScrollRequestTarget(code, vertical ? m_scrollY : m_scrollX, thumb ? 0 : LineStep(bar),
+            vertical ? client.Y : client.X, thumb ? ThumbPosition(bar, position) : 0));
+}
+
+void t_textcontrol::ScrollTo(t_scrollbar bar, std::int64_t position)
+{
+    const bool vertical = bar == t_scrollbar::Vertical;
     int &scroll = vertical ? m_scrollY : m_scrollX;
     const int old = scroll;
     Canvas &c = ViewCanvas();
     const t_point client = ClientSize();
-    const int page = vertical ? client.Y : client.X;
-    const bool thumb = code == scThumbPosition || code == scThumbTrack;
-    const std::int64_t target = ScrollRequestTarget(
-        code, scroll, thumb ? 0 : LineStep(bar), page, thumb ? ThumbPosition(bar, position) : 0);
-    const int extent = vertical ? c.LogicalToDeviceY(m_blocks->ExtentHeight)
-                                : c.LogicalToDeviceX(m_blocks->ExtentWidth);
-    scroll = ClampScroll(target, extent, page);
-    if (m_window && old != scroll) {
-        if (vertical)
-            m_window->ScrollClient(0, old - scroll);
-        else
-            m_window->ScrollClient(old - scroll, 0);
-    }
+    scroll = vertical ? ClampScroll(position, c.LogicalToDeviceY(m_blocks->ExtentHeight), client.Y)
+                      : ClampScroll(position, c.LogicalToDeviceX(m_blocks->ExtentWidth), client.X);
+    if (m_window && old != scroll)
+        m_window->ScrollClient(vertical ? 0 : old - scroll, vertical ? old - scroll : 0);
     SyncScrollBars();
 }
 
@@ -383,6 +392,22 @@ void t_textcontrol::ScrollIntoView(const t_rect &r)
     if (m_window && (oldX != m_scrollX || oldY != m_scrollY))
         m_window->ScrollClient(oldX - m_scrollX, oldY - m_scrollY);
     SyncScrollBars();
+}
+
+void t_textcontrol::ScrollItemIntoView(const t_rect &r)
+{
+    const t_rect d = ViewCanvas().LogicalToDevice(r);
+    const t_point client = ClientSize();
+    // Either way: the start when it is above (left) or the item does not fit,
+    // else the end when it is below (right).
+    const auto axis = [this](t_scrollbar bar, int scroll, int first, int last, int room) {
+        if (first < scroll || last - first > room)
+            ScrollTo(bar, first);
+        else if (last > std::int64_t(scroll) + room)
+            ScrollTo(bar, std::int64_t(last) - room);
+    };
+    axis(t_scrollbar::Vertical, m_scrollY, d.Top, d.Bottom, client.Y);
+    axis(t_scrollbar::Horizontal, m_scrollX, d.Left, d.Right, client.X);
 }
 
 void t_textcontrol::MouseWheel(int delta)
@@ -471,6 +496,7 @@ void t_textcontrol::MouseDown(t_mousebutton button, t_shiftstate shift, int x, i
         m_blocks->AnchorPoint = end;
         m_blocks->CaretPoint = end;
         Invalidate(nullptr, false);
+        SelectionChanged();
     }
     m_clickedItem = m_blocks->ItemAt(p);
 }
@@ -495,6 +521,7 @@ void t_textcontrol::MouseMove(t_shiftstate shift, int x, int y)
         const t_rect band { 0, ClampToInt(std::min(m_prevMouse.Y, y) - lines), client.X,
             ClampToInt(std::max(m_prevMouse.Y, y) + lines) };
         Invalidate(&band, false);
+        SelectionChanged();
     }
     m_prevMouse = { x, y };
 }
@@ -513,6 +540,12 @@ void t_textcontrol::DblClick()
         OnDblClick(*this);
 }
 
+void t_textcontrol::ActivateItem(t_block *item)
+{
+    m_clickedItem = item;
+    DblClick();
+}
+
 // Selection ------------------------------------------------------------------
 
 bool t_textcontrol::SelectionEmpty() const
@@ -522,9 +555,7 @@ bool t_textcontrol::SelectionEmpty() const
 
 void t_textcontrol::Select(t_point anchor, t_point caret)
 {
-    m_blocks->AnchorPoint = anchor;
-    m_blocks->CaretPoint = caret;
-    Invalidate(nullptr, false);
+    SetSelectionPoints(anchor, caret);
 }
 
 void t_textcontrol::SetMarks(std::vector<t_mark> marks)
@@ -540,6 +571,21 @@ void t_textcontrol::SelectAll()
     m_blocks->AnchorPoint = { 0, 0 };
     m_blocks->CaretPoint = { m_blocks->ExtentWidth, m_blocks->ExtentHeight };
     Invalidate(nullptr, false);
+    SelectionChanged();
+}
+
+void t_textcontrol::SetSelectionPoints(t_point anchor, t_point caret)
+{
+    m_blocks->AnchorPoint = anchor;
+    m_blocks->CaretPoint = caret;
+    Invalidate(nullptr, false);
+    SelectionChanged();
+}
+
+void t_textcontrol::SelectionChanged()
+{
+    if (OnSelectionChange)
+        OnSelectionChange(*this);
 }
 
 std::string t_textcontrol::GetSelectedText()

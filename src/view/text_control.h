@@ -52,6 +52,10 @@ public:
     [[nodiscard]] virtual bool ApplicationActive() const { return true; }
     [[nodiscard]] virtual bool HasFocus() const { return true; }
     virtual void SetFocus() { }
+    // Device pixels per client pixel of the screen the window shows on:
+    // pictures keep that many times their shown size of their raster, so
+    // that they stay sharp when the screen's scale is above 1.
+    [[nodiscard]] virtual double DevicePixelRatio() const { return 1; }
 };
 
 // Modifier keys and mouse buttons held: a set of the ss bits.
@@ -168,6 +172,8 @@ public:
     std::function<void(t_textcontrol &, t_shiftstate, int, int)> OnMouseMove;
     std::function<void(t_textcontrol &)> OnBeforePrint;
     std::function<void(t_textcontrol &, int, t_menuitem &)> OnAddMenu;
+    // The selection changed (the mouse, Ctrl+A, or SetSelectionPoints).
+    std::function<void(t_textcontrol &)> OnSelectionChange;
     // Prints the document; set by the printing layer.
     std::function<void(t_textcontrol &)> PrintJob;
 
@@ -175,6 +181,12 @@ public:
     [[nodiscard]] t_blocks &Blocks() { return *m_blocks; }
     [[nodiscard]] t_block *LastItem() { return m_blocks->LastItem(); }
     [[nodiscard]] t_block *ClickedItem() const { return m_clickedItem; }
+    // Makes item the clicked one, as a press on it does (the keyboard and
+    // assistive tools reach items this way).
+    void SetClickedItem(t_block *item) { m_clickedItem = item; }
+    // What a double-click on item does: it becomes the clicked item and the
+    // double-click event runs.
+    void ActivateItem(t_block *item);
 
     // Building. Distances are device pixels; texts Windows-1251.
     void Clear();
@@ -224,6 +236,9 @@ public:
     // Scrolls as little as makes the logical rectangle r visible, or as much
     // of it as fits; a rectangle out of sight comes to a third of the height.
     void ScrollIntoView(const t_rect &r);
+    // Scrolls as little as makes the logical rectangle r visible, its top
+    // (left) end first when it does not fit into the client area.
+    void ScrollItemIntoView(const t_rect &r);
     // The client size, when there is no window (185 x 41 at creation).
     void SetClientSize(int width, int height);
     [[nodiscard]] t_point ClientSize() const;
@@ -243,10 +258,14 @@ public:
     // clipboard stays as it was.
     void CopyToClipboard();
     [[nodiscard]] bool SelectionEmpty() const;
-    // Selects from anchor to caret (logical points) and repaints.
+    // Selects from anchor to caret (logical points) and repaints, as
+    // SetSelectionPoints does.
     void Select(t_point anchor, t_point caret);
     // The document's marked stretches, repainted.
     void SetMarks(std::vector<t_mark> marks);
+    // Sets the selection's anchor and caret (document points), repaints and
+    // tells OnSelectionChange.
+    void SetSelectionPoints(t_point anchor, t_point caret);
 
     // Printing (carried out by PrintJob).
     void Print();
@@ -268,6 +287,9 @@ public:
     // p moved into the document: 0 ... ExtentWidth across, 0 ... ExtentHeight
     // down. The selection's ends are kept there.
     [[nodiscard]] t_point InDocument(t_point p) const;
+    // The client rectangle of the logical rectangle r, at the current zoom
+    // and scroll position.
+    [[nodiscard]] t_rect ToClient(const t_rect &r);
 
 private:
     void PrepareDrawingFont(Canvas &canvas);
@@ -284,6 +306,9 @@ private:
     };
     void AddListLine(t_linelist &list, std::string_view line);
     void Invalidate(const t_rect *area, bool erase);
+    void SelectionChanged();
+    // Moves the scroll position of bar (clamped), moving the pixels.
+    void ScrollTo(t_scrollbar bar, std::int64_t position);
     [[nodiscard]] std::int64_t ThumbPosition(t_scrollbar bar, int position) const;
 
     t_textwindow *m_window = nullptr;

@@ -3,7 +3,9 @@
 #include "app/file_types.h"
 #include "app/qt/shared_services.h"
 #include "dialogs/file_dialog_service.h"
+#include "dialogs/folder_dialog.h"
 #include "dialogs/gui/file_dialog_qt.h"
+#include "dialogs/gui/folder_dialog_qt.h"
 #include "dialogs/gui/qt_print_dialog.h"
 #include "dialogs/print_dialog.h"
 #include "platform/error_sink.h"
@@ -11,6 +13,7 @@
 #include "platform/qt/font_substitutes.h"
 #include "platform/service_slot.h"
 #include "view/gui/qt_printing.h"
+#include "view/gui/view_accessible.h"
 #include "visual/gui/form_font.h"
 #include "visual/gui/hint_window.h"
 
@@ -29,7 +32,9 @@ struct t_application::t_services {
     t_messageboxsink Sink;
     t_qtfiledialogservice Dialogs;
     t_qtprintdialogservice PrintDialogs;
+    t_qtfolderdialogservice Folders;
     t_servicescope<t_filedialogservice> DialogsScope { FileDialogSlot, Dialogs };
+    t_servicescope<t_folderdialogservice> FoldersScope { FolderDialogSlot, Folders };
     t_servicescope<t_printdialogservice> PrintDialogsScope { PrintDialogSlot, PrintDialogs };
     t_servicescope<t_errorsink> SinkScope { ErrorSinkSlot, Sink };
 };
@@ -49,6 +54,8 @@ t_application::t_application(int &argc, char **argv)
     // Every hint of the program, setToolTip's too, shows in a t_hint2 with
     // the status-bar font just loaded.
     InstallHintWindow();
+    // Screen readers see the view's text from its first query on.
+    InstallViewAccessibility();
 }
 
 t_application::~t_application() = default;

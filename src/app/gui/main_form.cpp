@@ -3,6 +3,7 @@
 #include "app/desktop.h"
 #include "app/file_types.h"
 #include "app/gui/source_form.h"
+#include "app/gui/attachment_drag.h"
 #include "app/message_commands.h"
 #include "app/startup_values.h"
 #include "app/view_hints.h"
@@ -15,7 +16,9 @@
 #include "platform/qt/qt_text.h"
 #include "text/text_helpers.h"
 #include "view/gui/find_bar.h"
+#include "view/gui/item_navigator.h"
 #include "view/gui/text_edit.h"
+#include "view/gui/view_accessible.h"
 #include "view/gui/view_actions.h"
 #include "visual/gui/form_font.h"
 #include "visual/gui/hint_window.h"
@@ -39,6 +42,9 @@
 namespace quillet {
 
 namespace {
+
+    // How long a note of a command stays in the status bar, in milliseconds.
+    constexpr int kStatusNoteTime = 10000;
 
     // The window's designed font, which AdaptFormFont replaces by the
     // desktop's message font.
@@ -72,6 +78,10 @@ public:
     [[nodiscard]] const std::string &SubjectText() const override { return m_form.SubjectText; }
     [[nodiscard]] const t_loadedfile &MessageFile() const override { return m_form.MessageFile; }
     void CloseMainWindow() override { m_form.close(); }
+    void ShowStatusMessage(const std::string &text) override
+    {
+        m_form.InfoX1->ShowNote(Cp1251ToQString(text), kStatusNoteTime);
+    }
 
 private:
     TForm1 &m_form;
@@ -130,6 +140,7 @@ TForm1::TForm1(QWidget *parent)
     addToolBar(Qt::BottomToolBarArea, FindBar1);
 
     CreateActions();
+    InstallItemAccess();
     FormCreate();
     InstallHints();
     TextEdit1->setFocus(Qt::OtherFocusReason);
@@ -161,6 +172,14 @@ void TForm1::CreateActions()
     closeWindow->setShortcutContext(Qt::WindowShortcut);
     connect(closeWindow, &QAction::triggered, this, &QWidget::close);
     addAction(closeWindow);
+
+    // Every attachment into a folder at once.
+    auto *saveAll = new QAction(Cp1251ToQString(SaveAllCaption()), this);
+    saveAll->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    saveAll->setShortcutContext(Qt::WindowShortcut);
+    connect(saveAll, &QAction::triggered, this,
+        [this] { Guarded([this] { m_commands->SaveAllAttachments(); }); });
+    addAction(saveAll);
 
     auto *source = new QAction(this);
     source->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
@@ -206,6 +225,26 @@ TSourceForm *TForm1::ShowSource()
     m_source->raise();
     m_source->activateWindow();
     return m_source;
+}
+
+void TForm1::InstallItemAccess()
+{
+    // The navigator and the drag belong to the view, their QObject parent.
+    // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
+    // The keyboard's way to the links, attachment lines and pictures, with
+    // their hints and names.
+    auto *navigator = new t_itemnavigator(*TextEdit1);
+    navigator->HintText = [this](const t_block &item) { return ItemHint(item, MimeParts()); };
+    navigator->ItemName = [this](const t_block &item) {
+        std::string name;
+        (void)ItemPart(MimeParts(), item, name);
+        return name;
+    };
+    // Screen readers read the view and reach the same items.
+    MakeAccessible(*TextEdit1);
+    // Attachment lines and pictures can be dragged out as files.
+    new t_attachmentdrag(*TextEdit1, [this] { return MimeParts(); });
+    // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 }
 
 void TForm1::FormCreate()
@@ -257,6 +296,8 @@ void TForm1::LoadMessage()
     SenderText = Message.SenderText;
     SubjectText = Message.SubjectText;
     setWindowTitle(Cp1251ToQString(WindowTitleText(SubjectText, ApplicationTitleText())));
+    TextEdit1->setAccessibleName(Cp1251ToQString(SubjectText));
+    AnnounceTextChanged(*TextEdit1);
     TextEdit1->viewport()->update();
 }
 
@@ -352,6 +393,9 @@ void TForm1::PlaceOnScreen()
 
 void TForm1::dragEnterEvent(QDragEnterEvent *event)
 {
+    // An attachment dragged out of this program is not a message to open.
+    if (event->source() != nullptr)
+        return;
     if (event->mimeData() && !DroppedFiles(*event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }

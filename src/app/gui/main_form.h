@@ -123,13 +123,17 @@ protected:
 private:
     void FormCreate();
     void FormDestroy();
-    // The window's keyboard actions: printing, closing, the message source,
-    // and the view's zoom and find keys (AddViewActions).
+    // The window's keyboard actions: printing, closing, saving all
+    // attachments, the message source, and the view's zoom and find keys
+    // (AddViewActions).
     void CreateActions();
     // Outer size, minimum and centring once the frame is known.
     void PlaceOnScreen();
     // The hints of the view's items and of the status bar's path.
     void InstallHints();
+    // The keyboard's and assistive tools' way to the view's items, and
+    // dragging attachments out.
+    void InstallItemAccess();
 
     QPointer<TSourceForm> m_source;
     bool m_placed = false;

@@ -14,6 +14,7 @@
 #include "text/text_helpers.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QMimeDatabase>
@@ -21,6 +22,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 
 #include <dlfcn.h>
 #include <optional>
@@ -221,8 +223,11 @@ std::unique_ptr<t_iconhandle> t_freedesktop::ExtractIcon(std::string_view source
         return std::make_unique<t_iconhandle>(MakeIconHandle(std::move(blank)));
     }
     UseIconTheme();
-    // Icon themes hold one icon a name; the index has no meaning there.
-    return ThemeIcon(source, 16);
+    // Icon themes hold one icon a name; the index has no meaning there. The
+    // icon is drawn for the screen's device pixels (32 for a 16-pixel icon
+    // at a scale of 2); the view shows it 16 pixels high all the same.
+    const double ratio = qGuiApp != nullptr ? std::max(1.0, qGuiApp->devicePixelRatio()) : 1.0;
+    return ThemeIcon(source, 16, ratio);
 }
 
 t_trashresult t_freedesktop::MoveToTrash(const std::string &path)

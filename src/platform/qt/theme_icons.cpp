@@ -14,12 +14,14 @@
 
 namespace quillet {
 
-std::unique_ptr<t_iconhandle> ThemeIcon(std::string_view name, int size)
+std::unique_ptr<t_iconhandle> ThemeIcon(std::string_view name, int size, double ratio)
 {
     const QIcon icon = QIcon::fromTheme(Cp1251ToQString(name));
     if (icon.isNull())
         return nullptr;
-    const QImage image = icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QPixmap pixmap =
+        ratio > 0 ? icon.pixmap(QSize(size, size), ratio) : icon.pixmap(size, size);
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
     if (image.isNull())
         return nullptr;
     t_raster raster;

@@ -12,8 +12,11 @@ namespace quillet {
 
 struct t_iconhandle;
 
-// The icon called name in the icon theme at size pixels, or nullptr.
-[[nodiscard]] std::unique_ptr<t_iconhandle> ThemeIcon(std::string_view name, int size);
+// The icon called name in the icon theme at size pixels, or nullptr; with a
+// ratio above 0, drawn for that many device pixels a pixel (a raster of
+// size x ratio pixels), else for the application's screens.
+[[nodiscard]] std::unique_ptr<t_iconhandle> ThemeIcon(
+    std::string_view name, int size, double ratio = 0);
 
 // The icon of an existing file or folder (path in file-system bytes) from the
 // icon theme at size pixels, or nullptr; its type's description in the user's

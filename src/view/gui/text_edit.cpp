@@ -186,6 +186,11 @@ void TTextEdit::SetFocus()
     setFocus(Qt::MouseFocusReason);
 }
 
+double TTextEdit::DevicePixelRatio() const
+{
+    return devicePixelRatioF();
+}
+
 // Qt events --------------------------------------------------------------------
 
 bool TTextEdit::event(QEvent *event)

@@ -57,6 +57,7 @@ public:
     [[nodiscard]] bool ApplicationActive() const override;
     [[nodiscard]] bool HasFocus() const override;
     void SetFocus() override;
+    [[nodiscard]] double DevicePixelRatio() const override;
 
 protected:
     // Qt

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QTimer>
 
 namespace quillet {
 
@@ -21,6 +22,22 @@ TInfoX::TInfoX(QWidget *parent)
 void TInfoX::SetSimpleText(const QString &text)
 {
     m_simpleText = text;
+    setAccessibleName(text);
+    update();
+}
+
+void TInfoX::ShowNote(const QString &note, int ms)
+{
+    if (m_noteTimer == nullptr) {
+        m_noteTimer = new QTimer(this);
+        m_noteTimer->setSingleShot(true);
+        connect(m_noteTimer, &QTimer::timeout, this, [this] {
+            m_note.clear();
+            update();
+        });
+    }
+    m_note = note;
+    m_noteTimer->start(ms);
     update();
 }
 
@@ -44,7 +61,8 @@ void TInfoX::paintEvent(QPaintEvent * /*event*/)
     painter.setFont(font());
     const QRect textRect = TextRect();
     painter.setClipRect(textRect);
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_simpleText);
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        m_note.isEmpty() ? m_simpleText : m_note);
 }
 
 void TInfoX::resizeEvent(QResizeEvent *event)

@@ -7,6 +7,8 @@
 #include <QStatusBar>
 #include <QString>
 
+class QTimer;
+
 namespace quillet {
 
 class TInfoX : public QStatusBar {
@@ -14,8 +16,12 @@ class TInfoX : public QStatusBar {
 public:
     explicit TInfoX(QWidget *parent = nullptr);
 
-    // The simple text (the window puts the message file's path here).
+    // The simple text (the window puts the message file's path here); it is
+    // also the bar's accessible name.
     void SetSimpleText(const QString &text);
+    // Shows note instead of the simple text for ms milliseconds.
+    void ShowNote(const QString &note, int ms);
+    [[nodiscard]] const QString &Note() const { return m_note; }
     [[nodiscard]] const QString &SimpleText() const { return m_simpleText; }
     // Where the simple text is drawn (3 pixels in from either side), and the
     // width the whole text needs in the bar's font; a wider text is cut off.
@@ -28,6 +34,8 @@ protected:
 
 private:
     QString m_simpleText;
+    QString m_note;
+    QTimer *m_noteTimer = nullptr;
 };
 
 } // namespace quillet

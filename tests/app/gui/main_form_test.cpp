@@ -19,6 +19,7 @@
 #include "platform/service_slot.h"
 #include "platform/silent_abort.h"
 #include "support/fake_desktop.h"
+#include "support/command_record.h"
 #include "support/fake_file_dialog.h"
 #include "support/view_items.h"
 #include "view/gui/text_edit.h"
@@ -56,6 +57,7 @@ using namespace quillet;
 using quillet::test::ItemCentre;
 
 using quillet::test::t_fakedesktop;
+using quillet::test::t_commandrecord;
 using quillet::test::t_fakefiledialog;
 
 namespace {
@@ -84,54 +86,6 @@ std::vector<int> RowsWithColor(const QImage &image, QRgb rgb)
             }
     return rows;
 }
-
-// What the window's commands reach, recorded while it lives: a fake desktop,
-// a file dialog that cancels, and a private folder of the test's own for the
-// temporary HTML copy.
-class t_commandrecord {
-public:
-    t_commandrecord()
-        : m_savedRuntime(qgetenv("XDG_RUNTIME_DIR"))
-    {
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
-    }
-    ~t_commandrecord()
-    {
-        if (m_savedRuntime.isNull())
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
-    }
-    t_commandrecord(const t_commandrecord &) = delete;
-    t_commandrecord &operator=(const t_commandrecord &) = delete;
-
-    // "open REQUEST" for each desktop request (the HTML copy by its file
-    // name, its random part as "*"), then "save NAME" for each save dialog,
-    // NAME the proposed name.
-    [[nodiscard]] std::vector<std::string> Calls() const
-    {
-        std::vector<std::string> calls;
-        for (const std::string &request : Desktop.Opened) {
-            std::string name =
-                request.rfind('/', 0) == 0 ? request.substr(request.rfind('/') + 1) : request;
-            if (name.rfind("html_message-", 0) == 0 && name.size() == 24)
-                name.replace(13, 6, "*");
-            calls.push_back("open " + name);
-        }
-        if (Dialog.Runs > 0)
-            calls.push_back("save " + Dialog.Request.File);
-        return calls;
-    }
-
-    t_fakedesktop Desktop;
-    t_fakefiledialog Dialog;
-
-private:
-    QTemporaryDir m_runtime;
-    QByteArray m_savedRuntime;
-    t_servicescope<t_desktop> m_desktopScope { DesktopSlot, Desktop };
-    t_servicescope<t_filedialogservice> m_dialogScope { FileDialogSlot, Dialog };
-};
 
 std::unique_ptr<TForm1> ShowForm(const std::string &file)
 {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -453,6 +454,7 @@ protected:
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
         ASSERT_TRUE(m_x.Ok());
         m_viewer.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_viewer.setProcessEnvironment(m_environment);
         m_viewer.start(QStringLiteral(QUILLET_BINARY_DIR "/quillet"), { file });
         ASSERT_TRUE(m_viewer.waitForStarted(10000));
         QImage screen;
@@ -470,6 +472,9 @@ protected:
 
     static QImage Screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
 
+    // The viewer's environment, as a fixture derived from this one sets it
+    // before Start.
+    QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
     t_x11 m_x;
     QProcess m_viewer;
     std::optional<std::pair<xcb_window_t, QRect>> m_window;
@@ -815,4 +820,89 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// The viewer on the sample message with a desktop of its own: a recording
+// script is the default program for web addresses (GIO reads the temporary
+// XDG folders).
+class RealWindowTabs : public RealViewer {
+protected:
+    void SetUp() override
+    {
+        const QString root = m_root.path();
+        for (const char *dir : { "data/applications", "config", "run", "home", "cache" })
+            QDir(root).mkpath(QString::fromLatin1(dir));
+        const auto owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        QFile::setPermissions(root + QStringLiteral("/run"), owner);
+        const QString script = root + QStringLiteral("/record.sh");
+        WriteText(script,
+            "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + root.toStdString() + "/record.txt'\n");
+        QFile::setPermissions(script, owner);
+        WriteText(root + QStringLiteral("/data/applications/recorder.desktop"),
+            "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + script.toStdString()
+                + " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
+        WriteText(root + QStringLiteral("/config/mimeapps.list"),
+            "[Default Applications]\nx-scheme-handler/http=recorder.desktop\n"
+            "x-scheme-handler/https=recorder.desktop\n");
+        m_environment.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+        m_environment.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
+        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+        m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/run"));
+        m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
+        m_environment.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/share"));
+        m_environment.insert(QStringLiteral("GIO_USE_VFS"), QStringLiteral("local"));
+        m_environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        ASSERT_NO_FATAL_FAILURE(Start(QStringLiteral(QUILLET_SOURCE_DIR "/samples/welcome.eml"),
+            std::string("Добро пожаловать в Quillet — ") + QUILLET_VERSION_TITLE));
+        // Keys go to the active window.
+        m_x.Focus(m_window->first);
+    }
+
+    static void WriteText(const QString &path, const std::string &text)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.data(), static_cast<qint64>(text.size()));
+    }
+
+    // What the script recorded, once there is something (GIO does not wait).
+    [[nodiscard]] QString Recorded() const
+    {
+        QFile file(m_root.path() + QStringLiteral("/record.txt"));
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000) {
+            if (file.open(QIODevice::ReadOnly))
+                return QString::fromUtf8(file.readAll()).trimmed();
+            QThread::msleep(50);
+        }
+        return {};
+    }
+
+    QTemporaryDir m_root;
+};
+
+TEST_F(RealWindowTabs, ThreeTabsAndEnterOpenTheFirstLink)
+{
+    constexpr uint32_t kTab = 0xff09;
+    constexpr uint32_t kReturn = 0xff0d;
+    const QImage before = Screen();
+    for (int i = 0; i < 3; ++i)
+        m_x.Key(m_window->first, kTab);
+    // The focus frame is drawn round the link, in the highlight colour: the
+    // screen changed there.
+    QImage after;
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QThread::msleep(50);
+        after = Screen();
+    } while (after == before && clock.elapsed() < 5000);
+    EXPECT_NE(after, before);
+    if (const char *dir = std::getenv("QUILLET_GRAB_DIR"))
+        after.save(QString::fromLocal8Bit(dir) + QStringLiteral("/real_focus_frame.png"));
+    m_x.Key(m_window->first, kReturn);
+    const QString recorded = Recorded();
+    EXPECT_TRUE(recorded.startsWith(QStringLiteral("https://quillet.example/")))
+        << recorded.toStdString();
 }
