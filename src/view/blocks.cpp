@@ -247,7 +247,7 @@ void t_blocks::AddPictureItem(const t_picture &picture, const t_rect &r, int wid
     const t_textwindow *window = m_owner.Window();
     const double ratio = window != nullptr ? std::clamp(window->DevicePixelRatio(), 1.0, 8.0) : 1.0;
     added.Picture = ratio > 1 ? picture.ScaledCopy(static_cast<int>(std::ceil(width * ratio)),
-                                    static_cast<int>(std::ceil(height * ratio)))
+                        static_cast<int>(std::ceil(height * ratio)))
                               : picture.ScaledCopy(width, height);
     MeasureItem(added);
 }

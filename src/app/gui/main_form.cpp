@@ -2,8 +2,8 @@
 
 #include "app/desktop.h"
 #include "app/file_types.h"
-#include "app/gui/source_form.h"
 #include "app/gui/attachment_drag.h"
+#include "app/gui/source_form.h"
 #include "app/message_commands.h"
 #include "app/startup_values.h"
 #include "app/view_hints.h"

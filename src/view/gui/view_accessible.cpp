@@ -301,7 +301,8 @@ namespace {
         }
         void scrollToSubstring(int startIndex, int /*endIndex*/) override
         {
-            Guarded([&] { m_edit->ScrollItemIntoView(Text().CharRect(*m_edit, Offset(startIndex))); });
+            Guarded(
+                [&] { m_edit->ScrollItemIntoView(Text().CharRect(*m_edit, Offset(startIndex))); });
         }
         QString attributes(int /*offset*/, int *startOffset, int *endOffset) const override
         {

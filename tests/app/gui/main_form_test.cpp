@@ -18,8 +18,8 @@
 #include "platform/qt/font_substitutes.h"
 #include "platform/service_slot.h"
 #include "platform/silent_abort.h"
-#include "support/fake_desktop.h"
 #include "support/command_record.h"
+#include "support/fake_desktop.h"
 #include "support/fake_file_dialog.h"
 #include "support/view_items.h"
 #include "view/gui/text_edit.h"
@@ -56,8 +56,8 @@
 using namespace quillet;
 using quillet::test::ItemCentre;
 
-using quillet::test::t_fakedesktop;
 using quillet::test::t_commandrecord;
+using quillet::test::t_fakedesktop;
 using quillet::test::t_fakefiledialog;
 
 namespace {
