@@ -44,8 +44,18 @@ t_viewimage RenderMessageImage(const std::string &fileName, int width)
         width);
 }
 
-t_viewimage RenderMessageImage(
-    const std::function<void(t_messageview &, t_textcontrol &)> &load, int width)
+void ComposeMessageView(
+    const t_loadmessage &load, const std::function<void(t_messageview &, t_textcontrol &)> &use)
+{
+    t_imagewindow window;
+    t_textcontrol view(&window);
+    ConfigureMessageView(view);
+    t_messageview message;
+    load(message, view);
+    use(message, view);
+}
+
+t_viewimage RenderMessageImage(const t_loadmessage &load, int width, bool firstScreen)
 {
     t_imagewindow window;
     t_textcontrol view(&window);
@@ -60,7 +70,8 @@ t_viewimage RenderMessageImage(
     result.ComposedWidth = total.X;
     result.ComposedHeight = total.Y;
     const int w = std::clamp(width > 0 ? width : total.X, 1, 20000);
-    const int h = std::clamp(total.Y, 1, (64 << 20) / w); // at most 256 MiB of pixels
+    const int h = std::clamp(firstScreen ? std::min(total.Y, w * 3 / 4) : total.Y, 1,
+        (64 << 20) / w); // at most 256 MiB of pixels
     window.SetSize({ w, h });
     result.Image = QImage(w, h, QImage::Format_ARGB32);
     result.Image.fill(Qt::white);
