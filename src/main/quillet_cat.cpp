@@ -559,7 +559,7 @@ int Run(const t_options &options, const t_paintmodule &qt)
         const int status = WritePart(message, options.PartIndex, options.PartOut, error);
         if (status != 0)
             Write(stderr, "quillet-cat: " + error + "\n");
-        return status;
+        return std::max(status, ReportError(message));
     }
     view.SelectAll();
     WriteTerminalText(stdout, view);
