@@ -9,9 +9,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -44,10 +45,67 @@ std::string CommandOutput(const std::string &command)
 // One field of pdfinfo's report ("Pages", "Title"...), its blanks trimmed.
 std::string PdfInfo(const fs::path &pdf, const std::string &field)
 {
-    const std::string report = CommandOutput("pdfinfo '" + pdf.string() + "' 2>/dev/null");
-    const std::regex line("(^|\n)" + field + ": *([^\n]*)");
-    std::smatch match;
-    return std::regex_search(report, match, line) ? match[2].str() : std::string();
+    std::istringstream report(CommandOutput("pdfinfo '" + pdf.string() + "' 2>/dev/null"));
+    for (std::string line; std::getline(report, line);) {
+        if (line.rfind(field + ":", 0) == 0)
+            return line.substr(
+                std::min(line.size(), line.find_first_not_of(' ', field.size() + 1)));
+    }
+    return {};
+}
+
+// The words of text that start with '-' ("--png", "-o") after a blank, a '['
+// or at the start; "\\-" is read as '-' (the manual's form).
+std::vector<std::string> OptionWords(std::string text)
+{
+    for (std::size_t at; (at = text.find("\\-")) != std::string::npos;)
+        text.erase(at, 1);
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '-' || (i > 0 && text[i - 1] != ' ' && text[i - 1] != '['))
+            continue;
+        std::size_t end = i;
+        while (end < text.size() && (text[end] == '-' || (text[end] >= 'a' && text[end] <= 'z')))
+            ++end;
+        if (end > i + 1)
+            words.push_back(text.substr(i, end - i));
+        i = end;
+    }
+    return words;
+}
+
+// "2024-03-01T12:30:00+03:00"
+bool IsIsoDateTime(const std::string &text)
+{
+    const std::string shape = "dddd-dd-ddTdd:dd:dd+dd:dd";
+    if (text.size() != shape.size())
+        return false;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        bool ok = text[i] == shape[i];
+        if (shape[i] == 'd')
+            ok = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+        else if (shape[i] == '+')
+            ok = text[i] == '+' || text[i] == '-';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// --parts' output with the size column of an undecodable part (its error
+// text) as "*".
+std::string PartsWithoutErrors(const std::string &parts)
+{
+    std::istringstream lines(parts);
+    std::string out;
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t tab = line.rfind('\t');
+        const std::string size = line.substr(tab + 1);
+        const bool number =
+            !size.empty() && size.find_first_not_of("0123456789") == std::string::npos;
+        out += line.substr(0, tab + 1) + (number ? size : "*") + "\n";
+    }
+    return out;
 }
 
 std::string PdfText(const fs::path &pdf)
@@ -257,10 +315,7 @@ TEST(QuilletCatJson, AgreesWithTheTextFormAndThePartListOnTheCorpus)
         if (!object["date"]["shown"].is_null()) {
             expected += "\t(" + object["date"]["shown"].get<std::string>() + ")";
             const std::string iso = object["date"]["iso8601"];
-            EXPECT_TRUE(std::regex_match(iso,
-                std::regex(
-                    "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}")))
-                << iso;
+            EXPECT_TRUE(IsIsoDateTime(iso)) << iso;
             // The view's date is the ISO date in local time (UTC here).
             const std::string shown = object["date"]["shown"];
             EXPECT_EQ(iso.substr(0, 10) + " " + iso.substr(11, 8),
@@ -278,15 +333,15 @@ TEST(QuilletCatJson, AgreesWithTheTextFormAndThePartListOnTheCorpus)
         // Each part as --parts lists it.
         std::ostringstream listed;
         for (const auto &part : object["parts"]) {
+            std::string name =
+                part["attachment_name"].is_null() ? "" : part["attachment_name"].get<std::string>();
+            std::replace_if(
+                name.begin(), name.end(),
+                [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
             listed << part["index"].get<int>() << '\t'
                    << (part["content_type"].is_null() ? ""
                                                       : part["content_type"].get<std::string>())
-                   << '\t'
-                   << (part["attachment_name"].is_null()
-                              ? ""
-                              : std::regex_replace(part["attachment_name"].get<std::string>(),
-                                  std::regex("[\t\r\n]"), " "))
-                   << '\t';
+                   << '\t' << name << '\t';
             if (part["size"].is_null())
                 listed << "*";
             else
@@ -294,8 +349,7 @@ TEST(QuilletCatJson, AgreesWithTheTextFormAndThePartListOnTheCorpus)
             listed << '\n';
         }
         // An undecodable part's size column is the error text.
-        EXPECT_EQ(listed.str(),
-            std::regex_replace(parts.Out, std::regex("\t[^\t\n]*[^0-9\t\n][^\t\n]*\n"), "\t*\n"));
+        EXPECT_EQ(listed.str(), PartsWithoutErrors(parts.Out));
     }
 }
 
@@ -394,16 +448,14 @@ TEST_F(QuilletCatOutputs, PartWritesANewFileOrFailsClearly)
 // The manual page lists exactly the options of the usage text.
 TEST(QuilletCatManual, ListsTheOptionsOfTheUsageText)
 {
-    const std::regex option("(^|[ \\[])(-[-a-z]+)");
     std::set<std::string> usage;
     const std::string help = RunCat("--help").Out;
     std::istringstream lines(help);
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("  -", 0) != 0)
             continue;
-        const std::string column = line.substr(0, 26);
-        for (std::sregex_iterator i(column.begin(), column.end(), option), end; i != end; ++i)
-            usage.insert((*i)[2]);
+        for (const std::string &word : OptionWords(line.substr(0, 26)))
+            usage.insert(word);
     }
     usage.insert("-h"); // the alias of --help, which the usage text does not show
     std::set<std::string> manual;
@@ -411,9 +463,8 @@ TEST(QuilletCatManual, ListsTheOptionsOfTheUsageText)
     bool tagged = false;
     for (std::string line; std::getline(page, line);) {
         if (tagged && line.rfind(".B", 0) == 0) {
-            const std::string names = std::regex_replace(line, std::regex("\\\\-"), "-");
-            for (std::sregex_iterator i(names.begin(), names.end(), option), end; i != end; ++i)
-                manual.insert((*i)[2]);
+            for (const std::string &word : OptionWords(line))
+                manual.insert(word);
         }
         tagged = line == ".TP";
     }
