@@ -79,10 +79,12 @@ public:
     // error.
     bool Start(int &argc, char **argv, const char *program, bool textOnly, std::string &error);
     // The painting entry points of the started module.
-    int PaintPng(const std::string &file, const std::string &out, int width) const;
-    int PaintThumbnail(const std::string &file, const std::string &out, int size) const;
-    int PrintPdf(const std::string &file, const std::string &out, t_paper paper) const;
-    int PrintPdfDir(
+    [[nodiscard]] int PaintPng(const std::string &file, const std::string &out, int width) const;
+    [[nodiscard]] int PaintThumbnail(
+        const std::string &file, const std::string &out, int size) const;
+    [[nodiscard]] int PrintPdf(
+        const std::string &file, const std::string &out, t_paper paper) const;
+    [[nodiscard]] int PrintPdfDir(
         const std::string &dir, const std::vector<std::string> &files, t_paper paper) const;
 
 private:

@@ -19,11 +19,12 @@
 #include <QString>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <langinfo.h>
-#include <locale.h>
+#include <strings.h>
 #include <unistd.h>
 
 namespace quillet {
@@ -156,9 +157,13 @@ int PrintPdfFolder(const std::string &dir, const std::vector<std::string> &files
     }
     t_progress progress(files.size());
     int status = 0;
-    auto fail = [&](const std::string &text) {
+    // One error line of the pieces given.
+    auto fail = [&](const auto &...pieces) {
         progress.Clear();
-        WriteError("quillet-cat: " + text + "\n");
+        std::string text = "quillet-cat: ";
+        ((text += pieces), ...);
+        text += '\n';
+        WriteError(text);
         status = 1;
     };
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -167,7 +172,10 @@ int PrintPdfFolder(const std::string &dir, const std::vector<std::string> &files
         ComposeMessageView(LoadFile(file), [&](t_messageview &message, t_textcontrol &view) {
             if (!message.ErrorText.empty()) {
                 const std::string reason = Cp1251ToUtf8(message.ErrorText);
-                fail(reason.find(file) != std::string::npos ? reason : file + ": " + reason);
+                if (reason.find(file) != std::string::npos)
+                    fail(reason);
+                else
+                    fail(file, ": ", reason);
                 return;
             }
             // The name is taken by a new empty file first, so that no file
@@ -175,14 +183,17 @@ int PrintPdfFolder(const std::string &dir, const std::vector<std::string> &files
             std::string name = PdfName(file);
             t_filedescriptor taken = CreateUniqueFile(folder, name);
             if (!taken.Valid()) {
-                fail("cannot create " + dir + "/" + name + ": " + std::strerror(errno));
+                fail("cannot create ", dir, "/", name, ": ", std::strerror(errno));
                 return;
             }
             taken.Close();
             std::string error;
-            if (!PrintInto(view, dir + "/" + name, paper, error)) {
+            std::string path = dir;
+            path += '/';
+            path += name;
+            if (!PrintInto(view, path, paper, error)) {
                 RemoveFileAt(folder, name);
-                fail(file + ": " + error);
+                fail(file, ": ", error);
             }
         });
     }
