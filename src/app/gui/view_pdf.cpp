@@ -31,24 +31,6 @@ namespace quillet {
 
 namespace {
 
-    // Text for standard error; on a terminal with its control characters
-    // shown as placeholders, since it may quote the message or its name.
-    void WriteError(const std::string &text)
-    {
-        const std::string shown = ::isatty(STDERR_FILENO) == 1 ? TerminalSafeText(text) : text;
-        std::fwrite(shown.data(), 1, shown.size(), stderr);
-    }
-
-    t_loadmessage LoadFile(const std::string &file)
-    {
-        return [&file](t_messageview &message, t_textcontrol &into) {
-            if (file == "-")
-                message.LoadMessageFromInput(into, STDIN_FILENO, file);
-            else
-                message.LoadMessage(into, file);
-        };
-    }
-
     // Prints the composed view into the PDF file out through the viewer's
     // printing; false with the reason in error.
     bool PrintInto(t_textcontrol &view, const std::string &out, t_paper paper, std::string &error)
@@ -135,13 +117,13 @@ bool LocalePaperIsLetter()
 int PrintPdf(const std::string &file, const std::string &out, t_paper paper)
 {
     int status = 0;
-    ComposeMessageView(LoadFile(file), [&](t_messageview &message, t_textcontrol &view) {
+    ComposeMessageView(LoadMessageFile(file), [&](t_messageview &message, t_textcontrol &view) {
         std::string error;
         if (!PrintInto(view, out, paper, error)) {
-            WriteError("quillet-cat: " + error + "\n");
+            WriteErrorText("quillet-cat: " + error + "\n");
             status = 3;
         } else if (!message.ErrorText.empty()) {
-            WriteError("quillet-cat: " + Cp1251ToUtf8(message.ErrorText) + "\n");
+            WriteErrorText("quillet-cat: " + Cp1251ToUtf8(message.ErrorText) + "\n");
             status = 1;
         }
     });
@@ -152,7 +134,8 @@ int PrintPdfFolder(const std::string &dir, const std::vector<std::string> &files
 {
     const t_filedescriptor folder = OpenFolder(dir);
     if (!folder.Valid()) {
-        WriteError("quillet-cat: cannot open folder " + dir + ": " + std::strerror(errno) + "\n");
+        WriteErrorText(
+            "quillet-cat: cannot open folder " + dir + ": " + std::strerror(errno) + "\n");
         return 1;
     }
     t_progress progress(files.size());
@@ -163,13 +146,13 @@ int PrintPdfFolder(const std::string &dir, const std::vector<std::string> &files
         std::string text = "quillet-cat: ";
         ((text += pieces), ...);
         text += '\n';
-        WriteError(text);
+        WriteErrorText(text);
         status = 1;
     };
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string &file = files[i];
         progress.Show(i, file);
-        ComposeMessageView(LoadFile(file), [&](t_messageview &message, t_textcontrol &view) {
+        ComposeMessageView(LoadMessageFile(file), [&](t_messageview &message, t_textcontrol &view) {
             if (!message.ErrorText.empty()) {
                 const std::string reason = Cp1251ToUtf8(message.ErrorText);
                 if (reason.find(file) != std::string::npos)

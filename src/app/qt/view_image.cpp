@@ -2,11 +2,14 @@
 
 #include "app/message_view.h"
 #include "platform/qt/qt_canvas.h"
+#include "text/terminal_text.h"
 #include "view/text_control.h"
 
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdio>
+#include <unistd.h>
 
 namespace quillet {
 
@@ -42,6 +45,22 @@ t_viewimage RenderMessageImage(const std::string &fileName, int width)
     return RenderMessageImage(
         [&](t_messageview &message, t_textcontrol &view) { message.LoadMessage(view, fileName); },
         width);
+}
+
+t_loadmessage LoadMessageFile(const std::string &file)
+{
+    return [&file](t_messageview &message, t_textcontrol &into) {
+        if (file == "-")
+            message.LoadMessageFromInput(into, STDIN_FILENO, file);
+        else
+            message.LoadMessage(into, file);
+    };
+}
+
+void WriteErrorText(const std::string &text)
+{
+    const std::string shown = ::isatty(STDERR_FILENO) == 1 ? TerminalSafeText(text) : text;
+    std::fwrite(shown.data(), 1, shown.size(), stderr);
 }
 
 void ComposeMessageView(

@@ -33,6 +33,14 @@ using t_loadmessage = std::function<void(t_messageview &, t_textcontrol &)>;
 [[nodiscard]] t_viewimage RenderMessageImage(
     const t_loadmessage &load, int width, bool firstScreen = false);
 
+// The load of the message file at file, "-" being standard input; file must
+// outlive it.
+[[nodiscard]] t_loadmessage LoadMessageFile(const std::string &file);
+
+// An error text on standard error; on a terminal with its control characters
+// shown as placeholders, since it may quote the message or its name.
+void WriteErrorText(const std::string &text);
+
 // Composes the message that load reads as RenderMessageImage does (measured
 // with the fonts of a Qt canvas) and hands the composed view to use.
 void ComposeMessageView(
