@@ -58,6 +58,18 @@ print(*struct.unpack(">II", d[16:24]))' "$work/thumb$size.png")
         || fail "thumbnail $size is ${w}x$h"
 done
 
+# The completion as bash-completion loads it, on the package's program.
+completed=$(cd "$source/tests/data/cat" && PATH="$work/files/usr/bin:$PATH" bash -c '
+    shopt -s extglob
+    source "$1"
+    for words in "quillet-cat --pd" "quillet-cat --paper l" "quillet-cat png_ic"; do
+        read -r -a COMP_WORDS <<<"$words"
+        COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+        _quillet_cat
+        echo "${COMPREPLY[*]}"
+    done' _ "$work/files/usr/share/bash-completion/completions/quillet-cat")
+[ "$completed" = $'--pdf --pdf-dir\nletter\npng_icons.eml' ] || fail "completion gave: $completed"
+
 # Install and remove in an empty dpkg root. CPack's ldconfig scripts run
 # outside it (there is no shell inside); they change nothing there.
 root="$work/root"
