@@ -4,6 +4,8 @@
 #include "platform/files.h"
 #include "text/text_helpers.h"
 
+#include <cerrno>
+
 namespace quillet {
 
 std::string SafeFileName(std::string_view text)
@@ -139,6 +141,23 @@ std::string UniqueFileName(const std::string &folder, std::string name, bool rep
         name += extension;
     }
     return dir + name;
+}
+
+t_filedescriptor CreateUniqueFile(const t_filedescriptor &folder, std::string &name)
+{
+    const std::string first = name;
+    const std::string ext = FileExtension(first);
+    const std::string base = first.substr(0, first.size() - ext.size());
+    t_filedescriptor file;
+    for (unsigned n = 1; n < 100000; ++n) {
+        file = CreateFileExclusive(folder, name);
+        if (file.Valid() || errno != EEXIST)
+            break;
+        name = base;
+        name += "[" + std::to_string(n) + "]";
+        name += ext;
+    }
+    return file;
 }
 
 } // namespace quillet

@@ -4,6 +4,8 @@
 // and finding, naming and deleting files by mask. Names shown to the user
 // are Windows-1251; paths are the file system's own bytes (UTF-8).
 
+#include "platform/files.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,5 +50,10 @@ bool DeleteFiles(const std::string &folder, const std::string &pattern);
 // deleted and its name used. '/' in the name becomes '.'.
 [[nodiscard]] std::string UniqueFileName(
     const std::string &folder, std::string name, bool replaceOld);
+
+// Creates a file for name inside the opened folder, never over an existing
+// file (or link): a taken name gets "[1]", "[2]"... before its extension. The
+// name used is left in name; invalid (errno set) when none could be made.
+[[nodiscard]] t_filedescriptor CreateUniqueFile(const t_filedescriptor &folder, std::string &name);
 
 } // namespace quillet

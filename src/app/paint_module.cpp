@@ -152,7 +152,11 @@ bool t_paintmodule::Start(
     auto *start = reinterpret_cast<t_paintstart *>(::dlsym(module, "quillet_paint_start"));
     m_stop = reinterpret_cast<t_paintstop *>(::dlsym(module, "quillet_paint_stop"));
     m_png = reinterpret_cast<t_paintpng *>(::dlsym(module, "quillet_paint_png"));
-    if (start == nullptr || m_stop == nullptr || m_png == nullptr) {
+    m_thumbnail = reinterpret_cast<t_paintthumbnail *>(::dlsym(module, "quillet_paint_thumbnail"));
+    m_pdf = reinterpret_cast<t_paintpdf *>(::dlsym(module, "quillet_paint_pdf"));
+    m_pdfDir = reinterpret_cast<t_paintpdfdir *>(::dlsym(module, "quillet_paint_pdf_dir"));
+    if (start == nullptr || m_stop == nullptr || m_png == nullptr || m_thumbnail == nullptr
+        || m_pdf == nullptr || m_pdfDir == nullptr) {
         error = std::string(kPaintModuleName) + " lacks its entry points";
         return false;
     }
@@ -163,6 +167,27 @@ bool t_paintmodule::Start(
 int t_paintmodule::PaintPng(const std::string &file, const std::string &out, int width) const
 {
     return m_png(file.c_str(), out.c_str(), width);
+}
+
+int t_paintmodule::PaintThumbnail(const std::string &file, const std::string &out, int size) const
+{
+    return m_thumbnail(file.c_str(), out.c_str(), size);
+}
+
+int t_paintmodule::PrintPdf(const std::string &file, const std::string &out, t_paper paper) const
+{
+    return m_pdf(file.c_str(), out.c_str(), static_cast<int>(paper));
+}
+
+int t_paintmodule::PrintPdfDir(
+    const std::string &dir, const std::vector<std::string> &files, t_paper paper) const
+{
+    std::vector<const char *> names;
+    names.reserve(files.size());
+    for (const std::string &file : files)
+        names.push_back(file.c_str());
+    return m_pdfDir(
+        dir.c_str(), names.data(), static_cast<int>(names.size()), static_cast<int>(paper));
 }
 
 } // namespace quillet

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quillet {
 
@@ -19,11 +20,23 @@ namespace quillet {
 //   quillet_paint_stop: ends what start made.
 //   quillet_paint_png: composes file ("-": standard input) with real fonts
 //     and paints it into the PNG file out; the exit status of RenderPng.
+//   quillet_paint_thumbnail: the top of the view within size x size pixels
+//     into the PNG file out; the exit status of RenderThumbnail.
+//   quillet_paint_pdf: prints file into the PDF file out on the paper (a
+//     t_paper); the exit status of PrintPdf.
+//   quillet_paint_pdf_dir: prints count files into the folder dir; the exit
+//     status of PrintPdfFolder.
 extern "C" {
 using t_paintstart = void *(int *argc, char **argv, const char *program, int textOnly);
 using t_paintstop = void(void *services);
 using t_paintpng = int(const char *file, const char *out, int width);
+using t_paintthumbnail = int(const char *file, const char *out, int size);
+using t_paintpdf = int(const char *file, const char *out, int paper);
+using t_paintpdfdir = int(const char *dir, const char *const *files, int count, int paper);
 }
+
+// The paper of a PDF: the locale's (LC_PAPER) unless one is named.
+enum class t_paper : int { Locale = 0, A4 = 1, Letter = 2 };
 
 // The module's file name; it is looked for beside the program, then in the
 // folder cmake --install puts it in (relative to the program's folder).
@@ -65,12 +78,21 @@ public:
     // Opens the module and starts its services; false with the reason in
     // error.
     bool Start(int &argc, char **argv, const char *program, bool textOnly, std::string &error);
-    // quillet_paint_png of the started module.
+    // The painting entry points of the started module.
     [[nodiscard]] int PaintPng(const std::string &file, const std::string &out, int width) const;
+    [[nodiscard]] int PaintThumbnail(
+        const std::string &file, const std::string &out, int size) const;
+    [[nodiscard]] int PrintPdf(
+        const std::string &file, const std::string &out, t_paper paper) const;
+    [[nodiscard]] int PrintPdfDir(
+        const std::string &dir, const std::vector<std::string> &files, t_paper paper) const;
 
 private:
     t_paintstop *m_stop = nullptr;
     t_paintpng *m_png = nullptr;
+    t_paintthumbnail *m_thumbnail = nullptr;
+    t_paintpdf *m_pdf = nullptr;
+    t_paintpdfdir *m_pdfDir = nullptr;
     void *m_services = nullptr;
 };
 

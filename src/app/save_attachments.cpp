@@ -15,26 +15,6 @@ namespace quillet {
 
 namespace {
 
-    // Creates a file for name inside the folder, never over an existing file
-    // (or link): a taken name gets "[1]", "[2]"... before its extension. The
-    // name used is left in name.
-    t_filedescriptor CreateUniqueFile(const t_filedescriptor &folder, std::string &name)
-    {
-        const std::string first = name;
-        const std::string ext = FileExtension(first);
-        const std::string base = first.substr(0, first.size() - ext.size());
-        t_filedescriptor file;
-        for (unsigned n = 1; n < 100000; ++n) {
-            file = CreateFileExclusive(folder, name);
-            if (file.Valid() || errno != EEXIST)
-                break;
-            name = base;
-            name += "[" + std::to_string(n) + "]";
-            name += ext;
-        }
-        return file;
-    }
-
     void Tell(const t_saveevents &events, t_saveproblem problem, int part, const std::string &path,
         const std::string &reason)
     {

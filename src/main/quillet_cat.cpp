@@ -4,9 +4,11 @@
 
 #include "app/file_names.h"
 #include "app/file_types.h"
+#include "app/message_json.h"
 #include "app/message_view.h"
 #include "app/paint_module.h"
 #include "app/save_attachments.h"
+#include "app/part_output.h"
 #include "app/startup_values.h"
 #include "mime/part_content.h"
 #include "platform/cp1251.h"
@@ -34,7 +36,7 @@ using namespace quillet;
 
 namespace {
 
-enum class t_action { Print, Parts, Save, Png, Help, Version };
+enum class t_action { Print, Parts, Save, Png, Json, Part, Pdf, PdfDir, Help, Version };
 
 struct t_options {
     t_action Action = t_action::Print;
@@ -42,7 +44,25 @@ struct t_options {
     std::string SaveDir;
     std::string PngOut;
     int Width = 0;
+    // --size: the picture is the top of the view within Size x Size pixels.
+    int Size = 0;
+    int PartIndex = 0;
+    std::string PartOut;
+    std::string PdfOut;
+    std::string PdfDir;
+    t_paper Paper = t_paper::Locale;
+    // Every message file given; File is the first.
+    std::vector<std::string> Files;
 };
+
+// A whole number from 0 to limit, else -1.
+int Count(const char *value, int limit)
+{
+    char *end = nullptr;
+    errno = 0;
+    const long n = std::strtol(value, &end, 10);
+    return *value != '\0' && *end == '\0' && errno == 0 && n >= 0 && n <= limit ? int(n) : -1;
+}
 
 // An option of the command line. The usage text, the parsing and the choice
 // whether the Qt platform is needed all come from kOptions: a new option is a
@@ -61,7 +81,8 @@ struct t_option {
     bool (*Take)(t_options &options, const char *value);
     // The usage error when the value is missing or not valid.
     std::string_view BadValue;
-    // The option only goes with this other one (empty: with any).
+    // The option only goes with one of these others, named apart by blanks
+    // (empty: with any).
     std::string_view GoesWith;
     // Painting needs the Qt platform (a QGuiApplication), with its display
     // and icon theme; the text, the part list and the saved files do not.
@@ -91,6 +112,51 @@ constexpr std::array kOptions = {
             return o.Width > 0 && o.Width <= 20000;
         },
         "--width needs a number of pixels from 1 to 20000", "--png", false },
+    t_option { "--size", "", "--size S", "with --png: the top of the view within S x S pixels",
+        t_action::Print,
+        [](t_options &o, const char *value) {
+            o.Size = Count(value, 4096);
+            return o.Size > 0;
+        },
+        "--size needs a number of pixels from 1 to 4096", "--png", false },
+    t_option { "--json", "", "--json", "the message as one JSON object (see the README)",
+        t_action::Json, nullptr, "", "", false },
+    t_option { "--part", "", "--part N [-o FILE]",
+        "part N's decoded body to stdout, or into the new FILE", t_action::Part,
+        [](t_options &o, const char *value) {
+            o.PartIndex = Count(value, 1 << 30);
+            return o.PartIndex >= 0;
+        },
+        "--part needs a part index (see --parts)", "", false },
+    t_option { "-o", "", "", "", t_action::Print,
+        [](t_options &o, const char *value) {
+            o.PartOut = value;
+            return !o.PartOut.empty();
+        },
+        "-o needs a file name", "--part", false },
+    t_option { "--pdf", "", "--pdf OUT", "print the view into the PDF file OUT", t_action::Pdf,
+        [](t_options &o, const char *value) {
+            o.PdfOut = value;
+            return !o.PdfOut.empty();
+        },
+        "--pdf needs a file name", "", true },
+    t_option { "--pdf-dir", "", "--pdf-dir DIR FILE...",
+        "print each FILE into DIR/<its name without .eml>.pdf", t_action::PdfDir,
+        [](t_options &o, const char *value) {
+            o.PdfDir = value;
+            return !o.PdfDir.empty();
+        },
+        "--pdf-dir needs a folder", "", true },
+    t_option { "--paper", "", "--paper a4|letter",
+        "the PDF's paper (default: the locale's, LC_PAPER)", t_action::Print,
+        [](t_options &o, const char *value) {
+            const std::string_view paper = value;
+            o.Paper = paper == "a4" ? t_paper::A4
+                : paper == "letter" ? t_paper::Letter
+                                    : t_paper::Locale;
+            return o.Paper != t_paper::Locale;
+        },
+        "--paper needs a4 or letter", "--pdf --pdf-dir", false },
     t_option { "--help", "-h", "--help", "show this help", t_action::Help, nullptr, "", "", false },
     t_option { "--version", "", "--version", "show the program's name and version",
         t_action::Version, nullptr, "", "", false },
@@ -110,8 +176,8 @@ const t_option *FindOption(std::string_view arg)
 
 bool ChoosesAction(const t_option &option)
 {
-    return option.Action == t_action::Parts || option.Action == t_action::Save
-        || option.Action == t_action::Png;
+    return option.Action != t_action::Print && option.Action != t_action::Help
+        && option.Action != t_action::Version;
 }
 
 std::string UsageText()
@@ -335,6 +401,30 @@ int SaveAttachments(const t_messageview &message, const std::string &dir)
     return status;
 }
 
+// Whether one of the options named in with (apart by blanks) was given.
+bool GivenWith(std::string_view with, const std::vector<const t_option *> &given)
+{
+    for (const t_option *option : given) {
+        for (std::string_view rest = with; !rest.empty();) {
+            const std::size_t blank = std::min(rest.find(' '), rest.size());
+            if (rest.substr(0, blank) == option->Name)
+                return true;
+            rest.remove_prefix(std::min(blank + 1, rest.size()));
+        }
+    }
+    return false;
+}
+
+// "--pdf or --pdf-dir" for "--pdf --pdf-dir".
+std::string WithText(std::string_view with)
+{
+    std::string text(with);
+    for (std::size_t blank = text.find(' '); blank != std::string::npos;
+         blank = text.find(' ', blank + 4))
+        text.replace(blank, 1, " or ");
+    return text;
+}
+
 // The options of the command line, or the exit status of a usage error.
 std::optional<t_options> ParseOptions(int argc, char **argv, int &status)
 {
@@ -358,17 +448,13 @@ std::optional<t_options> ParseOptions(int argc, char **argv, int &status)
         } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
             return usage("unknown option " + arg);
         } else {
-            if (arg == "--" && i + 1 < argc)
-                options.File = argv[++i];
-            else
-                options.File = arg;
-            if (haveFile)
-                return usage("only one message file can be given");
+            options.Files.emplace_back(arg == "--" && i + 1 < argc ? argv[++i] : arg);
             haveFile = true;
         }
     }
-    if (!haveFile || options.File.empty())
+    if (!haveFile || options.Files.front().empty())
         return usage("no message file given");
+    options.File = options.Files.front();
     for (const t_option *option : given) {
         if (!ChoosesAction(*option))
             continue;
@@ -376,12 +462,11 @@ std::optional<t_options> ParseOptions(int argc, char **argv, int &status)
             return usage(ExclusionText());
         options.Action = option->Action;
     }
+    if (options.Files.size() > 1 && options.Action != t_action::PdfDir)
+        return usage("only one message file can be given");
     for (const t_option *option : given) {
-        if (option->GoesWith.empty())
-            continue;
-        const t_option *with = FindOption(option->GoesWith);
-        if (std::find(given.begin(), given.end(), with) == given.end())
-            return usage(std::string(option->Name) + " goes with " + std::string(with->Name));
+        if (!option->GoesWith.empty() && !GivenWith(option->GoesWith, given))
+            return usage(std::string(option->Name) + " goes with " + WithText(option->GoesWith));
     }
     return options;
 }
@@ -413,8 +498,14 @@ bool NeedsNoGui(int argc, char **argv)
 int Run(const t_options &options, const t_paintmodule &qt)
 {
     MessageFileName = options.File;
+    if (options.Action == t_action::Png && options.Size > 0)
+        return qt.PaintThumbnail(options.File, options.PngOut, options.Size);
     if (options.Action == t_action::Png)
         return qt.PaintPng(options.File, options.PngOut, options.Width);
+    if (options.Action == t_action::Pdf)
+        return qt.PrintPdf(options.File, options.PdfOut, options.Paper);
+    if (options.Action == t_action::PdfDir)
+        return qt.PrintPdfDir(options.PdfDir, options.Files, options.Paper);
 
     t_textcontrol view;
     ConfigureMessageView(view);
@@ -431,6 +522,17 @@ int Run(const t_options &options, const t_paintmodule &qt)
     if (options.Action == t_action::Save)
         return OutputStatus(
             std::max(SaveAttachments(message, options.SaveDir), ReportError(message)));
+    if (options.Action == t_action::Json) {
+        Write(stdout, MessageJson(message, view));
+        return OutputStatus(ReportError(message));
+    }
+    if (options.Action == t_action::Part) {
+        std::string error;
+        const int status = WritePart(message, options.PartIndex, options.PartOut, error);
+        if (status != 0)
+            Write(stderr, "quillet-cat: " + error + "\n");
+        return std::max(status, ReportError(message));
+    }
     view.SelectAll();
     WriteTerminalText(stdout, view);
     // The process ends here: the view's items (one or more per line of the

@@ -3,6 +3,7 @@
 
 #include "platform/message_error.h"
 #include "platform/png_picture.h"
+#include "support/cat_run.h"
 #include "support/file_text.h"
 
 #include <gtest/gtest.h>
@@ -24,99 +25,16 @@
 #include <utility>
 #include <vector>
 
+using quillet::test::kData;
+using quillet::test::kTool;
 using quillet::test::ReadAll;
+using quillet::test::RunCat;
+using quillet::test::RunCatOnTerminal;
+using quillet::test::t_run;
+using quillet::test::t_terminalrun;
 namespace fs = std::filesystem;
 
 namespace {
-
-const fs::path kData = fs::path(QUILLET_TEST_DATA) / "cat";
-const fs::path kTool = fs::path(QUILLET_BINARY_DIR) / "quillet-cat";
-
-struct t_run {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-
-// Runs quillet-cat with args from the fixture folder, in the C locale and UTC;
-// input, when given, is a shell command whose output is piped into it; first,
-// when given, a shell command run before in the same shell (ulimit ... &&).
-t_run RunCat(const std::string &args, const std::string &input = {}, const std::string &env = {},
-    const std::string &first = {})
-{
-    const fs::path tmp =
-        fs::temp_directory_path() / ("quillet-cat-test-" + std::to_string(::getpid()));
-    fs::create_directories(tmp);
-    const std::string command = "cd '" + kData.string() + "' && " + first + input
-        + (input.empty() ? "" : " | ") + "env LC_ALL=C.UTF-8 TZ=UTC " + env + " '" + kTool.string()
-        + "' " + args + " >'" + (tmp / "out").string() + "' 2>'" + (tmp / "err").string() + "'";
-    t_run run;
-    const int raw = std::system(command.c_str());
-    run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.Out = ReadAll(tmp / "out");
-    run.Err = ReadAll(tmp / "err");
-    fs::remove_all(tmp);
-    return run;
-}
-
-// Runs quillet-cat with args (no shell) from the fixture folder, in the C
-// locale and UTC, with one stream (STDOUT_FILENO or STDERR_FILENO) on a
-// pseudo-terminal in raw mode (no line-end translation) and the other into a
-// file: Terminal is what the terminal received, File what the file did.
-struct t_terminalrun {
-    int Status = -1;
-    std::string Terminal;
-    std::string File;
-};
-
-t_terminalrun RunCatOnTerminal(int stream, const std::vector<std::string> &args)
-{
-    t_terminalrun run;
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
-        return run;
-    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-    termios raw {};
-    if (slave < 0 || ::tcgetattr(slave, &raw) != 0)
-        return run;
-    ::cfmakeraw(&raw);
-    ::tcsetattr(slave, TCSANOW, &raw);
-    const fs::path file =
-        fs::temp_directory_path() / ("quillet-cat-tty-" + std::to_string(::getpid()));
-    std::vector<std::string> argv { kTool.string() };
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char *> pointers;
-    for (std::string &a : argv)
-        pointers.push_back(a.data());
-    pointers.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int other = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (other < 0 || ::chdir(kData.c_str()) != 0)
-            ::_exit(126);
-        ::dup2(slave, stream);
-        ::dup2(other, stream == STDOUT_FILENO ? STDERR_FILENO : STDOUT_FILENO);
-        ::close(other);
-        ::close(slave);
-        ::close(master);
-        ::setenv("LC_ALL", "C.UTF-8", 1);
-        ::setenv("TZ", "UTC", 1);
-        ::execv(pointers[0], pointers.data());
-        ::_exit(127);
-    }
-    ::close(slave);
-    char buffer[4096];
-    // Read until the last writer is gone (EIO then).
-    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
-        run.Terminal.append(buffer, static_cast<std::size_t>(n));
-    ::close(master);
-    int status = 0;
-    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
-        run.Status = WEXITSTATUS(status);
-    run.File = ReadAll(file);
-    fs::remove(file);
-    return run;
-}
 
 class QuilletCatFiles : public ::testing::Test {
 protected:
@@ -204,6 +122,12 @@ constexpr const char *kUsage =
     "  --parts                 list the parts: index, type, attachment name, body bytes\n"
     "  --save-attachments DIR  save every attachment into DIR (existing files are kept)\n"
     "  --png OUT [--width PX]  paint the view into the PNG file OUT\n"
+    "  --size S                with --png: the top of the view within S x S pixels\n"
+    "  --json                  the message as one JSON object (see the README)\n"
+    "  --part N [-o FILE]      part N's decoded body to stdout, or into the new FILE\n"
+    "  --pdf OUT               print the view into the PDF file OUT\n"
+    "  --pdf-dir DIR FILE...   print each FILE into DIR/<its name without .eml>.pdf\n"
+    "  --paper a4|letter       the PDF's paper (default: the locale's, LC_PAPER)\n"
     "  --help                  show this help\n"
     "  --version               show the program's name and version\n";
 
@@ -221,7 +145,22 @@ TEST(QuilletCat, UsageErrorsExitWithTwo)
         { "--width 10 a.eml", "--width goes with --png" },
         { "--width 0 --png x.png a.eml", "--width needs a number of pixels from 1 to 20000" },
         { "--width abc --bogus", "--width needs a number of pixels from 1 to 20000" },
-        { "--parts --png x.png a.eml", "--parts, --save-attachments and --png exclude each other" },
+        { "--parts --png x.png a.eml",
+            "--parts, --save-attachments, --png, --json, --part, --pdf and --pdf-dir exclude each "
+            "other" },
+        { "--json --part 1 a.eml",
+            "--parts, --save-attachments, --png, --json, --part, --pdf and --pdf-dir exclude each "
+            "other" },
+        { "--json a.eml b.eml", "only one message file can be given" },
+        { "--pdf x.pdf a.eml b.eml", "only one message file can be given" },
+        { "--part x a.eml", "--part needs a part index (see --parts)" },
+        { "--part -1 a.eml", "--part needs a part index (see --parts)" },
+        { "-o x a.eml", "-o goes with --part" },
+        { "--paper a5 --pdf x.pdf a.eml", "--paper needs a4 or letter" },
+        { "--paper a4 a.eml", "--paper goes with --pdf or --pdf-dir" },
+        { "--size 0 --png x.png a.eml", "--size needs a number of pixels from 1 to 4096" },
+        { "--size 64 a.eml", "--size goes with --png" },
+        { "--pdf-dir", "--pdf-dir needs a folder" },
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.args);

@@ -2,11 +2,14 @@
 
 #include "app/message_view.h"
 #include "platform/qt/qt_canvas.h"
+#include "text/terminal_text.h"
 #include "view/text_control.h"
 
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdio>
+#include <unistd.h>
 
 namespace quillet {
 
@@ -44,8 +47,34 @@ t_viewimage RenderMessageImage(const std::string &fileName, int width)
         width);
 }
 
-t_viewimage RenderMessageImage(
-    const std::function<void(t_messageview &, t_textcontrol &)> &load, int width)
+t_loadmessage LoadMessageFile(const std::string &file)
+{
+    return [&file](t_messageview &message, t_textcontrol &into) {
+        if (file == "-")
+            message.LoadMessageFromInput(into, STDIN_FILENO, file);
+        else
+            message.LoadMessage(into, file);
+    };
+}
+
+void WriteErrorText(const std::string &text)
+{
+    const std::string shown = ::isatty(STDERR_FILENO) == 1 ? TerminalSafeText(text) : text;
+    std::fwrite(shown.data(), 1, shown.size(), stderr);
+}
+
+void ComposeMessageView(
+    const t_loadmessage &load, const std::function<void(t_messageview &, t_textcontrol &)> &use)
+{
+    t_imagewindow window;
+    t_textcontrol view(&window);
+    ConfigureMessageView(view);
+    t_messageview message;
+    load(message, view);
+    use(message, view);
+}
+
+t_viewimage RenderMessageImage(const t_loadmessage &load, int width, bool firstScreen)
 {
     t_imagewindow window;
     t_textcontrol view(&window);
@@ -60,7 +89,8 @@ t_viewimage RenderMessageImage(
     result.ComposedWidth = total.X;
     result.ComposedHeight = total.Y;
     const int w = std::clamp(width > 0 ? width : total.X, 1, 20000);
-    const int h = std::clamp(total.Y, 1, (64 << 20) / w); // at most 256 MiB of pixels
+    const int h = std::clamp(firstScreen ? std::min(total.Y, w * 3 / 4) : total.Y, 1,
+        (64 << 20) / w); // at most 256 MiB of pixels
     window.SetSize({ w, h });
     result.Image = QImage(w, h, QImage::Format_ARGB32);
     result.Image.fill(Qt::white);

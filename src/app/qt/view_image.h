@@ -27,8 +27,23 @@ struct t_viewimage {
 // (0: the composed width).
 [[nodiscard]] t_viewimage RenderMessageImage(const std::string &fileName, int width);
 // The same for a message that load composes into the view (standard input,
-// for one).
+// for one). firstScreen: only the top of the view, as high as three quarters
+// of the width (a screen's shape), is painted.
+using t_loadmessage = std::function<void(t_messageview &, t_textcontrol &)>;
 [[nodiscard]] t_viewimage RenderMessageImage(
-    const std::function<void(t_messageview &, t_textcontrol &)> &load, int width);
+    const t_loadmessage &load, int width, bool firstScreen = false);
+
+// The load of the message file at file, "-" being standard input; file must
+// outlive it.
+[[nodiscard]] t_loadmessage LoadMessageFile(const std::string &file);
+
+// An error text on standard error; on a terminal with its control characters
+// shown as placeholders, since it may quote the message or its name.
+void WriteErrorText(const std::string &text);
+
+// Composes the message that load reads as RenderMessageImage does (measured
+// with the fonts of a Qt canvas) and hands the composed view to use.
+void ComposeMessageView(
+    const t_loadmessage &load, const std::function<void(t_messageview &, t_textcontrol &)> &use);
 
 } // namespace quillet

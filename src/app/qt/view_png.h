@@ -14,4 +14,9 @@ namespace quillet {
 // Messages go to stderr after "quillet-cat: ".
 int RenderPng(const std::string &file, const std::string &out, int width);
 
+// The file manager's preview: the first screen of the view (its top, as high
+// as three quarters of its width) scaled down to fit size x size pixels,
+// into the PNG file out. The exit status as RenderPng's.
+int RenderThumbnail(const std::string &file, const std::string &out, int size);
+
 } // namespace quillet
