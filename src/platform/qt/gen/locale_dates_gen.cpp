@@ -15,6 +15,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -57,6 +58,24 @@ bool HasRun(const QString &format, QChar letter, int limit)
             return true;
     }
     return false;
+}
+
+// Every code of two and three characters of alphabet that idOf (a Qt lookup
+// giving 0 for none) takes, with its id.
+template <class F> std::map<std::string, int> AcceptedCodes(std::string_view alphabet, F idOf)
+{
+    std::map<std::string, int> codes;
+    const auto base = static_cast<int>(alphabet.size());
+    for (int length = 2, count = base * base; length <= 3; ++length, count *= base) {
+        for (int n = 0; n < count; ++n) {
+            QString code;
+            for (int k = 0, rest = n; k < length; ++k, rest /= base)
+                code.prepend(QLatin1Char(alphabet[static_cast<std::size_t>(rest % base)]));
+            if (const int id = idOf(code); id != 0)
+                codes[code.toStdString()] = id;
+        }
+    }
+    return codes;
 }
 
 using t_localekey = std::tuple<int, int, int>;
@@ -121,31 +140,13 @@ int main(int argc, char **argv)
     }
     out << "\nconstexpr t_localedates kLocaleRows[] = {\n" << rows.str() << "};\n";
 
-    // The codes Qt reads as a language (any case) and as a territory.
-    std::map<std::string, int> languages;
-    const char *letters = "abcdefghijklmnopqrstuvwxyz";
-    for (int length = 2; length <= 3; ++length) {
-        for (int n = 0; n < (length == 2 ? 26 * 26 : 26 * 26 * 26); ++n) {
-            QString code;
-            for (int k = length - 1, rest = n; k >= 0; --k, rest /= 26)
-                code.prepend(QLatin1Char(letters[rest % 26]));
-            const QLocale::Language language = QLocale::codeToLanguage(code);
-            if (language != QLocale::AnyLanguage)
-                languages[code.toStdString()] = static_cast<int>(language);
-        }
-    }
-    std::map<std::string, int> territories;
-    const char *symbols = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    for (int length = 2; length <= 3; ++length) {
-        for (int n = 0; n < (length == 2 ? 36 * 36 : 36 * 36 * 36); ++n) {
-            QString code;
-            for (int k = length - 1, rest = n; k >= 0; --k, rest /= 36)
-                code.prepend(QLatin1Char(symbols[rest % 36]));
-            const QLocale::Territory territory = QLocale::codeToTerritory(code);
-            if (territory != QLocale::AnyTerritory)
-                territories[code.toStdString()] = static_cast<int>(territory);
-        }
-    }
+    // The codes Qt reads as a language and as a territory (in any case: it
+    // lower-cases the one and upper-cases the other).
+    const std::map<std::string, int> languages = AcceptedCodes("abcdefghijklmnopqrstuvwxyz",
+        [](const QString &code) { return static_cast<int>(QLocale::codeToLanguage(code)); });
+    const std::map<std::string, int> territories =
+        AcceptedCodes("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+            [](const QString &code) { return static_cast<int>(QLocale::codeToTerritory(code)); });
     // Both lists in strcmp order, for a binary search.
     for (const auto &[name, codes] : { std::pair { "kLanguageCodeRows", &languages },
              std::pair { "kTerritoryCodeRows", &territories } }) {
