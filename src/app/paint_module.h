@@ -66,7 +66,7 @@ public:
     // error.
     bool Start(int &argc, char **argv, const char *program, bool textOnly, std::string &error);
     // quillet_paint_png of the started module.
-    int PaintPng(const std::string &file, const std::string &out, int width) const;
+    [[nodiscard]] int PaintPng(const std::string &file, const std::string &out, int width) const;
 
 private:
     t_paintstop *m_stop = nullptr;

@@ -13,10 +13,6 @@ namespace quillet {
 
 // What one locale of Qt's table gives the date text. Texts are UTF-16.
 struct t_localedates {
-    // Qt's QLocale::Language, Script and Territory of the locale.
-    int Language = 0;
-    int Script = 0;
-    int Territory = 0;
     // The short date format and the long time format without its zone name.
     const char16_t *DateFormat = u"";
     const char16_t *TimeFormat = u"";
@@ -25,11 +21,15 @@ struct t_localedates {
     const char16_t *AmLower = u"";
     const char16_t *PmUpper = u"";
     const char16_t *PmLower = u"";
-    // The digit zero of the locale's numbers.
-    char32_t Zero = U'0';
     // The 12 short month names, or nullptr when the date format names no
     // month.
     const char16_t *const *ShortMonths = nullptr;
+    // Qt's QLocale::Language, Script and Territory of the locale.
+    int Language = 0;
+    int Script = 0;
+    int Territory = 0;
+    // The digit zero of the locale's numbers.
+    char32_t Zero = U'0';
     // The formats use only the pattern letters formatted here (no day names,
     // no long month names).
     bool Formattable = true;

@@ -34,7 +34,7 @@ std::string Literal(const QString &text)
             out += static_cast<char>(u);
         } else {
             char escape[16];
-            std::snprintf(escape, sizeof escape, "\\x%X\" u\"", static_cast<unsigned>(u));
+            std::snprintf(escape, sizeof escape, R"(\x%X" u")", static_cast<unsigned>(u));
             out += escape;
         }
     }
@@ -131,11 +131,12 @@ int main(int argc, char **argv)
         const unsigned zeroCode =
             zero.size() == 2 ? QChar::surrogateToUcs4(zero[0], zero[1]) : zero[0].unicode();
         const auto [language, script, territory] = KeyOf(locale);
-        rows << "    { " << language << ", " << script << ", " << territory << ", " << Literal(date)
-             << ", " << Literal(time) << ", " << Literal(locale.amText().toUpper()) << ", "
-             << Literal(locale.amText().toLower()) << ", " << Literal(locale.pmText().toUpper())
-             << ", " << Literal(locale.pmText().toLower()) << ", U'\\x" << std::hex << zeroCode
-             << std::dec << "', " << months << ", " << (formattable ? "true" : "false") << ", "
+        rows << "    { " << Literal(date) << ", " << Literal(time) << ", "
+             << Literal(locale.amText().toUpper()) << ", " << Literal(locale.amText().toLower())
+             << ", " << Literal(locale.pmText().toUpper()) << ", "
+             << Literal(locale.pmText().toLower()) << ", " << months << ", " << language << ", "
+             << script << ", " << territory << ", U'\\x" << std::hex << zeroCode << std::dec
+             << "', " << (formattable ? "true" : "false") << ", "
              << (locale.language() == QLocale::C ? "true" : "false") << " },\n";
     }
     out << "\nconstexpr t_localedates kLocaleRows[] = {\n" << rows.str() << "};\n";
