@@ -3,6 +3,7 @@
 #include "app/error_box.h"
 #include "platform/files.h"
 #include "platform/icon_handle.h"
+#include "platform/locale_dates.h"
 
 #include <cstring>
 #include <dlfcn.h>
@@ -21,14 +22,6 @@ namespace {
     {
         const char *value = getenv(name);
         return value != nullptr ? std::string_view(value) : std::string_view();
-    }
-
-    // Qt reads a locale name without its codeset and modifier; "C" and
-    // "POSIX" (and an unset language) are the C locale.
-    bool IsCLocaleName(std::string_view name)
-    {
-        const std::string_view language = name.substr(0, name.find_first_of(".@"));
-        return language.empty() || language == "C" || language == "POSIX";
     }
 
     // Whether the shared-mime-info database in dir (a data folder) names no
@@ -53,12 +46,7 @@ namespace {
 
 bool TextFormsNeedNoQt(const char *(*getenv)(const char *))
 {
-    std::string_view language = Variable(getenv, "LC_ALL");
-    if (language.empty())
-        language = Variable(getenv, "LC_MESSAGES");
-    if (language.empty())
-        language = Variable(getenv, "LANG");
-    if (!IsCLocaleName(language))
+    if (!SystemDates(getenv))
         return false;
     // The data folders as Qt finds the mime databases in them.
     std::string home(Variable(getenv, "XDG_DATA_HOME"));

@@ -43,11 +43,11 @@ enum class t_paper : int { Locale = 0, A4 = 1, Letter = 2 };
 inline constexpr const char *kPaintModuleName = "quillet-cat-paint.so";
 
 // Whether the text forms compose exactly as with Qt without loading it: the
-// user's language (the first set of LC_ALL, LC_MESSAGES and LANG) is the C
-// locale's, so that dates take the "yyyy-MM-dd HH:mm:ss" form, and no file
-// type of the shared-mime-info databases names an icon with a comma (read as
-// an icon source and an index, which the view checks). getenv is the lookup
-// used, so tests can feed their own environment.
+// date text of the user's locale is told without Qt (SystemDates, to be
+// installed as EnvironmentDateTimeText), and no file type of the
+// shared-mime-info databases names an icon with a comma (read as an icon
+// source and an index, which the view checks). getenv is the lookup used, so
+// tests can feed their own environment.
 [[nodiscard]] bool TextFormsNeedNoQt(const char *(*getenv)(const char *));
 
 // The desktop of the text forms without Qt: every icon a blank 16-pixel one,

@@ -12,7 +12,9 @@
 #include "app/startup_values.h"
 #include "mime/part_content.h"
 #include "platform/cp1251.h"
+#include "platform/date_text.h"
 #include "platform/files.h"
+#include "platform/locale_dates.h"
 #include "platform/message_error.h"
 #include "platform/version_text.h"
 #include "text/terminal_text.h"
@@ -557,9 +559,11 @@ int main(int argc, char **argv)
     t_blankicondesktop blankIcons;
     t_paintmodule qt;
     std::optional<t_servicescope<t_desktop>> blankScope;
+    std::optional<t_servicescope<t_datetext>> dateScope;
     if (textOnly
         && TextFormsNeedNoQt([](const char *name) -> const char * { return std::getenv(name); })) {
         blankScope.emplace(DesktopSlot, blankIcons);
+        dateScope.emplace(DateTextSlot, EnvironmentDateTimeText);
     } else {
         std::string error;
         if (!qt.Start(argc, argv, "quillet-cat", textOnly, error)) {

@@ -3,7 +3,9 @@
 // The text of a date-time for the view: the user's short date, a blank and the
 // time with seconds, without a zone name; the time is left out at exactly
 // midnight. The core's own form is the C locale's "yyyy-MM-dd HH:mm:ss"; the
-// Qt layer installs the user's locale form at start-up.
+// Qt layer installs the user's locale form at start-up, and quillet-cat
+// without Qt the same form from the core's locale table
+// (platform/locale_dates.h).
 
 #include "platform/service_slot.h"
 

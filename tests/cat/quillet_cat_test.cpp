@@ -349,15 +349,19 @@ TEST_F(QuilletCatFiles, OnlyPaintingLoadsTheToolkit)
         std::string Args;
         std::string Input;
     };
-    for (const t_case &c : { t_case { "alternative.eml", {} },
-             t_case { "--parts nameless_gif.eml", {} }, t_case { save + "hostile_names.eml", {} },
-             t_case { "-", "cat png_icons.eml" }, t_case { "--version", {} } }) {
-        SCOPED_TRACE(c.Args);
-        const t_run run = RunCat(c.Args, c.Input, "LD_DEBUG=files");
-        EXPECT_EQ(run.Status, 0);
-        const std::set<std::string> loaded = LoadedLibraries(run.Err);
-        EXPECT_TRUE(loaded.count("libstdc++.so.6")) << run.Err; // the listing is there
-        EXPECT_EQ(ToolkitLibraries(loaded), std::vector<std::string>());
+    // The C locale, and languages whose dates Qt writes in the locale's form.
+    for (const char *locale : { "", "LC_ALL= LANG=en_US.UTF-8 ", "LC_ALL= LANG=ru_RU.UTF-8 " }) {
+        for (const t_case &c :
+            { t_case { "alternative.eml", {} }, t_case { "--parts nameless_gif.eml", {} },
+                t_case { save + "hostile_names.eml", {} }, t_case { "-", "cat png_icons.eml" },
+                t_case { "--version", {} } }) {
+            SCOPED_TRACE(locale + c.Args);
+            const t_run run = RunCat(c.Args, c.Input, locale + std::string("LD_DEBUG=files"));
+            EXPECT_EQ(run.Status, 0);
+            const std::set<std::string> loaded = LoadedLibraries(run.Err);
+            EXPECT_TRUE(loaded.count("libstdc++.so.6")) << run.Err; // the listing is there
+            EXPECT_EQ(ToolkitLibraries(loaded), std::vector<std::string>());
+        }
     }
 
     const fs::path png = m_root / "view.png";
@@ -377,6 +381,55 @@ TEST_F(QuilletCatFiles, OnlyPaintingLoadsTheToolkit)
     }
     EXPECT_NE(ldd.find("libc.so.6"), std::string::npos) << ldd;
     EXPECT_EQ(ldd.find("Qt"), std::string::npos) << ldd;
+}
+
+// The text form without Qt is byte for byte the one with Qt, in every
+// locale and zone: the same messages under the same time and number locales,
+// once with a messages locale the program tells without Qt and once with one
+// it leaves to Qt (a name with a script), which decides only whether the C
+// form is written.
+TEST_F(QuilletCatFiles, TextWithoutQtIsQtsInEveryLocale)
+{
+    // Dates before 1970, far ahead, on both sides of the zones' clock
+    // changes, at midnight and around noon.
+    const std::array dates = { "Tue, 31 Dec 1968 23:59:59 +0000", "Thu, 1 Jan 1970 00:00:00 +0000",
+        "Sun, 26 Mar 2000 01:59:59 +0300", "Sun, 26 Mar 2000 02:00:00 +0300",
+        "Sun, 10 Mar 2024 02:30:00 -0500", "Sun, 3 Nov 2024 01:30:00 -0400",
+        "Sun, 26 Oct 2014 01:00:00 +0400", "Fri, 31 Dec 2999 12:00:00 +0000",
+        "Mon, 21 Dec 2026 11:59:59 +0000", "1 Jan 1000 00:00:00 +0000" };
+    std::string files;
+    for (std::size_t i = 0; i < dates.size(); ++i) {
+        const fs::path file = m_root / ("date" + std::to_string(i) + ".eml");
+        std::ofstream(file) << "From: Sender <s@example.org>\r\nSubject: Dated\r\nDate: "
+                            << dates[i] << "\r\n\r\nBody.\r\n";
+        files += " '" + file.string() + "'";
+    }
+    files += " alternative.eml koi8r_base64_subject.eml unreadable_date.eml";
+    // Each file in turn, then the libraries the last run mapped.
+    auto runAll = [&](const std::string &environment) {
+        const std::string command = "cd '" + kData.string() + "' && for f in" + files
+            + "; do env -i " + environment + " '" + kTool.string()
+            + "' \"$f\" || echo failed; done >'" + (m_root / "text").string()
+            + "' && env -i LD_DEBUG=files " + environment + " '" + kTool.string()
+            + "' alternative.eml 2>'" + (m_root / "err").string() + "' >/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return std::pair { ReadAll(m_root / "text"),
+            ToolkitLibraries(LoadedLibraries(ReadAll(m_root / "err"))) };
+    };
+    for (const char *zone : { "Europe/Moscow", "America/New_York" }) {
+        for (const char *locale : { "en_US.UTF-8", "ru_RU.UTF-8", "de_DE.UTF-8", "ar_EG.UTF-8",
+                 "ja_JP.UTF-8", "ko_KR.UTF-8", "sq_AL.UTF-8", "C.UTF-8" }) {
+            const std::string environment = std::string("TZ=") + zone + " LANG=" + locale;
+            SCOPED_TRACE(environment);
+            const auto [free, freeToolkit] = runAll(environment + " LC_MESSAGES=en_US.UTF-8");
+            const auto [qt, qtToolkit] = runAll(environment + " LC_MESSAGES=en_Latn_US.UTF-8");
+            EXPECT_EQ(freeToolkit, std::vector<std::string>());
+            EXPECT_FALSE(qtToolkit.empty());
+            EXPECT_EQ(free.find("failed"), std::string::npos);
+            EXPECT_NE(free.find("Dated"), std::string::npos);
+            EXPECT_EQ(free, qt);
+        }
+    }
 }
 
 // The painting module is opened only for painting: a program file without it

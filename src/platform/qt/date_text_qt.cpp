@@ -3,6 +3,7 @@
 #include "platform/cp1251.h"
 #include "platform/date_text.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/time_format_qt.h"
 
 #include <QDate>
 #include <QLocale>
@@ -10,26 +11,6 @@
 #include <QTime>
 
 namespace quillet {
-
-namespace {
-
-    // The locale's long time format without its zone name ("t", "tt"...).
-    QString TimeFormatWithoutZone(const QLocale &locale)
-    {
-        QString format = locale.timeFormat(QLocale::LongFormat);
-        QString out;
-        bool quoted = false;
-        for (QChar c : format) {
-            if (c == u'\'')
-                quoted = !quoted;
-            if (!quoted && c == u't')
-                continue;
-            out.append(c);
-        }
-        return out.trimmed();
-    }
-
-} // namespace
 
 std::string LocaleDateTimeText(double dateTime)
 {
