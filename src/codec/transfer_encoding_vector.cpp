@@ -227,7 +227,7 @@ __attribute__((target("avx2,popcnt"))) std::size_t Base64DecodeLinesAvx2(
             DecodeGroup(reinterpret_cast<const unsigned char *>(chars + 4 * g),
                 reinterpret_cast<unsigned char *>(bytes + staged + 3 * g));
         staged += 3 * groups;
-        std::memcpy(chars, chars + 4 * groups, kept - 4 * groups);
+        std::memmove(chars, chars + 4 * groups, kept - 4 * groups);
         kept -= 4 * groups;
         if (staged >= flushAt) {
             // The first copy ends where the later ones start aligned.
