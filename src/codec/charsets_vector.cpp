@@ -270,19 +270,23 @@ __attribute__((target("avx2,popcnt"))) std::size_t ConvertUtf8Avx2(char *buf, st
     __m256i before = none;
     bool waiting = false;
     while (i + 32 <= n) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(buf + i));
-        if (_mm256_movemask_epi8(v) == 0 && !waiting) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(buf + out), v);
-            i += 32;
-            out += 32;
+        // The blocks of ASCII and Cyrillic, in a loop without calls, so that
+        // the constants stay in registers; it ends at a block of anything
+        // else.
+        bool other = false;
+        for (; i + 32 <= n; i += 32) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(buf + i));
+            if (_mm256_movemask_epi8(v) == 0 && !waiting) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(buf + out), v);
+                out += 32;
+            } else if (!ConvertRussian32(buf, i, out, waiting, v, before, edgeLow, edgeHigh)) {
+                other = true;
+                break;
+            }
             before = v;
-            continue;
         }
-        if (ConvertRussian32(buf, i, out, waiting, v, before, edgeLow, edgeHigh)) {
-            i += 32;
-            before = v;
-            continue;
-        }
+        if (!other)
+            break;
         // The waiting lead byte goes through the plain step with the rest.
         if (waiting)
             --i;

@@ -126,21 +126,28 @@ namespace codec_internal {
             else if (buf[i] != '\r' && buf[i] != '\n')
                 break;
         }
-        // A piece at a time, while it is in the cache: its line breaks
-        // removed to the end of the characters kept so far, then every whole
-        // group decoded. The decoded bytes end at done, the characters still
+        // With AVX2 through stages in the cache (Base64DecodeLinesAvx2);
+        // otherwise a piece at a time, while it is in the cache: its line
+        // breaks removed to the end of the characters kept so far, then every
+        // whole group decoded. The decoded bytes end at done, the characters still
         // to decode lie in [in, kept); done <= in <= kept <= from.
         std::size_t kept = 0;
         std::size_t in = 0;
         std::size_t done = 0;
-        for (std::size_t from = 0; from < n;) {
-            const std::size_t to = std::min(n, from + piece);
-            kept += RemoveLineBreaksVia(simd, buf + kept, buf + from, to - from);
-            from = to;
-            const std::size_t groups = (kept - in) / 4;
-            DecodeGroupsVia(simd, buf + done, buf + in, groups);
-            in += 4 * groups;
-            done += 3 * groups;
+        if (simd == t_simdlevel::Avx2) {
+            std::size_t rest = 0;
+            done = in = Base64DecodeLinesAvx2(buf, n, rest);
+            kept = in + rest;
+        } else {
+            for (std::size_t from = 0; from < n;) {
+                const std::size_t to = std::min(n, from + piece);
+                kept += RemoveLineBreaksVia(simd, buf + kept, buf + from, to - from);
+                from = to;
+                const std::size_t groups = (kept - in) / 4;
+                DecodeGroupsVia(simd, buf + done, buf + in, groups);
+                in += 4 * groups;
+                done += 3 * groups;
+            }
         }
         // The short last group yields its whole bytes; a whole one loses one
         // byte for each "=" at the end.

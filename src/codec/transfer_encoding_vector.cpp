@@ -15,11 +15,22 @@
 //    window, and every block starts 32 bytes after the last, so that no load
 //    waits for where the last escape ended and no branch depends on it; an
 //    escape across two blocks is taken with the first.
+// 6. Base64 with line breaks: decoding in place, the output trails the
+//    input by a quarter of the bytes read, so on a large buffer it goes to
+//    lines long out of the cache, which a plain store first reads back. The
+//    characters without line breaks and the decoded bytes go through two
+//    small stages that stay in the first-level cache, and the bytes are
+//    copied out a few KB at a time; from 4 MB on with streaming stores,
+//    which do not read the lines back.
 
 #include "codec/transfer_encoding_vector.h"
 
 #include "codec/simd_util.h"
 #include "codec/transfer_encoding_plain.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace quillet::codec_internal {
 
@@ -125,33 +136,115 @@ __attribute__((target("ssse3"))) std::size_t Base64DecodeGroupsSsse3(
     return g;
 }
 
+// The base64 constants of the AVX2 decoding, loaded once per call.
+struct t_base64avx2 {
+    __m256i lutLo;
+    __m256i lutHi;
+    __m256i lutRoll;
+    __m256i order;
+    __m256i lanes;
+    __m256i nibble;
+    __m256i slash;
+};
+
+__attribute__((target("avx2"), always_inline)) inline t_base64avx2 Base64Avx2Constants()
+{
+    return { _mm256_setr_epi8(QUILLET_B64_LUT_LO, QUILLET_B64_LUT_LO),
+        _mm256_setr_epi8(QUILLET_B64_LUT_HI, QUILLET_B64_LUT_HI),
+        _mm256_setr_epi8(QUILLET_B64_LUT_ROLL, QUILLET_B64_LUT_ROLL),
+        _mm256_setr_epi8(QUILLET_B64_ORDER, QUILLET_B64_ORDER),
+        _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7), _mm256_set1_epi8(0x0F), _mm256_set1_epi8('/') };
+}
+
+// The 8 groups of v decoded to the low 24 bytes (the high 8 are zero).
+__attribute__((target("avx2"), always_inline)) inline __m256i Base64Decode32(
+    __m256i v, const t_base64avx2 &k)
+{
+    const __m256i hi = _mm256_and_si256(_mm256_srli_epi32(v, 4), k.nibble);
+    const __m256i lo = _mm256_and_si256(v, k.nibble);
+    const __m256i invalid =
+        _mm256_and_si256(_mm256_shuffle_epi8(k.lutLo, lo), _mm256_shuffle_epi8(k.lutHi, hi));
+    const __m256i valid = _mm256_cmpeq_epi8(invalid, _mm256_setzero_si256());
+    const __m256i roll =
+        _mm256_shuffle_epi8(k.lutRoll, _mm256_add_epi8(_mm256_cmpeq_epi8(v, k.slash), hi));
+    const __m256i values = _mm256_and_si256(_mm256_add_epi8(v, roll), valid);
+    const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+    const __m256i words = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+    return _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(words, k.order), k.lanes);
+}
+
 __attribute__((target("avx2"))) std::size_t Base64DecodeGroupsAvx2(
     char *dst, const char *src, std::size_t groups)
 {
-    const __m256i lutLo = _mm256_setr_epi8(QUILLET_B64_LUT_LO, QUILLET_B64_LUT_LO);
-    const __m256i lutHi = _mm256_setr_epi8(QUILLET_B64_LUT_HI, QUILLET_B64_LUT_HI);
-    const __m256i lutRoll = _mm256_setr_epi8(QUILLET_B64_LUT_ROLL, QUILLET_B64_LUT_ROLL);
-    const __m256i order = _mm256_setr_epi8(QUILLET_B64_ORDER, QUILLET_B64_ORDER);
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
-    const __m256i nibble = _mm256_set1_epi8(0x0F);
-    const __m256i slash = _mm256_set1_epi8('/');
+    const t_base64avx2 k = Base64Avx2Constants();
     std::size_t g = 0;
     for (; g + 8 <= groups; g += 8) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + 4 * g));
-        const __m256i hi = _mm256_and_si256(_mm256_srli_epi32(v, 4), nibble);
-        const __m256i lo = _mm256_and_si256(v, nibble);
-        const __m256i invalid =
-            _mm256_and_si256(_mm256_shuffle_epi8(lutLo, lo), _mm256_shuffle_epi8(lutHi, hi));
-        const __m256i valid = _mm256_cmpeq_epi8(invalid, _mm256_setzero_si256());
-        const __m256i roll =
-            _mm256_shuffle_epi8(lutRoll, _mm256_add_epi8(_mm256_cmpeq_epi8(v, slash), hi));
-        const __m256i values = _mm256_and_si256(_mm256_add_epi8(v, roll), valid);
-        const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
-        const __m256i words = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
-        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(words, order), lanes);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + 3 * g), bytes);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + 3 * g), Base64Decode32(v, k));
     }
     return g;
+}
+
+// Copies count bytes of the stage (32-byte aligned) to to: with stream,
+// when to is aligned and count a multiple of 32, through streaming stores.
+__attribute__((target("avx2"))) void CopyOut(
+    char *to, const char *stage, std::size_t count, bool stream)
+{
+    if (stream && count % 32 == 0 && (reinterpret_cast<std::uintptr_t>(to) & 31) == 0) {
+        for (std::size_t j = 0; j < count; j += 32)
+            _mm256_stream_si256(reinterpret_cast<__m256i *>(to + j),
+                _mm256_load_si256(reinterpret_cast<const __m256i *>(stage + j)));
+    } else {
+        std::memcpy(to, stage, count);
+    }
+}
+
+// Base64 with line breaks, a small piece at a time (speed note 6): the
+// characters of the piece without the line breaks go to a stage, its whole
+// groups are decoded to a second stage, and that is copied out a few KB at
+// a time.
+__attribute__((target("avx2,popcnt"))) std::size_t Base64DecodeLinesAvx2(
+    char *buf, std::size_t n, std::size_t &rest)
+{
+    constexpr std::size_t piece = 2048;
+    constexpr std::size_t flushAt = 4096;
+    constexpr std::size_t streamFrom = std::size_t(1) << 22;
+    const bool stream = n >= streamFrom;
+    // The characters kept, the groups' rest first; the decoded bytes.
+    alignas(32) char chars[piece + 64];
+    alignas(32) char bytes[flushAt + piece];
+    std::size_t kept = 0;
+    std::size_t staged = 0;
+    // The bytes copied out end at done; all decoded bytes (done + staged)
+    // are 3 for every 4 characters read, so they never reach from.
+    std::size_t done = 0;
+    for (std::size_t from = 0; from < n; from += piece) {
+        const std::size_t size = std::min(piece, n - from);
+        kept += RemoveLineBreaksAvx2(chars + kept, buf + from, size);
+        const std::size_t groups = kept / 4;
+        std::size_t g = Base64DecodeGroupsAvx2(bytes + staged, chars, groups);
+        for (; g < groups; ++g)
+            DecodeGroup(reinterpret_cast<const unsigned char *>(chars + 4 * g),
+                reinterpret_cast<unsigned char *>(bytes + staged + 3 * g));
+        staged += 3 * groups;
+        std::memmove(chars, chars + 4 * groups, kept - 4 * groups);
+        kept -= 4 * groups;
+        if (staged >= flushAt) {
+            // The first copy ends where the later ones start aligned.
+            const std::size_t count = flushAt - (reinterpret_cast<std::uintptr_t>(buf + done) & 31);
+            CopyOut(buf + done, bytes, count, stream);
+            std::memcpy(bytes, bytes + count, staged - count);
+            staged -= count;
+            done += count;
+        }
+    }
+    std::memcpy(buf + done, bytes, staged);
+    done += staged;
+    if (stream)
+        _mm_sfence();
+    std::memcpy(buf + done, chars, kept);
+    rest = kept;
+    return done;
 }
 
 #undef QUILLET_B64_LUT_LO

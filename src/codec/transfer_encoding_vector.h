@@ -22,6 +22,11 @@ __attribute__((target("ssse3"))) std::size_t Base64DecodeGroupsSsse3(
     char *dst, const char *src, std::size_t groups);
 __attribute__((target("avx2"))) std::size_t Base64DecodeGroupsAvx2(
     char *dst, const char *src, std::size_t groups);
+// Removes the line breaks of buf[0, n) and decodes the whole groups of what
+// is left, a small piece at a time: returns the decoded length, and puts the rest of the
+// characters (fewer than 4) right after it, their count in rest.
+__attribute__((target("avx2,popcnt"))) std::size_t Base64DecodeLinesAvx2(
+    char *buf, std::size_t n, std::size_t &rest);
 // Decodes "=XX" and "%XX" escapes in place (with softBreaks "=" CR LF goes too).
 __attribute__((target("ssse3,popcnt"))) std::size_t HexEscapeDecodeSsse3(
     char *buf, std::size_t n, bool softBreaks);

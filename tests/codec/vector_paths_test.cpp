@@ -64,6 +64,34 @@ namespace {
         return s;
     }
 
+    // Base64 in lines, as mail has it: mostly of one length (76, 64 or any
+    // other, a multiple of 4 or not) closed by CR LF or LF, now and then a
+    // line of another length, a blank line, or a stray byte.
+    std::string Base64InLines(std::mt19937 &rng)
+    {
+        constexpr std::string_view alphabet =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        std::uniform_int_distribution<int> percent(0, 99);
+        const int p = percent(rng);
+        const std::size_t width = p < 40 ? 76 : p < 60 ? 64 : 1 + static_cast<std::size_t>(p);
+        const char *brk = percent(rng) < 80 ? "\r\n" : "\n";
+        std::string s;
+        const std::size_t length = Length(rng) + 80;
+        while (s.size() < length) {
+            const int q = percent(rng);
+            const std::size_t line = q < 90 ? width : static_cast<std::size_t>(q - 90) * 9;
+            s += Pick(rng, alphabet, line);
+            if (q == 95 && !s.empty())
+                s[s.size() / 2] = AnyByte(rng);
+            s += brk;
+        }
+        if (percent(rng) < 50)
+            s.resize(std::uniform_int_distribution<std::size_t>(0, s.size())(rng));
+        if (percent(rng) < 30)
+            s += percent(rng) < 50 ? "=" : "==\r\n";
+        return s;
+    }
+
     std::string EscapedText(std::mt19937 &rng)
     {
         std::string s = Pick(rng, "=%=%0123456789abcdefABCDEFxyz _\r\n\r\n", Length(rng));
@@ -74,6 +102,26 @@ namespace {
         }
         if (percent(rng) < 50) // long plain runs between escapes
             s.insert(s.size() / 2, std::string(percent(rng), 'q'));
+        return s;
+    }
+
+    // Mostly plain text with an "=" or "%" here and there, most often alone
+    // in 32 bytes: soft line breaks, escapes, and ones that are neither
+    // ("=" before a non-digit, "=" CR without LF, "%" CR LF, "=" at the end).
+    std::string SparseEscapes(std::mt19937 &rng)
+    {
+        static const char *const escapes[] = { "=\r\n", "=\r\n", "=C3", "=a9", "%2F", "=\r", "=\n",
+            "%\r\n", "=G1", "=3", "==", "=\r\n=41" };
+        std::uniform_int_distribution<int> percent(0, 99);
+        std::uniform_int_distribution<std::size_t> gap(0, 60);
+        std::string s;
+        const std::size_t length = Length(rng);
+        while (s.size() < length) {
+            s += Pick(rng, "abcdefghij klmnop.,\r\n", gap(rng));
+            s += escapes[static_cast<std::size_t>(percent(rng)) % std::size(escapes)];
+        }
+        if (percent(rng) < 30)
+            s += percent(rng) < 50 ? "=" : "=4";
         return s;
     }
 
@@ -157,11 +205,21 @@ namespace {
         t_generator generator;
     };
 
+    // Base64DecodeBuffer on the whole buffer in its usual pieces.
+    std::size_t Base64DecodeBufferWhole(t_simdlevel simd, char *buf, std::size_t n)
+    {
+        return Base64DecodeBufferWith(simd, buf, n, kDecodePiece);
+    }
+
     const t_path kPaths[] = {
         { "Base64DecodeBlock", Base64DecodeBlockWith, Base64Text },
+        { "Base64DecodeBuffer", Base64DecodeBufferWhole, Base64Text },
+        { "Base64DecodeBuffer in lines", Base64DecodeBufferWhole, Base64InLines },
         { "RemoveLineBreaks", RemoveLineBreaksWith, Base64Text },
         { "HexEscapeDecode", HexEscapeDecodeWith, EscapedText },
         { "QuotedPrintableDecode", QuotedPrintableDecodeWith, EscapedText },
+        { "HexEscapeDecode, sparse", HexEscapeDecodeWith, SparseEscapes },
+        { "QuotedPrintableDecode, sparse", QuotedPrintableDecodeWith, SparseEscapes },
         { "ConvertKoi8r", ConvertKoi8rWith, AnyBytes },
         { "ConvertIso88595", ConvertIso88595With, AnyBytes },
         { "ConvertUtf8", ConvertUtf8With, Utf8Text },
@@ -265,6 +323,35 @@ namespace {
                     EXPECT_EQ(plain, vector);
                 }
             }
+        }
+    }
+
+    // A buffer large enough for the streaming copy-out of Base64DecodeBuffer,
+    // starting off its alignment, in lines of 76 with now and then one of
+    // another length, so that the groups cut by line breaks come too.
+    TEST(VectorPaths, DecodeALargeBase64BufferLikeThePlainPath)
+    {
+        if (!SimdLevelAvailable(t_simdlevel::Avx2))
+            GTEST_SKIP() << "no AVX2";
+        std::mt19937 rng(20261225);
+        std::string input = "x";
+        std::uniform_int_distribution<int> percent(0, 99);
+        while (input.size() < (std::size_t(5) << 20)) {
+            const int p = percent(rng);
+            input += Pick(rng, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/",
+                p < 97 ? 76 : static_cast<std::size_t>(p - 90));
+            input += "\r\n";
+        }
+        input += "QUI=";
+        for (const std::size_t offset : { 1, 7, 16 }) {
+            std::string plain = input;
+            std::string vector = input;
+            const std::size_t length = input.size() - offset;
+            plain.resize(offset
+                + Base64DecodeBufferWhole(t_simdlevel::Plain, plain.data() + offset, length));
+            vector.resize(offset
+                + Base64DecodeBufferWhole(t_simdlevel::Avx2, vector.data() + offset, length));
+            EXPECT_TRUE(plain == vector) << "offset " << offset;
         }
     }
 
