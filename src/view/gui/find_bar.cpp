@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QStyle>
 
 namespace quillet {
@@ -35,19 +36,14 @@ TFindBar::TFindBar(TTextEdit &view, QWidget *parent)
 
     addWidget(new QLabel(Text("Find:", "Найти:"), this));
     m_field = new QLineEdit(this);
-    m_field->setClearButtonEnabled(true);
     m_field->setMinimumWidth(fontMetrics().averageCharWidth() * 28);
     m_field->installEventFilter(this);
     addWidget(m_field);
 
-    QAction *previous = addAction(
-        QIcon::fromTheme(QStringLiteral("go-up"), style()->standardIcon(QStyle::SP_ArrowUp)),
-        Text("Previous (Shift+F3)", "Предыдущее (Shift+F3)"));
+    QAction *previous = addAction(Text("Previous (Shift+F3)", "Предыдущее (Shift+F3)"));
     previous->setObjectName(QStringLiteral("FindPrevious"));
     connect(previous, &QAction::triggered, this, &TFindBar::FindPrevious);
-    QAction *next = addAction(
-        QIcon::fromTheme(QStringLiteral("go-down"), style()->standardIcon(QStyle::SP_ArrowDown)),
-        Text("Next (F3)", "Следующее (F3)"));
+    QAction *next = addAction(Text("Next (F3)", "Следующее (F3)"));
     next->setObjectName(QStringLiteral("FindNext"));
     connect(next, &QAction::triggered, this, &TFindBar::FindNext);
 
@@ -58,9 +54,7 @@ TFindBar::TFindBar(TTextEdit &view, QWidget *parent)
     auto *spacer = new QWidget(this);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     addWidget(spacer);
-    QAction *close = addAction(QIcon::fromTheme(QStringLiteral("window-close"),
-                                   style()->standardIcon(QStyle::SP_TitleBarCloseButton)),
-        Text("Close (Escape)", "Закрыть (Escape)"));
+    QAction *close = addAction(Text("Close (Escape)", "Закрыть (Escape)"));
     close->setObjectName(QStringLiteral("FindClose"));
     connect(close, &QAction::triggered, this, &TFindBar::Close);
 
@@ -70,9 +64,40 @@ TFindBar::TFindBar(TTextEdit &view, QWidget *parent)
     hide();
 }
 
+void TFindBar::SetIcons()
+{
+    if (m_iconsSet)
+        return;
+    m_iconsSet = true;
+    m_field->setClearButtonEnabled(true);
+    const struct {
+        const char *Name;
+        const char *ThemeName;
+        QStyle::StandardPixmap Fallback;
+    } icons[] = {
+        { "FindPrevious", "go-up", QStyle::SP_ArrowUp },
+        { "FindNext", "go-down", QStyle::SP_ArrowDown },
+        { "FindClose", "window-close", QStyle::SP_TitleBarCloseButton },
+    };
+    for (const auto &icon : icons) {
+        const QIcon picture = QIcon::fromTheme(
+            QString::fromLatin1(icon.ThemeName), style()->standardIcon(icon.Fallback));
+        for (QAction *action : actions())
+            if (action->objectName() == QLatin1String(icon.Name))
+                action->setIcon(picture);
+    }
+}
+
+void TFindBar::showEvent(QShowEvent *event)
+{
+    SetIcons();
+    QToolBar::showEvent(event);
+}
+
 void TFindBar::Open()
 {
     const bool wasHidden = isHidden();
+    SetIcons();
     show();
     m_field->setFocus(Qt::ShortcutFocusReason);
     m_field->selectAll();

@@ -38,14 +38,20 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void Show(t_findresult result);
+    // The buttons' icons and the field's clear button, looked up in the icon
+    // theme the first time the bar shows: a window that never finds pays
+    // nothing for them at its start.
+    void SetIcons();
 
     TTextEdit &m_view;
     t_textfind m_find;
     QLineEdit *m_field = nullptr;
     QLabel *m_status = nullptr;
+    bool m_iconsSet = false;
 };
 
 } // namespace quillet
