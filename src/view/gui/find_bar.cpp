@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QShowEvent>
 #include <QStyle>
 
 namespace quillet {
@@ -33,17 +32,28 @@ TFindBar::TFindBar(TTextEdit &view, QWidget *parent)
     setFloatable(false);
     setContextMenuPolicy(Qt::PreventContextMenu);
     toggleViewAction()->setVisible(false);
+    hide();
+}
 
+void TFindBar::Build()
+{
+    if (m_field != nullptr)
+        return;
     addWidget(new QLabel(Text("Find:", "Найти:"), this));
     m_field = new QLineEdit(this);
+    m_field->setClearButtonEnabled(true);
     m_field->setMinimumWidth(fontMetrics().averageCharWidth() * 28);
     m_field->installEventFilter(this);
     addWidget(m_field);
 
-    QAction *previous = addAction(Text("Previous (Shift+F3)", "Предыдущее (Shift+F3)"));
+    QAction *previous = addAction(
+        QIcon::fromTheme(QStringLiteral("go-up"), style()->standardIcon(QStyle::SP_ArrowUp)),
+        Text("Previous (Shift+F3)", "Предыдущее (Shift+F3)"));
     previous->setObjectName(QStringLiteral("FindPrevious"));
     connect(previous, &QAction::triggered, this, &TFindBar::FindPrevious);
-    QAction *next = addAction(Text("Next (F3)", "Следующее (F3)"));
+    QAction *next = addAction(
+        QIcon::fromTheme(QStringLiteral("go-down"), style()->standardIcon(QStyle::SP_ArrowDown)),
+        Text("Next (F3)", "Следующее (F3)"));
     next->setObjectName(QStringLiteral("FindNext"));
     connect(next, &QAction::triggered, this, &TFindBar::FindNext);
 
@@ -54,50 +64,33 @@ TFindBar::TFindBar(TTextEdit &view, QWidget *parent)
     auto *spacer = new QWidget(this);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     addWidget(spacer);
-    QAction *close = addAction(Text("Close (Escape)", "Закрыть (Escape)"));
+    QAction *close = addAction(QIcon::fromTheme(QStringLiteral("window-close"),
+                                   style()->standardIcon(QStyle::SP_TitleBarCloseButton)),
+        Text("Close (Escape)", "Закрыть (Escape)"));
     close->setObjectName(QStringLiteral("FindClose"));
     connect(close, &QAction::triggered, this, &TFindBar::Close);
 
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString &text) {
         Guarded([&] { Show(m_find.SetPattern(QStringToCp1251(text))); });
     });
-    hide();
 }
 
-void TFindBar::SetIcons()
+void TFindBar::setVisible(bool visible)
 {
-    if (m_iconsSet)
-        return;
-    m_iconsSet = true;
-    m_field->setClearButtonEnabled(true);
-    const struct {
-        const char *Name;
-        const char *ThemeName;
-        QStyle::StandardPixmap Fallback;
-    } icons[] = {
-        { "FindPrevious", "go-up", QStyle::SP_ArrowUp },
-        { "FindNext", "go-down", QStyle::SP_ArrowDown },
-        { "FindClose", "window-close", QStyle::SP_TitleBarCloseButton },
-    };
-    for (const auto &icon : icons) {
-        const QIcon picture = QIcon::fromTheme(
-            QString::fromLatin1(icon.ThemeName), style()->standardIcon(icon.Fallback));
-        for (QAction *action : actions())
-            if (action->objectName() == QLatin1String(icon.Name))
-                action->setIcon(picture);
-    }
+    if (visible)
+        Build();
+    QToolBar::setVisible(visible);
 }
 
-void TFindBar::showEvent(QShowEvent *event)
+QLineEdit &TFindBar::Field()
 {
-    SetIcons();
-    QToolBar::showEvent(event);
+    Build();
+    return *m_field;
 }
 
 void TFindBar::Open()
 {
     const bool wasHidden = isHidden();
-    SetIcons();
     show();
     m_field->setFocus(Qt::ShortcutFocusReason);
     m_field->selectAll();
@@ -125,7 +118,7 @@ void TFindBar::FindPrevious()
 
 QString TFindBar::StatusText() const
 {
-    return m_status->text();
+    return m_status != nullptr ? m_status->text() : QString();
 }
 
 void TFindBar::Show(t_findresult result)

@@ -31,27 +31,26 @@ public:
     void FindNext();
     void FindPrevious();
 
-    [[nodiscard]] QLineEdit &Field() const { return *m_field; }
+    [[nodiscard]] QLineEdit &Field();
     // What the last search found, as the bar shows it.
     [[nodiscard]] QString StatusText() const;
     [[nodiscard]] t_textfind &Finder() { return m_find; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
+    void setVisible(bool visible) override;
 
 private:
     void Show(t_findresult result);
-    // The buttons' icons and the field's clear button, looked up in the icon
-    // theme the first time the bar shows: a window that never finds pays
-    // nothing for them at its start.
-    void SetIcons();
+    // The bar's contents, made the first time it shows or its field is asked
+    // for: their fonts and the icon theme's icons cost milliseconds, which a
+    // window that never finds does not pay at its start.
+    void Build();
 
     TTextEdit &m_view;
     t_textfind m_find;
     QLineEdit *m_field = nullptr;
     QLabel *m_status = nullptr;
-    bool m_iconsSet = false;
 };
 
 } // namespace quillet
