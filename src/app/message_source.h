@@ -24,7 +24,7 @@ namespace quillet {
 // and paint. The file must outlive the reader.
 class t_sourcelines {
 public:
-    static constexpr std::size_t kMaxLineBytes = 64 * 1024;
+    static constexpr std::size_t kMaxLineBytes = std::size_t { 64 } * 1024;
 
     explicit t_sourcelines(std::string_view file)
         : m_file(file)
