@@ -4,7 +4,9 @@
 // message; with --status, right after the first paint of the status bar (the
 // window on screen, before a large message is composed); with --source, the
 // message source window on FILE instead (the file read into memory as the
-// viewer holds it). Timed by quillet_bench_gui.
+// viewer holds it); with --grab PNG after FILE, the main window as it is
+// after that first paint is saved to PNG (to compare the first screen of two
+// builds pixel for pixel). Timed by quillet_bench_gui.
 
 #include "app/gui/application.h"
 #include "app/gui/main_form.h"
@@ -14,9 +16,13 @@
 #include "view/gui/text_edit.h"
 #include "visual/gui/info_x.h"
 
+#include <QPixmap>
+#include <QString>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,8 +61,15 @@ int main(int argc, char **argv)
         form.show();
         return t_application::exec();
     }
+    const bool grab = argc > fileArg + 2 && std::string_view(argv[fileArg + 1]) == "--grab";
+    std::function<void()> end;
+    if (grab)
+        end = [&form, png = QString::fromLocal8Bit(argv[fileArg + 2])] {
+            form.grab().save(png);
+            QCoreApplication::quit();
+        };
     // The message block exists once the composition has run.
-    t_quitafterpaint quit([&form] { return form.Message.MessageStream != nullptr; });
+    t_quitafterpaint quit([&form] { return form.Message.MessageStream != nullptr; }, end);
     form.TextEdit1->viewport()->installEventFilter(&quit);
     form.show();
     return t_application::exec();

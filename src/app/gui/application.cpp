@@ -18,6 +18,7 @@
 #include "visual/gui/hint_window.h"
 
 #include <QFile>
+#include <QIconEngine>
 #include <QLibraryInfo>
 #include <QPainter>
 #include <QPainterPath>
@@ -118,15 +119,70 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    // The icon at all its sizes.
+    QIcon DrawnIcon()
+    {
+        QIcon icon;
+        for (int s : { 16, 24, 32, 48, 64, 128, 256 })
+            icon.addPixmap(DrawIcon(s));
+        return icon;
+    }
+
+    // The drawn icon, drawn when something first asks for a picture of it:
+    // set at the start, it costs nothing before the first paint where
+    // nothing shows it (offscreen, or a window manager that asks later).
+    class t_lazyiconengine : public QIconEngine {
+    public:
+        void paint(
+            QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+        {
+            Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+        }
+        QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+        {
+            return Icon().actualSize(size, mode, state);
+        }
+        QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+        {
+            return Icon().pixmap(size, mode, state);
+        }
+        QPixmap scaledPixmap(
+            const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+        {
+            return Icon().pixmap(size, scale, mode, state);
+        }
+        QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+        {
+            return Icon().availableSizes(mode, state);
+        }
+        bool isNull() override { return false; }
+        [[nodiscard]] QString key() const override { return QStringLiteral("quillet-drawn"); }
+        [[nodiscard]] QIconEngine *clone() const override { return new t_lazyiconengine(*this); }
+
+    private:
+        const QIcon &Icon()
+        {
+            if (!m_drawn) {
+                m_icon = DrawnIcon();
+                m_drawn = true;
+            }
+            return m_icon;
+        }
+
+        QIcon m_icon;
+        bool m_drawn = false;
+    };
+
+} // namespace
+
 QIcon QuilletIcon()
 {
     // Drawn rather than looked up: a theme lookup scans the icon folders at
     // every start, and the installed SVG needs a renderer Qt may not have.
     // Desktops take the installed icon from the desktop entry.
-    QIcon icon;
-    for (int s : { 16, 24, 32, 48, 64, 128, 256 })
-        icon.addPixmap(DrawIcon(s));
-    return icon;
+    return QIcon(new t_lazyiconengine);
 }
 
 } // namespace quillet

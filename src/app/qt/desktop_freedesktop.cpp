@@ -208,7 +208,7 @@ std::optional<std::string> t_freedesktop::ClassDefaultIcon(std::string_view clas
     if (IconsLeftOut() && !IconNamesHaveComma(type))
         return QStringToCp1251(type.iconName());
     UseIconTheme();
-    if (QIcon::hasThemeIcon(type.iconName()))
+    if (ThemeHasIcon(QStringToCp1251(type.iconName())))
         return QStringToCp1251(type.iconName());
     return QStringToCp1251(type.genericIconName());
 }

@@ -32,7 +32,13 @@ TFindBar::TFindBar(TTextEdit &view, QWidget *parent)
     setFloatable(false);
     setContextMenuPolicy(Qt::PreventContextMenu);
     toggleViewAction()->setVisible(false);
+    hide();
+}
 
+void TFindBar::Build()
+{
+    if (m_field != nullptr)
+        return;
     addWidget(new QLabel(Text("Find:", "Найти:"), this));
     m_field = new QLineEdit(this);
     m_field->setClearButtonEnabled(true);
@@ -67,7 +73,19 @@ TFindBar::TFindBar(TTextEdit &view, QWidget *parent)
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString &text) {
         Guarded([&] { Show(m_find.SetPattern(QStringToCp1251(text))); });
     });
-    hide();
+}
+
+void TFindBar::setVisible(bool visible)
+{
+    if (visible)
+        Build();
+    QToolBar::setVisible(visible);
+}
+
+QLineEdit &TFindBar::Field()
+{
+    Build();
+    return *m_field;
 }
 
 void TFindBar::Open()
@@ -100,7 +118,7 @@ void TFindBar::FindPrevious()
 
 QString TFindBar::StatusText() const
 {
-    return m_status->text();
+    return m_status != nullptr ? m_status->text() : QString();
 }
 
 void TFindBar::Show(t_findresult result)

@@ -31,16 +31,21 @@ public:
     void FindNext();
     void FindPrevious();
 
-    [[nodiscard]] QLineEdit &Field() const { return *m_field; }
+    [[nodiscard]] QLineEdit &Field();
     // What the last search found, as the bar shows it.
     [[nodiscard]] QString StatusText() const;
     [[nodiscard]] t_textfind &Finder() { return m_find; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void setVisible(bool visible) override;
 
 private:
     void Show(t_findresult result);
+    // The bar's contents, made the first time it shows or its field is asked
+    // for: their fonts and the icon theme's icons cost milliseconds, which a
+    // window that never finds does not pay at its start.
+    void Build();
 
     TTextEdit &m_view;
     t_textfind m_find;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -29,6 +30,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,9 +88,21 @@ protected:
 TEST_F(MainWindowKeys, CtrlFOpensTheBarBetweenTheViewAndTheStatusBarAndTypingFinds)
 {
     EXPECT_TRUE(Bar().isHidden());
+    // The bar's contents are made when it first shows: a window that never
+    // finds looks up none of their fonts and icons at its start.
+    EXPECT_EQ(Bar().findChild<QLineEdit *>(), nullptr);
     Key(Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(Bar().isVisible());
     EXPECT_EQ(QApplication::focusWidget(), &Bar().Field());
+    EXPECT_TRUE(Bar().Field().isClearButtonEnabled());
+    for (const char *button : { "FindPrevious", "FindNext", "FindClose" }) {
+        SCOPED_TRACE(button);
+        const QList<QAction *> actions = Bar().actions();
+        const auto action = std::find_if(actions.begin(), actions.end(),
+            [&](const QAction *a) { return a->objectName() == QLatin1String(button); });
+        ASSERT_NE(action, actions.end());
+        EXPECT_FALSE((*action)->icon().isNull());
+    }
     const QRect view = m_form->TextEdit1->geometry();
     const QRect bar = Bar().geometry();
     const QRect status = m_form->InfoX1->geometry();
