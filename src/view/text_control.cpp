@@ -374,11 +374,8 @@ void t_textcontrol::ScrollTo(t_scrollbar bar, std::int64_t position)
 
 void t_textcontrol::ScrollIntoView(const t_rect &r)
 {
-    Canvas &c = ViewCanvas();
-    const t_rect d = c.LogicalToDevice(r);
+    const t_rect d = ViewCanvas().LogicalToDevice(r);
     const t_point client = ClientSize();
-    const int oldX = m_scrollX;
-    const int oldY = m_scrollY;
     std::int64_t y = m_scrollY;
     if (d.Top < m_scrollY || d.Bottom > std::int64_t(m_scrollY) + client.Y)
         y = std::int64_t(d.Top) - client.Y / 3;
@@ -387,11 +384,8 @@ void t_textcontrol::ScrollIntoView(const t_rect &r)
         x = std::int64_t(d.Right) - client.X + client.X / 8;
     if (d.Left < x)
         x = std::int64_t(d.Left) - client.X / 8;
-    m_scrollY = ClampScroll(y, c.LogicalToDeviceY(m_blocks->ExtentHeight), client.Y);
-    m_scrollX = ClampScroll(x, c.LogicalToDeviceX(m_blocks->ExtentWidth), client.X);
-    if (m_window && (oldX != m_scrollX || oldY != m_scrollY))
-        m_window->ScrollClient(oldX - m_scrollX, oldY - m_scrollY);
-    SyncScrollBars();
+    ScrollTo(t_scrollbar::Vertical, y);
+    ScrollTo(t_scrollbar::Horizontal, x);
 }
 
 void t_textcontrol::ScrollItemIntoView(const t_rect &r)
@@ -551,11 +545,6 @@ void t_textcontrol::ActivateItem(t_block *item)
 bool t_textcontrol::SelectionEmpty() const
 {
     return m_blocks->AnchorPoint == m_blocks->CaretPoint;
-}
-
-void t_textcontrol::Select(t_point anchor, t_point caret)
-{
-    SetSelectionPoints(anchor, caret);
 }
 
 void t_textcontrol::SetMarks(std::vector<t_mark> marks)

@@ -258,9 +258,6 @@ public:
     // clipboard stays as it was.
     void CopyToClipboard();
     [[nodiscard]] bool SelectionEmpty() const;
-    // Selects from anchor to caret (logical points) and repaints, as
-    // SetSelectionPoints does.
-    void Select(t_point anchor, t_point caret);
     // The document's marked stretches, repainted.
     void SetMarks(std::vector<t_mark> marks);
     // Sets the selection's anchor and caret (document points), repaints and

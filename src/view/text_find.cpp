@@ -288,7 +288,7 @@ t_findresult t_textfind::Go(std::size_t index, t_findresult result)
     };
     const t_point anchor = pointAt(a, aOffset);
     const t_point caret = pointAt(b, bOffset);
-    m_view.Select(anchor, caret);
+    m_view.SetSelectionPoints(anchor, caret);
     m_view.ScrollIntoView({ anchor.X, top, caret.X, bottom });
     MarkOthers();
     return result;

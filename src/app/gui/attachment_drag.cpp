@@ -25,12 +25,13 @@ namespace quillet {
 
 namespace {
 
-    // Writes bytes to the new file name in folder, never over a file or a
-    // link that is there; a failure removes what was written and raises.
-    void WriteCopy(const std::string &folder, const std::string &name, std::string_view bytes)
+    // Writes bytes to a new file for name in folder, never over a file or a
+    // link that is there (a taken name gets "[1]"...); the name used is left
+    // in name. A failure removes what was written and raises.
+    void WriteCopy(const std::string &folder, std::string &name, std::string_view bytes)
     {
         const t_filedescriptor dir = OpenFolder(folder);
-        t_filedescriptor file = dir.Valid() ? CreateFileExclusive(dir, name) : t_filedescriptor();
+        t_filedescriptor file = dir.Valid() ? CreateUniqueFile(dir, name) : t_filedescriptor();
         const bool created = file.Valid();
         if (created && WriteAll(file, bytes) && file.Close() == 0)
             return;
@@ -86,8 +87,9 @@ std::string t_attachmentdrag::CopyOf(const t_block &item)
         m_folder = pattern;
     }
     // Two parts of one name get "[1]"... rather than one another's copy.
-    std::string path = UniqueFileName(m_folder, PlainFileName(name), false);
-    WriteCopy(m_folder, path.substr(path.rfind('/') + 1), body);
+    std::string fileName = PlainFileName(name);
+    WriteCopy(m_folder, fileName, body);
+    std::string path = m_folder + "/" + fileName;
     m_copies[item.ItemIndex] = path;
     return path;
 }
