@@ -13,6 +13,7 @@
 #include "platform/gui/after_first_paint.h"
 #include "platform/gui/message_boxes.h"
 #include "platform/message_error.h"
+#include "platform/qt/font_substitutes.h"
 #include "platform/qt/qt_text.h"
 #include "text/text_helpers.h"
 #include "view/gui/find_bar.h"
@@ -50,7 +51,7 @@ namespace {
     // desktop's message font.
     QFont DesignedFormFont()
     {
-        QFont f(QStringLiteral("MS Sans Serif"));
+        QFont f(DrawnFace(QStringLiteral("MS Sans Serif")));
         f.setPointSize(8);
         return f;
     }
@@ -126,7 +127,7 @@ TForm1::TForm1(QWidget *parent)
     PlaceAt = ParseWindowAt(qEnvironmentVariable(kWindowAtVariable).toStdString());
 
     TextEdit1 = new TTextEdit(this);
-    QFont viewFont(QStringLiteral("Segoe UI"));
+    QFont viewFont(DrawnFace(QStringLiteral("Segoe UI")));
     viewFont.setPointSize(13); // a character height of 17 pixels at 96 pixels per inch
     TextEdit1->setFont(viewFont);
     ConfigureMessageView(*TextEdit1);

@@ -39,6 +39,15 @@ namespace {
 
     constexpr QLatin1String kTahoma("Tahoma");
 
+    // The five faces with the family each is drawn with, set by
+    // InstallFontSubstitutes (empty before).
+    struct t_drawnface {
+        const char *Face;
+        QString Family;
+    };
+    t_drawnface g_drawn[] = { { "Segoe UI", {} }, { "Tahoma", {} }, { "MS Sans Serif", {} },
+        { "Verdana", {} }, { "Times New Roman", {} } };
+
     // Wine's Tahoma (Debian's fonts-wine) lives in a folder of Wine's own,
     // which fontconfig does not read; its file is added for this process
     // only. Returns the family it brings, empty when there is none. Only the
@@ -75,14 +84,17 @@ void InstallFontSubstitutes()
     if (qGuiApp == nullptr)
         return;
     const QStringList installed = QFontDatabase::families();
-    for (const char *name :
-        { "Segoe UI", "Tahoma", "MS Sans Serif", "Verdana", "Times New Roman" }) {
-        const QString face = QLatin1String(name);
+    for (t_drawnface &drawn : g_drawn) {
+        const QString face = QLatin1String(drawn.Face);
+        drawn.Family = face;
         if (installed.contains(face, Qt::CaseInsensitive))
             continue;
         QStringList standIns = FaceStandIns(face);
+        // Wine's Tahoma is an application font, which the list above
+        // predates.
+        QString wine;
         if (face == kTahoma) {
-            const QString wine = AddWineTahoma();
+            wine = AddWineTahoma();
             if (wine.compare(kTahoma, Qt::CaseInsensitive) == 0)
                 continue;
             if (!wine.isEmpty())
@@ -90,7 +102,22 @@ void InstallFontSubstitutes()
         }
         QFont::removeSubstitutions(face);
         QFont::insertSubstitutions(face, standIns);
+        for (const QString &standIn : standIns) {
+            if (standIn == wine || installed.contains(standIn, Qt::CaseInsensitive)) {
+                drawn.Family = standIn;
+                break;
+            }
+        }
     }
+}
+
+QString DrawnFace(const QString &face)
+{
+    for (const t_drawnface &drawn : g_drawn)
+        if (!drawn.Family.isEmpty()
+            && face.compare(QLatin1String(drawn.Face), Qt::CaseInsensitive) == 0)
+            return drawn.Family;
+    return face;
 }
 
 } // namespace quillet

@@ -20,6 +20,14 @@ namespace quillet {
 // again changes nothing.
 void InstallFontSubstitutes();
 
+// The family face is drawn with once InstallFontSubstitutes has run: face
+// itself when it is installed (Wine's Tahoma too), else its first installed
+// stand-in; face for any other face, and before the substitutes are in. A
+// QFont made for this family finds it in the font database at once, where a
+// missing face would first have fontconfig sort every installed font for it
+// (on each style and script), which is most of a window's first font work.
+[[nodiscard]] QString DrawnFace(const QString &face);
+
 // The installed faces that stand in for face, nearest in width first; empty
 // for a face that is not one of the five.
 [[nodiscard]] QStringList FaceStandIns(const QString &face);

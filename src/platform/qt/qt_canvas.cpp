@@ -2,6 +2,7 @@
 
 #include "platform/cp1251.h"
 #include "platform/message_error.h"
+#include "platform/qt/font_substitutes.h"
 #include "platform/qt/qt_text.h"
 
 #include <QColor>
@@ -100,7 +101,7 @@ const t_qtcanvas::t_realised &t_qtcanvas::Realise()
     }
     QFont q;
     if (!f.Name.empty())
-        q.setFamily(Cp1251ToQString(f.Name));
+        q.setFamily(DrawnFace(Cp1251ToQString(f.Name)));
     q.setPixelSize(pixels);
     q.setBold((f.Style & fsBold) != 0);
     q.setItalic((f.Style & fsItalic) != 0);

@@ -1,6 +1,7 @@
 #include "visual/gui/hint_window.h"
 
 #include "platform/desktop_values.h"
+#include "platform/qt/font_substitutes.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_text.h"
 #include "visual/gui/themes_x.h"
@@ -216,7 +217,7 @@ t_hint2::t_hint2(QWidget *parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setPalette(QToolTip::palette());
-    QFont font(Cp1251ToQString(StatusFont.Name));
+    QFont font(DrawnFace(Cp1251ToQString(StatusFont.Name)));
     font.setPointSize(std::max(1, StatusFont.Size));
     setFont(font);
     AdoptStatusFont();

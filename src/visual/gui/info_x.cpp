@@ -1,5 +1,6 @@
 #include "visual/gui/info_x.h"
 
+#include "platform/qt/font_substitutes.h"
 #include "visual/gui/themes_x.h"
 
 #include <QFont>
@@ -13,8 +14,7 @@ namespace quillet {
 TInfoX::TInfoX(QWidget *parent)
     : QStatusBar(parent)
 {
-    // fontconfig gives its substitute for the face.
-    QFont f(QStringLiteral("MS Sans Serif"));
+    QFont f(DrawnFace(QStringLiteral("MS Sans Serif")));
     f.setPointSize(8);
     setFont(f);
 }
