@@ -127,7 +127,7 @@ TForm1::TForm1(QWidget *parent)
     PlaceAt = ParseWindowAt(qEnvironmentVariable(kWindowAtVariable).toStdString());
 
     TextEdit1 = new TTextEdit(this);
-    QFont viewFont(DrawnFace(QStringLiteral("Segoe UI")));
+    QFont viewFont(QStringLiteral("Segoe UI"));
     viewFont.setPointSize(13); // a character height of 17 pixels at 96 pixels per inch
     TextEdit1->setFont(viewFont);
     ConfigureMessageView(*TextEdit1);
@@ -137,8 +137,6 @@ TForm1::TForm1(QWidget *parent)
     InfoX1 = new TInfoX(this);
     InfoX1->setFixedHeight(kStatusHeight);
     setStatusBar(InfoX1);
-    FindBar1 = new TFindBar(*TextEdit1, this);
-    addToolBar(Qt::BottomToolBarArea, FindBar1);
 
     CreateActions();
     InstallItemAccess();
@@ -150,6 +148,20 @@ TForm1::TForm1(QWidget *parent)
 TForm1::~TForm1()
 {
     FormDestroy();
+}
+
+TFindBar &TForm1::FindBar()
+{
+    if (m_findBar == nullptr) {
+        m_findBar = new TFindBar(*TextEdit1, this);
+        addToolBar(Qt::BottomToolBarArea, m_findBar);
+    }
+    return *m_findBar;
+}
+
+bool TForm1::FindBarOpen() const
+{
+    return m_findBar != nullptr && !m_findBar->isHidden();
 }
 
 void TForm1::CreateActions()
@@ -188,7 +200,9 @@ void TForm1::CreateActions()
     connect(source, &QAction::triggered, this, [this] { Guarded([this] { ShowSource(); }); });
     addAction(source);
 
-    AddViewActions(*this, *TextEdit1, *FindBar1);
+    AddViewActions(
+        *this, *TextEdit1, [this]() -> TFindBar & { return FindBar(); },
+        [this] { return FindBarOpen(); });
 }
 
 QPoint TForm1::NewViewerPlace() const

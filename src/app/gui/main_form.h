@@ -50,8 +50,11 @@ public:
 
     TTextEdit *TextEdit1 = nullptr;
     TInfoX *InfoX1 = nullptr;
-    // The find bar between the view and the status bar, hidden until Ctrl+F.
-    TFindBar *FindBar1 = nullptr;
+    // The find bar between the view and the status bar, made and shown by
+    // Ctrl+F (a tool bar loads Qt's image plugins for its overflow button,
+    // which the first screen does not need).
+    [[nodiscard]] TFindBar &FindBar();
+    [[nodiscard]] bool FindBarOpen() const;
     // The loaded message: the memory block and the part list over it.
     t_messageview Message;
     [[nodiscard]] const t_mimeparts *MimeParts() const { return Message.MimeParts.get(); }
@@ -121,6 +124,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    TFindBar *m_findBar = nullptr;
+
     void FormCreate();
     void FormDestroy();
     // The window's keyboard actions: printing, closing, saving all

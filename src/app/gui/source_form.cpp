@@ -34,7 +34,9 @@ TSourceForm::TSourceForm(std::string file, const std::string &subject, QWidget *
     FindBar = new TFindBar(*TextEdit, this);
     addToolBar(Qt::BottomToolBarArea, FindBar);
 
-    AddViewActions(*this, *TextEdit, *FindBar);
+    AddViewActions(
+        *this, *TextEdit, [this]() -> TFindBar & { return *FindBar; },
+        [this] { return !FindBar->isHidden(); });
     auto *closeWindow = new QAction(this);
     closeWindow->setShortcuts({ QKeySequence(Qt::CTRL | Qt::Key_W) });
     connect(closeWindow, &QAction::triggered, this, &QWidget::close);

@@ -26,10 +26,10 @@ namespace {
 
 } // namespace
 
-void AddViewActions(QWidget &window, TTextEdit &view, TFindBar &bar)
+void AddViewActions(
+    QWidget &window, TTextEdit &view, std::function<TFindBar &()> bar, std::function<bool()> isOpen)
 {
     TTextEdit *v = &view;
-    TFindBar *b = &bar;
     AddAction(window,
         { QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus) }, [v] {
             if (!v->ZoomLocked)
@@ -43,25 +43,25 @@ void AddViewActions(QWidget &window, TTextEdit &view, TFindBar &bar)
         if (!v->ZoomLocked)
             v->SetZoom(100);
     });
-    AddAction(window, { QKeySequence(Qt::CTRL | Qt::Key_F) }, [b] { b->Open(); });
-    AddAction(window, { QKeySequence(Qt::Key_F3) }, [b] {
-        if (b->isHidden())
-            b->Open();
+    AddAction(window, { QKeySequence(Qt::CTRL | Qt::Key_F) }, [bar] { bar().Open(); });
+    AddAction(window, { QKeySequence(Qt::Key_F3) }, [bar, isOpen] {
+        if (isOpen())
+            bar().FindNext();
         else
-            b->FindNext();
+            bar().Open();
     });
-    AddAction(window, { QKeySequence(Qt::SHIFT | Qt::Key_F3) }, [b] {
-        if (b->isHidden())
-            b->Open();
+    AddAction(window, { QKeySequence(Qt::SHIFT | Qt::Key_F3) }, [bar, isOpen] {
+        if (isOpen())
+            bar().FindPrevious();
         else
-            b->FindPrevious();
+            bar().Open();
     });
     QWidget *w = &window;
-    AddAction(window, { QKeySequence(Qt::Key_Escape) }, [w, b] {
-        if (b->isHidden())
-            w->close();
+    AddAction(window, { QKeySequence(Qt::Key_Escape) }, [w, bar, isOpen] {
+        if (isOpen())
+            bar().Close();
         else
-            b->Close();
+            w->close();
     });
 }
 

@@ -80,7 +80,7 @@ protected:
     {
         return Cp1251ToUtf8(m_form->TextEdit1->GetSelectedText());
     }
-    [[nodiscard]] TFindBar &Bar() const { return *m_form->FindBar1; }
+    [[nodiscard]] TFindBar &Bar() const { return m_form->FindBar(); }
 
     std::unique_ptr<TForm1> m_form;
 };
