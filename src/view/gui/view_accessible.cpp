@@ -470,9 +470,14 @@ namespace {
 
     // The view's interface once something has read the view (an assistive
     // tool through the bridge), else nullptr: nothing needs telling then,
-    // and nothing is built.
+    // and nothing is built. Qt makes the interface on any change of the
+    // view's accessible name, so without an active assistive tool (or an
+    // announcer of a test) nobody listens: a whole message's text is not
+    // converted for nobody.
     t_viewaccessible *Listening(TTextEdit &view)
     {
+        if (g_announcer == &QAccessible::updateAccessibility && !QAccessible::isActive())
+            return nullptr;
         if (!view.property(kReadProperty).toBool())
             return nullptr;
         return dynamic_cast<t_viewaccessible *>(QAccessible::queryAccessibleInterface(&view));

@@ -7,6 +7,7 @@
 #include "platform/desktop_values.h"
 #include "platform/font_record.h"
 #include "platform/gui/message_boxes.h"
+#include "platform/qt/font_substitutes.h"
 #include "view/gui/text_edit.h"
 #include "visual/gui/form_font.h"
 #include "visual/gui/info_x.h"
@@ -494,7 +495,8 @@ TEST(StatusBar, IsRepaintedWholeOnEveryResize)
 TEST(StatusBar, ShowsItsSimpleTextInItsOwnFont)
 {
     TInfoX bar;
-    EXPECT_EQ(bar.font().family(), QStringLiteral("MS Sans Serif"));
+    // MS Sans Serif, asked for by the family it is drawn with.
+    EXPECT_EQ(bar.font().family(), DrawnFace(QStringLiteral("MS Sans Serif")));
     EXPECT_EQ(bar.font().pointSize(), 8);
     bar.resize(300, 19);
     const QImage empty = bar.grab().toImage();
