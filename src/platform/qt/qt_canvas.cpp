@@ -113,8 +113,9 @@ const t_qtcanvas::t_realised &t_qtcanvas::Realise()
     if (m_fonts.size() >= kKept)
         m_fonts.erase(m_fonts.begin());
     t_realised realised { f, pixels, q, metrics, static_cast<int>(std::ceil(metrics.ascent())),
-        static_cast<int>(std::ceil(metrics.descent())), {}, QRawFont(), {}, false };
+        static_cast<int>(std::ceil(metrics.descent())), {}, {}, false, QRawFont(), {}, false };
     realised.Advance.fill(-1.0);
+    realised.Advance64.fill(-1);
     m_fonts.push_back(std::move(realised));
     m_current = m_fonts.size() - 1;
     m_fontDirty = false;
@@ -126,28 +127,53 @@ const QFont &t_qtcanvas::RealisedFont()
     return Realise().QtFont;
 }
 
+double t_qtcanvas::MeasureAdvance(t_realised &font, unsigned char b)
+{
+    const double a = font.Metrics.horizontalAdvance(QChar(Cp1251ToUnicode(b)));
+    font.Advance[b] = a;
+    const double sixtyFourths = a * 64;
+    if (sixtyFourths >= 0 && sixtyFourths < (1 << 24) && sixtyFourths == std::floor(sixtyFourths))
+        font.Advance64[b] = static_cast<std::int32_t>(sixtyFourths);
+    else
+        font.Inexact = true;
+    return a;
+}
+
 double t_qtcanvas::Advance(unsigned char b)
 {
     Realise();
-    double &a = m_fonts[m_current].Advance[b];
-    if (a < 0)
-        a = m_fonts[m_current].Metrics.horizontalAdvance(QChar(Cp1251ToUnicode(b)));
-    return a;
+    t_realised &font = m_fonts[m_current];
+    const double a = font.Advance[b];
+    return a < 0 ? MeasureAdvance(font, b) : a;
 }
 
 int t_qtcanvas::Width(std::string_view text)
 {
-    // The font is realised once for the whole text; the sum runs in the same
-    // order as adding each character's Advance.
+    // The font is realised once for the whole text. Qt's advances are whole
+    // 64ths of a pixel: their sum in integers is the sum of the doubles
+    // exactly (in any order), without a chain of floating-point additions;
+    // a font with another advance sums the doubles in the order of the text,
+    // as adding each character's Advance does.
     Realise();
     t_realised &font = m_fonts[m_current];
     double w = 0;
-    for (char c : text) {
-        double &a = font.Advance[static_cast<unsigned char>(c)];
-        if (a < 0)
-            a = font.Metrics.horizontalAdvance(
-                QChar(Cp1251ToUnicode(static_cast<unsigned char>(c))));
-        w += a;
+    if (!font.Inexact) {
+        std::int64_t w64 = 0;
+        for (char c : text) {
+            const auto b = static_cast<unsigned char>(c);
+            if (font.Advance64[b] < 0) {
+                MeasureAdvance(font, b);
+                if (font.Inexact)
+                    break;
+            }
+            w64 += font.Advance64[b];
+        }
+        if (!font.Inexact)
+            w = static_cast<double>(w64) / 64;
+    }
+    if (font.Inexact) {
+        for (char c : text)
+            w += Advance(static_cast<unsigned char>(c));
     }
     return static_cast<int>(std::min(std::lround(w), 1L << 30));
 }

@@ -15,6 +15,7 @@
 #include <QFontMetrics>
 #include <QRawFont>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,11 @@ private:
         // Advance of each Windows-1251 byte in pixels, measured on first use
         // (negative until then).
         std::array<double, 256> Advance;
+        // The same advance in 64ths of a pixel when it is a whole number of
+        // them, as Qt's fixed-point advances are (negative until measured);
+        // Inexact once one is not.
+        std::array<std::int32_t, 256> Advance64;
+        bool Inexact;
         // Glyph of each byte in the font itself; 0 when the font lacks it and
         // the character is drawn with a fallback font instead.
         QRawFont Raw;
@@ -75,6 +81,8 @@ private:
     };
     const t_realised &Realise();
     [[nodiscard]] double Advance(unsigned char b);
+    // Measures b in the current font: Advance and Advance64.
+    double MeasureAdvance(t_realised &font, unsigned char b);
     [[nodiscard]] int Width(std::string_view text);
     // DeviceText's parts: the characters [first, last) of text that meet the
     // clip, the first of them at left; the glyph table of the current font;
