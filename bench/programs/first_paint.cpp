@@ -12,6 +12,7 @@
 #include "app/gui/main_form.h"
 #include "app/gui/source_form.h"
 #include "app/startup_values.h"
+#include "platform/large_block.h"
 #include "quit_after_paint.h"
 #include "view/gui/text_edit.h"
 #include "visual/gui/info_x.h"
@@ -31,6 +32,7 @@ using namespace quillet;
 
 int main(int argc, char **argv)
 {
+    KeepFreedLargeBlocks();
     InitStartupValues();
     t_application app(argc, argv);
     const bool source = argc > 1 && std::string_view(argv[1]) == "--source";

@@ -7,6 +7,7 @@
 #include "app/gui/application.h"
 #include "app/gui/main_form.h"
 #include "app/startup_values.h"
+#include "platform/large_block.h"
 #include "platform/version_text.h"
 
 #include <cstdio>
@@ -64,6 +65,7 @@ bool InfoOption(std::string_view first)
 
 int main(int argc, char **argv)
 {
+    KeepFreedLargeBlocks();
     InitStartupValues();
     if (argc > 1 && InfoOption(argv[1]))
         return 0;

@@ -14,6 +14,7 @@
 #include "platform/cp1251.h"
 #include "platform/date_text.h"
 #include "platform/files.h"
+#include "platform/large_block.h"
 #include "platform/locale_dates.h"
 #include "platform/message_error.h"
 #include "platform/version_text.h"
@@ -27,7 +28,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -547,11 +547,7 @@ int Run(const t_options &options, const t_paintmodule &qt)
 
 int main(int argc, char **argv)
 {
-    // The composition makes and drops blocks of many megabytes (the decoded
-    // body, the wrapped text, the selected text): kept in the heap once
-    // freed, they are filled again without fresh pages to fault in and clear.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    KeepFreedLargeBlocks();
     InitStartupValues();
     // Qt is loaded only for what needs it: painting, Qt's own options, or a
     // text that would differ without it (the user's date form...).

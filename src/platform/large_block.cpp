@@ -1,6 +1,7 @@
 #include "platform/large_block.h"
 
 #include <cstdint>
+#include <malloc.h>
 #include <sys/mman.h>
 
 namespace quillet {
@@ -20,6 +21,12 @@ void ReserveLargeBlock(std::string &block, std::size_t size)
     const std::uintptr_t to = ((start + size) & ~(kHuge - 1)) - start;
     if (to > from)
         ::madvise(data + from, to - from, MADV_HUGEPAGE);
+}
+
+void KeepFreedLargeBlocks()
+{
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
 } // namespace quillet

@@ -14,4 +14,10 @@ namespace quillet {
 // contents and the size stay as they were.
 void ReserveLargeBlock(std::string &block, std::size_t size);
 
+// For the whole process, before its first large block: the composition makes
+// and drops blocks of many megabytes (the decoded body, the wrapped text, the
+// selected text); kept in the heap once freed, they are filled again without
+// fresh pages to fault in and clear.
+void KeepFreedLargeBlocks();
+
 } // namespace quillet
