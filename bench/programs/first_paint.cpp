@@ -11,6 +11,7 @@
 #include "app/gui/application.h"
 #include "app/gui/main_form.h"
 #include "app/gui/source_form.h"
+#include "app/message_prefetch.h"
 #include "app/startup_values.h"
 #include "platform/large_block.h"
 #include "quit_after_paint.h"
@@ -34,6 +35,9 @@ int main(int argc, char **argv)
 {
     KeepFreedLargeBlocks();
     InitStartupValues();
+    // As quillet does for a path alone on its command line.
+    if (argc > 1 && std::string_view(argv[1]) != "--source")
+        StartMessagePrefetch(argv[1]);
     t_application app(argc, argv);
     const bool source = argc > 1 && std::string_view(argv[1]) == "--source";
     const int fileArg = source ? 2 : 1;

@@ -85,21 +85,32 @@ std::string AttachmentLineName(const t_mimepart &part, std::string *extension)
 
 void t_messageview::LoadMessage(t_textcontrol &view, const std::string &fileName)
 {
-    Compose(view, fileName, [&] { return ReadMessageFile(fileName); });
+    Compose(view, fileName, [&] { *MessageStream = ReadMessageFile(fileName); });
 }
 
 void t_messageview::LoadMessageFromBytes(t_textcontrol &view, std::string bytes)
 {
-    Compose(view, std::string(), [&] { return CanonicalLineEnds(std::move(bytes)); });
+    Compose(view, std::string(), [&] { *MessageStream = CanonicalLineEnds(std::move(bytes)); });
 }
 
 void t_messageview::LoadMessageFromInput(t_textcontrol &view, int fd, const std::string &name)
 {
-    Compose(view, name, [&] { return ReadMessageInput(fd, name); });
+    Compose(view, name, [&] { *MessageStream = ReadMessageInput(fd, name); });
+}
+
+void t_messageview::LoadPrefetchedMessage(
+    t_textcontrol &view, const std::string &fileName, t_prefetchedmessage message)
+{
+    Compose(view, fileName, [&] {
+        if (message.Error)
+            std::rethrow_exception(message.Error);
+        MessageStream = std::move(message.Block);
+        MimeParts = std::move(message.Parts);
+    });
 }
 
 void t_messageview::Compose(
-    t_textcontrol &view, const std::string &name, const std::function<std::string()> &read)
+    t_textcontrol &view, const std::string &name, const std::function<void()> &load)
 {
     MimeParts.reset();
     MessageStream.reset();
@@ -113,8 +124,9 @@ void t_messageview::Compose(
     BrowserKnown = false;
     HtmlPartFound = false;
     try {
-        *MessageStream = read();
-        MimeParts = std::make_unique<t_mimeparts>(MessageStream->data(), MessageStream->size());
+        load();
+        if (MimeParts == nullptr)
+            MimeParts = std::make_unique<t_mimeparts>(MessageStream->data(), MessageStream->size());
         const t_mimepart *message = MimeParts->Items(0);
         if (message == nullptr)
             RaiseMessageError("Not found mime parts in file " + Utf8ToCp1251(name));

@@ -4,6 +4,7 @@
 // shown message and how it fills the text view, from the subject down to the
 // pictures. The viewer, quillet-cat and the tests compose alike.
 
+#include "app/message_prefetch.h"
 #include "mime/mime_parts.h"
 
 #include <cstddef>
@@ -86,6 +87,10 @@ public:
     // input), under the same limit and line-end rule as a file; name stands
     // for the path in error texts ("-").
     void LoadMessageFromInput(t_textcontrol &view, int fd, const std::string &name);
+    // The same for a message file read ahead (t_messageprefetch): its block
+    // and part list are taken over, its error stands for the read's.
+    void LoadPrefetchedMessage(
+        t_textcontrol &view, const std::string &fileName, t_prefetchedmessage message);
 
     // Declared before the part list, which points into it, so that the list is
     // destroyed first.
@@ -113,9 +118,9 @@ public:
     ~t_messageview();
 
 private:
-    // read gives the message block; name is the path shown in error texts.
-    void Compose(
-        t_textcontrol &view, const std::string &name, const std::function<std::string()> &read);
+    // load fills MessageStream with the message block (and MimeParts, when
+    // it has them already); name is the path shown in error texts.
+    void Compose(t_textcontrol &view, const std::string &name, const std::function<void()> &load);
     void AddAttachmentLines(t_textcontrol &view);
     void AddBody(t_textcontrol &view);
     void AddPictures(t_textcontrol &view);

@@ -6,6 +6,7 @@
 #include "app/choose_message_file.h"
 #include "app/gui/application.h"
 #include "app/gui/main_form.h"
+#include "app/message_prefetch.h"
 #include "app/startup_values.h"
 #include "platform/large_block.h"
 #include "platform/version_text.h"
@@ -76,6 +77,10 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // The message file alone on the command line is read while Qt starts
+    // (Qt's own options come in front of it, and begin with "-").
+    if (argc == 2 && argv[1][0] != '\0' && argv[1][0] != '-')
+        StartMessagePrefetch(argv[1]);
     t_application app(argc, argv);
     // Qt has removed its own arguments from argv; the path is taken as given.
     if (argc > 1 && InfoOption(argv[1]))

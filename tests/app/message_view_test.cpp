@@ -1,5 +1,7 @@
 #include "app/message_view.h"
 
+#include "app/loaded_file.h"
+#include "app/message_prefetch.h"
 #include "app/startup_values.h"
 #include "platform/desktop_values.h"
 #include "platform/message_error.h"
@@ -460,4 +462,40 @@ TEST_F(Composition, CorpusMessagesCompose)
     }
     std::printf("corpus: %d messages composed, %d ended in an error line\n", files, errors);
     EXPECT_GT(files, 0);
+}
+
+// A message file read ahead on its own thread composes what reading it at
+// composition time composes, an unreadable one included, and keeps what the
+// path named; the viewer's prefetch goes only to the window of its path.
+TEST_F(Composition, AFileReadAheadComposesAsReadingItThen)
+{
+    std::vector<std::string> paths { "/nonexistent/x.eml" };
+    const auto corpus = quillet::test::CorpusMessages();
+    for (std::size_t i = 0; i < corpus.size(); i += 9)
+        paths.push_back(corpus[i].string());
+    for (const std::string &path : paths) {
+        SCOPED_TRACE(path);
+        m_message.LoadMessage(m_view, path);
+        m_view.SelectAll();
+        const std::string read = m_view.GetSelectedText();
+        const std::string error = m_message.ErrorText;
+
+        t_messageprefetch prefetch(path);
+        t_prefetchedmessage ahead = prefetch.Take();
+        const t_loadedfile kept = KeepLoadedFile(path);
+        EXPECT_EQ(ahead.File.Known, kept.Known);
+        EXPECT_EQ(ahead.File.Identity, kept.Identity);
+        m_message.LoadPrefetchedMessage(m_view, path, std::move(ahead));
+        m_view.SelectAll();
+        EXPECT_EQ(m_view.GetSelectedText(), read);
+        EXPECT_EQ(m_message.ErrorText, error);
+    }
+
+    StartMessagePrefetch(paths.back());
+    EXPECT_EQ(TakeMessagePrefetch("/another.eml"), nullptr);
+    EXPECT_EQ(TakeMessagePrefetch(paths.back()), nullptr) << "dropped for another path";
+    StartMessagePrefetch(paths.back());
+    const std::unique_ptr<t_messageprefetch> taken = TakeMessagePrefetch(paths.back());
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(TakeMessagePrefetch(paths.back()), nullptr) << "taken once";
 }

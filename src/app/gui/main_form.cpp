@@ -302,11 +302,17 @@ TForm1::t_browserknown::operator bool() const
 
 void TForm1::LoadMessage()
 {
-    MessageFile = KeepLoadedFile(MessageFileName);
     // The default browser only shapes the popup menu: it is looked up when
     // the menu first needs it, after the first paint.
     Message.LookUpBrowser = false;
-    Message.LoadMessage(*TextEdit1, MessageFileName);
+    if (std::unique_ptr<t_messageprefetch> prefetch = TakeMessagePrefetch(MessageFileName)) {
+        t_prefetchedmessage read = prefetch->Take();
+        MessageFile = read.File;
+        Message.LoadPrefetchedMessage(*TextEdit1, MessageFileName, std::move(read));
+    } else {
+        MessageFile = KeepLoadedFile(MessageFileName);
+        Message.LoadMessage(*TextEdit1, MessageFileName);
+    }
     BrowserKnown.Unsettle();
     SenderText = Message.SenderText;
     SubjectText = Message.SubjectText;
