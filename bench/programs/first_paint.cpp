@@ -14,6 +14,7 @@
 #include "app/message_prefetch.h"
 #include "app/startup_values.h"
 #include "platform/large_block.h"
+#include "platform/qt/font_substitutes.h"
 #include "quit_after_paint.h"
 #include "view/gui/text_edit.h"
 #include "visual/gui/info_x.h"
@@ -35,6 +36,7 @@ int main(int argc, char **argv)
 {
     KeepFreedLargeBlocks();
     InitStartupValues();
+    StartFontconfig();
     // As quillet does for a path alone on its command line.
     if (argc > 1 && std::string_view(argv[1]) != "--source")
         StartMessagePrefetch(argv[1]);

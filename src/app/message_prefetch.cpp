@@ -8,8 +8,7 @@ namespace quillet {
 
 t_messageprefetch::t_messageprefetch(std::string path)
     : m_path(std::move(path))
-{
-    m_thread = std::thread([this] {
+    , m_thread([this] {
         try {
             m_result.File = KeepLoadedFile(m_path);
             m_result.Block = std::make_unique<std::string>(ReadMessageFile(m_path));
@@ -18,19 +17,15 @@ t_messageprefetch::t_messageprefetch(std::string path)
         } catch (...) {
             m_result.Error = std::current_exception();
         }
-    });
+    })
+{
 }
 
-t_messageprefetch::~t_messageprefetch()
-{
-    if (m_thread.joinable())
-        m_thread.join();
-}
+t_messageprefetch::~t_messageprefetch() = default;
 
 t_prefetchedmessage t_messageprefetch::Take()
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    m_thread.Join();
     return std::move(m_result);
 }
 

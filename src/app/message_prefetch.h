@@ -9,11 +9,11 @@
 
 #include "app/loaded_file.h"
 #include "mime/mime_parts.h"
+#include "platform/side_thread.h"
 
 #include <exception>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace quillet {
 
@@ -42,7 +42,7 @@ public:
 private:
     std::string m_path;
     t_prefetchedmessage m_result;
-    std::thread m_thread;
+    t_sidethread m_thread;
 };
 
 // The viewer's own prefetch: StartMessagePrefetch begins reading path for

@@ -9,6 +9,7 @@
 #include "app/message_prefetch.h"
 #include "app/startup_values.h"
 #include "platform/large_block.h"
+#include "platform/qt/font_substitutes.h"
 #include "platform/version_text.h"
 
 #include <cstdio>
@@ -76,6 +77,7 @@ int main(int argc, char **argv)
             stderr);
         return 1;
     }
+    StartFontconfig();
 
     // The message file alone on the command line is read while Qt starts
     // (Qt's own options come in front of it, and begin with "-").

@@ -1,9 +1,14 @@
 #include "platform/qt/font_substitutes.h"
 
+#include "platform/side_thread.h"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QStandardPaths>
+
+#include <dlfcn.h>
+#include <memory>
 
 namespace quillet {
 
@@ -39,6 +44,16 @@ namespace {
 
     constexpr QLatin1String kTahoma("Tahoma");
 
+    // The thread of StartFontconfig, joined before the font database is used
+    // and at the latest when the program ends.
+    std::unique_ptr<t_sidethread> g_fontconfigStart;
+
+    void AwaitFontconfig()
+    {
+        if (g_fontconfigStart != nullptr)
+            g_fontconfigStart->Join();
+    }
+
     // The five faces with the family each is drawn with, set by
     // InstallFontSubstitutes (empty before).
     struct t_drawnface {
@@ -67,6 +82,19 @@ namespace {
 
 } // namespace
 
+void StartFontconfig()
+{
+    if (g_fontconfigStart != nullptr)
+        return;
+    // fontconfig is loaded with Qt's GUI library, which this program links;
+    // FcInit is looked up rather than linked, so that the program needs no
+    // fontconfig headers. Once it has run, Qt's own FcInit returns at once.
+    using t_fcinit = int (*)();
+    const auto init = reinterpret_cast<t_fcinit>(::dlsym(RTLD_DEFAULT, "FcInit"));
+    if (init != nullptr)
+        g_fontconfigStart = std::make_unique<t_sidethread>([init] { init(); });
+}
+
 QStringList FaceStandIns(const QString &face)
 {
     if (face == QLatin1String("Segoe UI") || face == QLatin1String("MS Sans Serif")
@@ -83,6 +111,7 @@ void InstallFontSubstitutes()
 {
     if (qGuiApp == nullptr)
         return;
+    AwaitFontconfig();
     const QStringList installed = QFontDatabase::families();
     for (t_drawnface &drawn : g_drawn) {
         const QString face = QLatin1String(drawn.Face);

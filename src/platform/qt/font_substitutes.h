@@ -12,6 +12,13 @@
 
 namespace quillet {
 
+// Starts fontconfig's own start (reading its configuration and font caches,
+// some milliseconds) on a thread, for a program that will draw text with
+// Qt: called first thing in main, it runs while the libraries start and the
+// QGuiApplication is made. InstallFontSubstitutes waits for it before the
+// font database is first used.
+void StartFontconfig();
+
 // Once the QGuiApplication exists (does nothing before): for each of the five
 // faces that the font database has no family of, Tahoma becomes Wine's Tahoma
 // when its file is in a wine/fonts folder of the XDG data folders, and the
