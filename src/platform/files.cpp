@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,8 +64,11 @@ int ReadToEnd(int fd, std::string &out, std::size_t limit, std::size_t room)
     if (S_ISDIR(st.st_mode))
         return EISDIR;
 
-    // A regular file announces what is left of it, read straight into the
-    // block; whatever else arrives (a file that grew, a pipe) is appended.
+    // A regular file announces what is left of it: the block is sized for it
+    // at once. The bytes come through a piece that stays in the cache and are
+    // appended, which writes the block once; reading straight into the block
+    // would first have it filled with zeros by resize, a second pass over
+    // memory (and over every fresh page) for each byte of the file.
     std::size_t announced = 0;
     if (S_ISREG(st.st_mode) && st.st_size > 0) {
         const off_t at = ::lseek(fd, 0, SEEK_CUR);
@@ -74,14 +78,10 @@ int ReadToEnd(int fd, std::string &out, std::size_t limit, std::size_t room)
     if (announced > limit)
         return EFBIG;
     ReserveLargeBlock(out, std::max(announced, std::min(room, announced * 2)));
-    out.resize(announced);
-    std::size_t filled = 0;
-    char chunk[1 << 14];
+    constexpr std::size_t kPiece = std::size_t(128) << 10;
+    const std::unique_ptr<char[]> piece(new char[kPiece]);
     for (;;) {
-        const bool intoBlock = filled < out.size();
-        char *to = intoBlock ? out.data() + filled : chunk;
-        const std::size_t room = intoBlock ? out.size() - filled : sizeof chunk;
-        const ssize_t got = ::read(fd, to, room);
+        const ssize_t got = ::read(fd, piece.get(), kPiece);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -89,16 +89,10 @@ int ReadToEnd(int fd, std::string &out, std::size_t limit, std::size_t room)
         }
         if (got == 0)
             break;
-        if (intoBlock) {
-            filled += static_cast<std::size_t>(got);
-        } else {
-            if (out.size() + static_cast<std::size_t>(got) > limit)
-                return EFBIG;
-            out.append(chunk, static_cast<std::size_t>(got));
-            filled = out.size();
-        }
+        if (out.size() + static_cast<std::size_t>(got) > limit)
+            return EFBIG;
+        out.append(piece.get(), static_cast<std::size_t>(got));
     }
-    out.resize(filled); // the file may have shrunk meanwhile
     return 0;
 }
 

@@ -140,12 +140,16 @@ void TTextEdit::ScrollClient(int dx, int dy)
 void TTextEdit::SetScrollRange(t_scrollbar bar, int max, int page, int position)
 {
     QScrollBar *sb = bar == t_scrollbar::Vertical ? verticalScrollBar() : horizontalScrollBar();
-    const int line = LineStep(bar);
-    m_syncing = true;
     // The control's positions run from 0 to max + 1 - page.
-    sb->setRange(0, std::max(0, max + 1 - page));
+    const int range = std::max(0, max + 1 - page);
+    m_syncing = true;
+    sb->setRange(0, range);
     sb->setPageStep(std::max(1, page));
-    sb->setSingleStep(std::max(1, line));
+    // The line step measures a character in the view's font: not done while
+    // there is nothing to scroll (the empty window before a long message is
+    // composed has no font of its view loaded yet).
+    if (range > 0)
+        sb->setSingleStep(std::max(1, LineStep(bar)));
     sb->setValue(position);
     m_syncing = false;
 }
