@@ -23,7 +23,12 @@ namespace {
         const QFont f = QFontDatabase::systemFont(which);
         if (f.family().isEmpty() || f.pointSize() <= 0)
             return false;
-        font.Name = Utf8ToCp1251(f.family().toStdString());
+        // The family the font is drawn with: a generic name ("Sans Serif"
+        // where no desktop sets the font) has no fonts of its own, and Qt
+        // would have fontconfig sort every installed font for it on each
+        // style and script it is drawn in; the family it resolves to is found
+        // at once.
+        font.Name = Utf8ToCp1251(QFontInfo(f).family().toStdString());
         font.Size = f.pointSize();
         return true;
     }
