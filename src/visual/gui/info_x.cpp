@@ -12,11 +12,16 @@
 namespace quillet {
 
 TInfoX::TInfoX(QWidget *parent)
-    : QStatusBar(parent)
+    : QStatusBar(nullptr)
 {
+    // Made without a parent, QStatusBar's constructor measures the
+    // application font, which is loaded already, not the window's designed
+    // font, which the window replaces before it shows.
     QFont f(DrawnFace(QStringLiteral("MS Sans Serif")));
     f.setPointSize(8);
     setFont(f);
+    if (parent != nullptr)
+        setParent(parent);
 }
 
 void TInfoX::SetSimpleText(const QString &text)
