@@ -1,7 +1,8 @@
 // The whole viewer, offscreen: from the start of the process to the first
 // paint of the view and the exit, beside a bare Qt program showing an empty
 // QMainWindow of the same size, and beside quillet-cat on the same file, in
-// the same iterations. Peak memory (maximum resident set) of each process is
+// the same iterations; the bare window with a line of text shows what any
+// text costs. Peak memory (maximum resident set) of each process is
 // reported too.
 
 #include "bench_messages.h"
@@ -87,6 +88,26 @@ void BM_BareWindow(benchmark::State &state)
     state.counters["peak_MB"] = peak;
 }
 BENCHMARK(BM_BareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The bare window with one line of text, beside the bare window in the same
+// iterations: the floor of any window that shows text.
+void BM_TextWindow(benchmark::State &state)
+{
+    SetOffscreen();
+    double bare = 0, text = 0;
+    for (auto _ : state) {
+        const t_run t = Run({ kBench + "/text_window" });
+        const t_run b = Run({ kBench + "/bare_window" });
+        if (!t.Ok || !b.Ok)
+            state.SkipWithError("a program failed");
+        state.SetIterationTime(t.Seconds);
+        text += t.Seconds;
+        bare += b.Seconds;
+    }
+    state.counters["bare_ms"] = 1000 * bare / static_cast<double>(state.iterations());
+    state.counters["vs_bare"] = text / bare;
+}
+BENCHMARK(BM_TextWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The viewer to its first paint; with each run the bare window and
 // quillet-cat on the same file, so that the ratios come from one run.

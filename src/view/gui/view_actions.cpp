@@ -26,8 +26,8 @@ namespace {
 
 } // namespace
 
-void AddViewActions(
-    QWidget &window, TTextEdit &view, std::function<TFindBar &()> bar, std::function<bool()> isOpen)
+void AddViewActions(QWidget &window, TTextEdit &view, const std::function<TFindBar &()> &bar,
+    const std::function<bool()> &isOpen)
 {
     TTextEdit *v = &view;
     AddAction(window,

@@ -17,7 +17,7 @@ namespace quillet {
 class TFindBar;
 class TTextEdit;
 
-void AddViewActions(QWidget &window, TTextEdit &view, std::function<TFindBar &()> bar,
-    std::function<bool()> isOpen);
+void AddViewActions(QWidget &window, TTextEdit &view, const std::function<TFindBar &()> &bar,
+    const std::function<bool()> &isOpen);
 
 } // namespace quillet
