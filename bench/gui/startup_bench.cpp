@@ -96,7 +96,7 @@ void BM_TextWindow(benchmark::State &state)
     SetOffscreen();
     double bare = 0, text = 0;
     for (auto _ : state) {
-        const t_run t = Run({ kBench + "/text_window" });
+        const t_run t = Run({ kBench + "/bare_window", "--text" });
         const t_run b = Run({ kBench + "/bare_window" });
         if (!t.Ok || !b.Ok)
             state.SkipWithError("a program failed");
