@@ -1,14 +1,20 @@
 // The view painted by the Qt canvas on an image, offscreen.
 
 #include "platform/qt/qt_canvas.h"
+
+#include "platform/cp1251.h"
 #include "view/text_control.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace quillet {
 namespace {
@@ -60,6 +66,43 @@ namespace {
         // The same font at twice the zoom is twice as many pixels: the same logical width.
         canvas.SetMapping(144000, 96 * 200, 144000, 96 * 200);
         EXPECT_NEAR(canvas.TextExtent("Hello").X, ext.X, ext.X / 10);
+    }
+
+    // A width is the sum of the characters' advances, rounded once, whatever
+    // the order of the text, in every face, size and style: the positions of
+    // drawing and hit testing add the same advances one by one.
+    TEST_F(QtCanvasTest, WidthsAreTheRoundedSumOfTheCharactersAdvances)
+    {
+        QImage image = NewImage(10, 10);
+        t_qtcanvas canvas(image);
+        canvas.SetMapping(1, 1, 1, 1);
+        std::string text;
+        std::uint32_t seed = 12345;
+        for (int i = 0; i < 3000; ++i) {
+            seed = seed * 1103515245 + 12345;
+            text.push_back(static_cast<char>(32 + (seed >> 16) % 224));
+        }
+        for (const char *face : { "DejaVu Sans", "Tahoma", "Times New Roman", "Segoe UI" }) {
+            for (const int size : { 8, 13, 37 }) {
+                for (const unsigned style :
+                    { 0u, unsigned(fsBold), unsigned(fsItalic | fsUnderline) }) {
+                    SCOPED_TRACE(std::string(face) + " " + std::to_string(size) + " "
+                        + std::to_string(style));
+                    canvas.SetFont({ face, size, clWindowText, style });
+                    const QFontMetricsF metrics(canvas.RealisedFont(), &image);
+                    for (const std::size_t length :
+                        { std::size_t(0), std::size_t(1), std::size_t(57), text.size() }) {
+                        double sum = 0;
+                        for (std::size_t i = 0; i < length; ++i)
+                            sum += metrics.horizontalAdvance(
+                                QChar(Cp1251ToUnicode(static_cast<unsigned char>(text[i]))));
+                        EXPECT_EQ(canvas.TextExtent(std::string_view(text).substr(0, length)).X,
+                            std::lround(sum))
+                            << length;
+                    }
+                }
+            }
+        }
     }
 
     TEST_F(QtCanvasTest, PaintsRunsTheirBackgroundAndOnlyTheSelectedBandHighlighted)
