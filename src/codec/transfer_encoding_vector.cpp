@@ -26,7 +26,10 @@
 //    4, closed by CR LF or LF) needs no stage of characters: each line is
 //    decoded from the buffer in three blocks, so the characters are read
 //    once and never moved. Checking a line costs one test of the classes
-//    the decoding finds anyway and a look at the bytes after it.
+//    the decoding finds anyway and a look at the bytes after it. The bytes
+//    go straight back to the buffer too: with no stage between, the plain
+//    stores measured faster than the stage and its streaming copy-out, at
+//    32 MB and at 128 MB alike.
 
 #include "codec/transfer_encoding_vector.h"
 
@@ -174,15 +177,16 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Base64Values32(
     return _mm256_add_epi8(v, roll);
 }
 
-// 8 groups of four 6-bit values packed to the low 24 bytes (the high 8 are
-// zero): pairs of values to 12 bits, pairs of those to 24, then the three
-// bytes of each group gathered, first byte first.
-__attribute__((target("avx2"), always_inline)) inline __m256i Base64Pack32(
+// 8 groups of four 6-bit values packed to 12 bytes in each 128-bit lane
+// (the high 4 of each lane are zero): pairs of values to 12 bits, pairs of
+// those to 24, then the three bytes of each group gathered, first byte
+// first.
+__attribute__((target("avx2"), always_inline)) inline __m256i Base64PackLanes(
     __m256i values, const t_base64avx2 &k)
 {
     const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
     const __m256i words = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
-    return _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(words, k.order), k.lanes);
+    return _mm256_shuffle_epi8(words, k.order);
 }
 
 // The 8 groups of v decoded to the low 24 bytes (the high 8 are zero), the
@@ -192,18 +196,30 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Base64Decode32(
 {
     __m256i invalid;
     const __m256i values = Base64Values32(v, k, invalid);
-    return Base64Pack32(
+    const __m256i packed = Base64PackLanes(
         _mm256_and_si256(values, _mm256_cmpeq_epi8(invalid, _mm256_setzero_si256())), k);
+    return _mm256_permutevar8x32_epi32(packed, k.lanes);
+}
+
+// The 8 groups of values decoded to 24 bytes at dst and 4 more that mean
+// nothing: each lane stored by itself, 12 bytes after the other, which
+// costs less than bringing the lanes together.
+__attribute__((target("avx2"), always_inline)) inline void Base64Store24(
+    char *dst, __m256i values, const t_base64avx2 &k)
+{
+    const __m256i packed = Base64PackLanes(values, k);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm256_castsi256_si128(packed));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 12), _mm256_extracti128_si256(packed, 1));
 }
 
 // A line of base64 letters only decoded straight from the buffer (speed note
 // 7): its width (a multiple of 4, 32 to 96) is covered by three blocks, at 0,
 // second and third (width - 32), each decoded to 24 bytes at three quarters
 // of its offset in dst; the blocks overlap on whole groups, which decode to
-// the same bytes. Writes 3 width / 4 bytes and up to 8 more that mean
-// nothing. False, with nothing written, when a character of the line is
-// outside the alphabet (a line break, "=", any other byte): the general path
-// takes that line.
+// the same bytes. Writes 3 width / 4 bytes and 4 more that mean nothing.
+// False, with nothing written, when a character of the line is outside the
+// alphabet (a line break, "=", any other byte): the general path takes that
+// line.
 __attribute__((target("avx2"), always_inline)) inline bool Base64DecodeLineAvx2(
     char *dst, const char *src, std::size_t second, std::size_t third, const t_base64avx2 &k)
 {
@@ -219,10 +235,9 @@ __attribute__((target("avx2"), always_inline)) inline bool Base64DecodeLineAvx2(
     const __m256i invalid = _mm256_or_si256(invalid0, _mm256_or_si256(invalid1, invalid2));
     if (_mm256_testz_si256(invalid, invalid) == 0)
         return false;
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst), Base64Pack32(values0, k));
-    _mm256_storeu_si256(
-        reinterpret_cast<__m256i *>(dst + second / 4 * 3), Base64Pack32(values1, k));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + third / 4 * 3), Base64Pack32(values2, k));
+    Base64Store24(dst, values0, k);
+    Base64Store24(dst + second / 4 * 3, values1, k);
+    Base64Store24(dst + third / 4 * 3, values2, k);
     return true;
 }
 
@@ -266,9 +281,9 @@ inline std::size_t RegularLineWidth(const char *buf, std::size_t n)
 // characters of the piece without the line breaks go to a stage, its whole
 // groups are decoded to a second stage, and that is copied out a few KB at
 // a time. Lines as wide as the first, closed by CR LF or LF, are decoded
-// straight from the buffer to the second stage while no group is split
-// (speed note 7); any other line goes the general way alone, so that the
-// next one starts a group again.
+// from the buffer straight back to it while no group is split (speed note
+// 7); any other line goes the general way alone, so that the next one
+// starts a group again.
 __attribute__((target("avx2,popcnt"))) std::size_t Base64DecodeLinesAvx2(
     char *buf, std::size_t n, std::size_t &rest)
 {
@@ -289,24 +304,25 @@ __attribute__((target("avx2,popcnt"))) std::size_t Base64DecodeLinesAvx2(
     // are 3 for every 4 characters read, so they never reach from.
     std::size_t done = 0;
     for (std::size_t from = 0; from < n;) {
-        bool general = true;
         if (width != 0 && kept == 0) {
+            // Regular lines go straight to the buffer, after the bytes of
+            // the stage. A line writes 4 bytes past its 3 width / 4, which
+            // stays before its end (done <= from, width >= 32).
+            std::memcpy(buf + done, bytes, staged);
+            done += staged;
+            staged = 0;
             while (from + width + 2 <= n) {
-                if (staged >= flushAt) {
-                    general = false;
-                    break;
-                }
                 const char *line = buf + from;
                 const std::size_t brk = line[width] == '\n'          ? 1
                     : line[width] == '\r' && line[width + 1] == '\n' ? 2
                                                                      : 0;
-                if (brk == 0 || !Base64DecodeLineAvx2(bytes + staged, line, second, third, k))
+                if (brk == 0 || !Base64DecodeLineAvx2(buf + done, line, second, third, k))
                     break;
-                staged += width / 4 * 3;
+                done += width / 4 * 3;
                 from += width + brk;
             }
         }
-        if (general && from < n) {
+        if (from < n) {
             // A piece, or with regular lines the rest of this line.
             std::size_t size = std::min(piece, n - from);
             if (width != 0) {
