@@ -277,6 +277,23 @@ inline std::size_t RegularLineWidth(const char *buf, std::size_t n)
     return width < n && width >= 32 && width <= 96 && width % 4 == 0 ? width : 0;
 }
 
+// The length of [begin, begin + size) up to and with its last LF, 0 when
+// it has none; searched backwards 32 bytes at a time.
+__attribute__((target("avx2"))) inline std::size_t LastLineEnd(const char *begin, std::size_t size)
+{
+    const __m256i lf = _mm256_set1_epi8('\n');
+    std::size_t end = size;
+    for (; end >= 32; end -= 32) {
+        const auto found = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(begin + end - 32)), lf)));
+        if (found != 0)
+            return end - static_cast<std::size_t>(__builtin_clz(found));
+    }
+    while (end > 0 && begin[end - 1] != '\n')
+        --end;
+    return end;
+}
+
 // Base64 with line breaks, a small piece at a time (speed note 6): the
 // characters of the piece without the line breaks go to a stage, its whole
 // groups are decoded to a second stage, and that is copied out a few KB at
@@ -292,7 +309,7 @@ __attribute__((target("avx2,popcnt"))) std::size_t Base64DecodeLinesAvx2(
     constexpr std::size_t streamFrom = std::size_t(1) << 22;
     const bool stream = n >= streamFrom;
     const t_base64avx2 k = Base64Avx2Constants();
-    const std::size_t width = RegularLineWidth(buf, n);
+    std::size_t width = RegularLineWidth(buf, n);
     const std::size_t second = std::min<std::size_t>(32, width - 32);
     const std::size_t third = width - 32;
     // The characters kept, the groups' rest first; the decoded bytes.
@@ -303,7 +320,9 @@ __attribute__((target("avx2,popcnt"))) std::size_t Base64DecodeLinesAvx2(
     // The bytes copied out end at done; all decoded bytes (done + staged)
     // are 3 for every 4 characters read, so they never reach from.
     std::size_t done = 0;
+    std::size_t idle = 0;
     for (std::size_t from = 0; from < n;) {
+        std::size_t lines = 0;
         if (width != 0 && kept == 0) {
             // Regular lines go straight to the buffer, after the bytes of
             // the stage. A line writes 4 bytes past its 3 width / 4, which
@@ -320,15 +339,29 @@ __attribute__((target("avx2,popcnt"))) std::size_t Base64DecodeLinesAvx2(
                     break;
                 done += width / 4 * 3;
                 from += width + brk;
+                ++lines;
             }
         }
+        // Four pieces in a row with few regular lines (fewer than 16)
+        // between: odd lines come too often for the fast way to pay, and
+        // the rest goes the general way alone.
+        idle = lines >= 16 ? 0 : idle + 1;
+        if (idle == 4)
+            width = 0;
         if (from < n) {
-            // A piece, or with regular lines the rest of this line.
+            // A piece. With regular lines, an odd line after some of them
+            // goes alone, so that the next may start a group; otherwise the
+            // piece ends at the end of its last line, which keeps the
+            // general way in pieces of this size where odd lines come
+            // one after the other.
             std::size_t size = std::min(piece, n - from);
-            if (width != 0) {
-                if (const void *lf = std::memchr(buf + from, '\n', size))
-                    size =
-                        static_cast<std::size_t>(static_cast<const char *>(lf) - (buf + from)) + 1;
+            const char *begin = buf + from;
+            if (width != 0 && lines != 0) {
+                if (const void *lf = std::memchr(begin, '\n', size))
+                    size = static_cast<std::size_t>(static_cast<const char *>(lf) - begin) + 1;
+            } else if (width != 0) {
+                const std::size_t end = LastLineEnd(begin, size);
+                size = end != 0 ? end : size;
             }
             kept += RemoveLineBreaksAvx2(chars + kept, buf + from, size);
             from += size;

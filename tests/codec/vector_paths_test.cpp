@@ -96,18 +96,19 @@ namespace {
         return s;
     }
 
-    // Appends a line of width base64 letters closed by brk, or now and then
-    // one the decoding of regular lines must leave to the general path: with
+    // Appends a line of width base64 letters closed by brk, or (odd percent
+    // of the time) one the decoding of regular lines must leave to the
+    // general path: with
     // a byte outside the alphabet, an "=" or a line break inside, padding at
     // its end, a lone CR or CR CR LF after it, a little shorter or longer, or
     // blank.
-    void AppendLine(std::mt19937 &rng, std::size_t width, const char *brk, std::string &s)
+    void AppendLine(std::mt19937 &rng, std::size_t width, const char *brk, int odd, std::string &s)
     {
         std::uniform_int_distribution<int> percent(0, 99);
         const int q = percent(rng);
         std::string line = Pick(rng, kAlphabet, width);
         const std::size_t at = std::uniform_int_distribution<std::size_t>(0, width - 1)(rng);
-        switch (q < 84 ? 0 : q - 83) {
+        switch (q < 100 - odd ? 0 : 1 + q % 9) {
         case 1:
             line[at] = AnyByte(rng);
             break;
@@ -156,7 +157,7 @@ namespace {
         const int lines = std::uniform_int_distribution<int>(1, 28)(rng);
         std::string s;
         for (int i = 0; i < lines; ++i)
-            AppendLine(rng, width, brk, s);
+            AppendLine(rng, width, brk, 10, s);
         if (percent(rng) < 40)
             s.resize(std::uniform_int_distribution<std::size_t>(0, s.size())(rng));
         if (percent(rng) < 30)
@@ -401,17 +402,24 @@ namespace {
 
     // A buffer large enough for the streaming copy-out of Base64DecodeBuffer,
     // at several alignments, in lines of 76 (CR LF) or 64 (LF) with now and
-    // then an odd one, so that the groups cut by line breaks come too.
+    // then an odd one, so that the groups cut by line breaks come too; and
+    // once with odd lines so frequent that the decoding of regular lines
+    // gives up on them.
     TEST(VectorPaths, DecodeALargeBase64BufferLikeThePlainPath)
     {
         if (!SimdLevelAvailable(t_simdlevel::Avx2))
             GTEST_SKIP() << "no AVX2";
-        for (const auto &[width, brk] : { std::pair<std::size_t, const char *> { 76, "\r\n" },
-                 std::pair<std::size_t, const char *> { 64, "\n" } }) {
+        struct t_layout {
+            std::size_t width;
+            const char *brk;
+            int odd;
+        };
+        for (const auto &[width, brk, odd] :
+            { t_layout { 76, "\r\n", 1 }, t_layout { 64, "\n", 1 }, t_layout { 76, "\r\n", 20 } }) {
             std::mt19937 rng(20261225);
             std::string lines = Pick(rng, kAlphabet, width) + brk;
             while (lines.size() < (std::size_t(5) << 20))
-                AppendLine(rng, width, brk, lines);
+                AppendLine(rng, width, brk, odd, lines);
             lines += "QUI=";
             for (const std::size_t offset : { 1, 7, 16 }) {
                 std::string plain = std::string(offset, 'x') + lines;
@@ -422,7 +430,8 @@ namespace {
                 vector.resize(offset
                     + Base64DecodeBufferWhole(
                         t_simdlevel::Avx2, vector.data() + offset, lines.size()));
-                EXPECT_TRUE(plain == vector) << "width " << width << ", offset " << offset;
+                EXPECT_TRUE(plain == vector)
+                    << "width " << width << ", odd " << odd << ", offset " << offset;
             }
         }
     }
