@@ -577,7 +577,7 @@ namespace {
             GTEST_SKIP() << "no corpus at " << QUILLET_CORPUS;
         std::size_t bodies = 0;
         for (const auto &file : corpus) {
-            std::string message = quillet::test::ReadAll(file);
+            const std::string message = quillet::test::ReadAll(file);
             std::string lower = message;
             std::transform(lower.begin(), lower.end(), lower.begin(),
                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
