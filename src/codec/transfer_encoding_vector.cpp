@@ -267,9 +267,7 @@ __attribute__((target("avx2"))) void CopyOut(
     }
 }
 
-// The width of the first line of buf when the lines of that width can be
-// decoded straight from the buffer (Base64DecodeLineAvx2), else 0.
-inline std::size_t RegularLineWidth(const char *buf, std::size_t n)
+std::size_t RegularLineWidth(const char *buf, std::size_t n)
 {
     std::size_t width = 0;
     while (width < n && width <= 96 && buf[width] != '\r' && buf[width] != '\n')
@@ -365,12 +363,17 @@ __attribute__((target("avx2,popcnt"))) std::size_t Base64DecodeLinesAvx2(
             }
             kept += RemoveLineBreaksAvx2(chars + kept, buf + from, size);
             from += size;
+            // The bytes through the stage when streaming (speed note 6);
+            // else straight to the buffer, where the vector stores end 8
+            // bytes past the groups' bytes, which is still before from (a
+            // block of 32 characters is read before any is written).
             const std::size_t groups = kept / 4;
-            std::size_t g = Base64DecodeGroupsAvx2(bytes + staged, chars, groups);
+            char *to = stream ? bytes + staged : buf + done;
+            std::size_t g = Base64DecodeGroupsAvx2(to, chars, groups);
             for (; g < groups; ++g)
                 DecodeGroup(reinterpret_cast<const unsigned char *>(chars + 4 * g),
-                    reinterpret_cast<unsigned char *>(bytes + staged + 3 * g));
-            staged += 3 * groups;
+                    reinterpret_cast<unsigned char *>(to + 3 * g));
+            (stream ? staged : done) += 3 * groups;
             std::memmove(chars, chars + 4 * groups, kept - 4 * groups);
             kept -= 4 * groups;
         }

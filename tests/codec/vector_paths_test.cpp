@@ -503,6 +503,8 @@ namespace {
         { "Base64DecodeAppend", Base64DecodeAppendWith, WholeBase64, Base64Text },
         { "Base64DecodeAppend, runs of =", Base64DecodeAppendWith, WholeBase64,
             Base64RunsOfEquals },
+        { "Base64DecodeAppend in regular lines", Base64DecodeAppendWith, WholeBase64,
+            Base64InRegularLines },
         { "Base64DecodeBuffer", Base64DecodeBufferAppend, WholeBase64, Base64Text },
         { "Base64DecodeBuffer, runs of =", Base64DecodeBufferAppend, WholeBase64,
             Base64RunsOfEquals },
