@@ -18,10 +18,10 @@
 // 6. Base64 with line breaks: decoding in place, the output trails the
 //    input by a quarter of the bytes read, so on a large buffer it goes to
 //    lines long out of the cache, which a plain store first reads back. The
-//    characters without line breaks and the decoded bytes go through two
-//    small stages that stay in the first-level cache, and the bytes are
-//    copied out a few KB at a time; from 4 MB on with streaming stores,
-//    which do not read the lines back.
+//    characters without line breaks go through a small stage that stays in
+//    the first-level cache; from 4 MB on so do the decoded bytes, copied
+//    out a few KB at a time with streaming stores, which do not read the
+//    lines back.
 // 7. Base64 in regular lines (all of the first line's width, a multiple of
 //    4, closed by CR LF or LF) needs no stage of characters: each line is
 //    decoded from the buffer in three blocks, so the characters are read
@@ -293,12 +293,12 @@ __attribute__((target("avx2"))) inline std::size_t LastLineEnd(const char *begin
 }
 
 // Base64 with line breaks, a small piece at a time (speed note 6): the
-// characters of the piece without the line breaks go to a stage, its whole
-// groups are decoded to a second stage, and that is copied out a few KB at
-// a time. Lines as wide as the first, closed by CR LF or LF, are decoded
-// from the buffer straight back to it while no group is split (speed note
-// 7); any other line goes the general way alone, so that the next one
-// starts a group again.
+// characters of the piece without the line breaks go to a stage, and its
+// whole groups are decoded back to the buffer, from 4 MB on through a
+// second stage copied out a few KB at a time. Lines as wide as the first,
+// closed by CR LF or LF, are decoded from the buffer straight back to it
+// while no group is split (speed note 7); an odd line among them goes the
+// general way alone, so that the next one starts a group again.
 __attribute__((target("avx2,popcnt"))) std::size_t Base64DecodeLinesAvx2(
     char *buf, std::size_t n, std::size_t &rest)
 {
@@ -307,6 +307,8 @@ __attribute__((target("avx2,popcnt"))) std::size_t Base64DecodeLinesAvx2(
     constexpr std::size_t streamFrom = std::size_t(1) << 22;
     const bool stream = n >= streamFrom;
     const t_base64avx2 k = Base64Avx2Constants();
+    // The regular width and the offsets of a line's blocks (unused while
+    // the width is 0).
     std::size_t width = RegularLineWidth(buf, n);
     const std::size_t second = std::min<std::size_t>(32, width - 32);
     const std::size_t third = width - 32;
