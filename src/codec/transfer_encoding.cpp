@@ -136,8 +136,8 @@ namespace {
     // and no rest goes as Base64DecodeBuffer does (Base64DecodeLinesAvx2);
     // any other has its line breaks removed and its whole groups decoded in
     // place, which measured faster for lines of irregular width. A piece
-    // ends at the end of its last line where it has one, so that the next
-    // starts a line.
+    // ends at the end of its last line where that is near its end, so that
+    // the next starts a line.
     void Base64DecodeAppendAvx2(std::string_view s, std::string &out, std::size_t piece)
     {
         const std::size_t start = out.size();
@@ -145,10 +145,13 @@ namespace {
         std::size_t rest = 0;
         for (std::size_t from = 0; from < s.size();) {
             std::size_t to = std::min(s.size(), from + piece);
+            // Only the last 128 bytes are searched: a line longer than that
+            // is not regular anyway.
             if (to < s.size()) {
-                const std::size_t end = s.rfind('\n', to - 1);
-                if (end != std::string_view::npos && end >= from)
-                    to = end + 1;
+                const std::size_t near = std::max(from, to - std::min<std::size_t>(to, 128));
+                const std::size_t end = s.substr(near, to - near).rfind('\n');
+                if (end != std::string_view::npos)
+                    to = near + end + 1;
             }
             const std::size_t at = out.size();
             out.append(s.substr(from, to - from));
