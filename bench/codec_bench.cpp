@@ -227,6 +227,20 @@ namespace {
         RunInPlace(state, input, [](char *p, std::size_t n) { return Base64DecodeBuffer(p, n); });
     }
 
+    // The form the message parts decode with: appended to a block of its
+    // own (kept from one iteration to the next), a piece at a time.
+    void BM_Base64DecodeAppend(benchmark::State &state)
+    {
+        static const std::string input = Base64Lines(kSize * 3 / 4);
+        std::string out;
+        out.reserve(input.size());
+        RunInPlace(state, input, [&out](char *p, std::size_t n) {
+            out.clear();
+            Base64DecodeAppend(std::string_view(p, n), out);
+            return out.size();
+        });
+    }
+
     void BM_QuotedPrintableDecodeBuffer_RussianEnglish(benchmark::State &state)
     {
         static const std::string input = QuotedPrintable(Prose(1 << 20, 50, 3), kSize);
@@ -299,6 +313,7 @@ namespace {
 } // namespace
 
 BENCHMARK(BM_Base64DecodeBuffer)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Base64DecodeAppend)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuotedPrintableDecodeBuffer_RussianEnglish)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

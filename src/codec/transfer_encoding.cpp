@@ -98,6 +98,83 @@ namespace {
                 reinterpret_cast<unsigned char *>(dst + 3 * g));
     }
 
+    // The run of "=" at the very end of [buf, buf + n), line breaks skipped:
+    // it shortens the result of a whole last group.
+    std::size_t EqualsAtTheEnd(const char *buf, std::size_t n)
+    {
+        std::size_t equals = 0;
+        for (std::size_t i = n; i-- > 0;) {
+            if (buf[i] == '=')
+                ++equals;
+            else if (buf[i] != '\r' && buf[i] != '\n')
+                break;
+        }
+        return equals;
+    }
+
+    // The end of a decoding whose bytes end at done and whose characters
+    // still to decode lie in [in, kept): a short last group yields its whole
+    // bytes; a whole one loses one byte for each "=" at the end. Returns the
+    // decoded length.
+    std::size_t Base64Finish(
+        char *buf, std::size_t done, std::size_t in, std::size_t kept, std::size_t equals)
+    {
+        if (const std::size_t rest = kept - in; rest != 0) {
+            unsigned char group[4] = { 0, 0, 0, 0 };
+            unsigned char bytes[3];
+            std::memcpy(group, buf + in, rest);
+            DecodeGroup(group, bytes);
+            std::memcpy(buf + done, bytes, rest - 1);
+            return done + rest - 1;
+        }
+        return done > equals ? done - equals : 0;
+    }
+
+    // Base64DecodeAppend with AVX2: a piece at a time copied after the bytes
+    // decoded so far, with the rest of a group (fewer than 4 characters)
+    // before it, and decoded there. A piece that starts with a regular line
+    // and no rest goes as Base64DecodeBuffer does (Base64DecodeLinesAvx2);
+    // any other has its line breaks removed and its whole groups decoded in
+    // place, which measured faster for lines of irregular width. A piece
+    // ends at the end of its last line where that is near its end, so that
+    // the next starts a line.
+    void Base64DecodeAppendAvx2(std::string_view s, std::string &out, std::size_t piece)
+    {
+        const std::size_t start = out.size();
+        std::size_t done = start;
+        std::size_t rest = 0;
+        for (std::size_t from = 0; from < s.size();) {
+            std::size_t to = std::min(s.size(), from + piece);
+            // Only the last 128 bytes are searched: a line longer than that
+            // is not regular anyway.
+            if (to < s.size()) {
+                const std::size_t near = std::max(from, to - std::min<std::size_t>(to, 128));
+                const std::size_t end = s.substr(near, to - near).rfind('\n');
+                if (end != std::string_view::npos)
+                    to = near + end + 1;
+            }
+            const std::size_t at = out.size();
+            out.append(s.substr(from, to - from));
+            from = to;
+            char *buf = out.data() + done;
+            if (rest == 0 && RegularLineWidth(buf, out.size() - done) != 0) {
+                done += Base64DecodeLinesAvx2(buf, out.size() - done, rest);
+            } else {
+                const std::size_t kept =
+                    rest + RemoveLineBreaksAvx2(out.data() + at, out.data() + at, out.size() - at);
+                const std::size_t groups = kept / 4;
+                DecodeGroupsVia(t_simdlevel::Avx2, buf, buf, groups);
+                rest = kept - 4 * groups;
+                std::memmove(buf + 3 * groups, buf + 4 * groups, rest);
+                done += 3 * groups;
+            }
+            out.resize(done + rest);
+        }
+        out.resize(start
+            + Base64Finish(out.data() + start, done - start, done - start, done - start + rest,
+                EqualsAtTheEnd(s.data(), s.size())));
+    }
+
 } // namespace
 
 namespace codec_internal {
@@ -117,15 +194,8 @@ namespace codec_internal {
         t_simdlevel simd, char *buf, std::size_t n, std::size_t piece)
     {
         piece = std::max<std::size_t>(piece, 1);
-        // The run of "=" at the very end, line breaks skipped, counted before
-        // anything moves: it shortens the result of a whole last group.
-        std::size_t equals = 0;
-        for (std::size_t i = n; i-- > 0;) {
-            if (buf[i] == '=')
-                ++equals;
-            else if (buf[i] != '\r' && buf[i] != '\n')
-                break;
-        }
+        // Counted before anything moves.
+        const std::size_t equals = EqualsAtTheEnd(buf, n);
         // With AVX2 through stages in the cache (Base64DecodeLinesAvx2);
         // otherwise a piece at a time, while it is in the cache: its line
         // breaks removed to the end of the characters kept so far, then every
@@ -149,17 +219,7 @@ namespace codec_internal {
                 done += 3 * groups;
             }
         }
-        // The short last group yields its whole bytes; a whole one loses one
-        // byte for each "=" at the end.
-        if (const std::size_t rest = kept - in; rest != 0) {
-            unsigned char group[4] = { 0, 0, 0, 0 };
-            unsigned char bytes[3];
-            std::memcpy(group, buf + in, rest);
-            DecodeGroup(group, bytes);
-            std::memcpy(buf + done, bytes, rest - 1);
-            return done + rest - 1;
-        }
-        return done > equals ? done - equals : 0;
+        return Base64Finish(buf, done, in, kept, equals);
     }
 
     std::size_t RemoveLineBreaksWith(t_simdlevel simd, char *buf, std::size_t n)
@@ -214,6 +274,10 @@ namespace codec_internal {
         t_simdlevel simd, std::string_view s, std::string &out, std::size_t piece)
     {
         piece = std::max<std::size_t>(piece, 1);
+        if (simd == t_simdlevel::Avx2) {
+            Base64DecodeAppendAvx2(s, out, piece);
+            return;
+        }
         const std::size_t start = out.size();
         // out holds the decoded bytes up to done, then characters of whole
         // groups still to decode; count is every character kept so far.

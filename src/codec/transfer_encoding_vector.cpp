@@ -18,10 +18,18 @@
 // 6. Base64 with line breaks: decoding in place, the output trails the
 //    input by a quarter of the bytes read, so on a large buffer it goes to
 //    lines long out of the cache, which a plain store first reads back. The
-//    characters without line breaks and the decoded bytes go through two
-//    small stages that stay in the first-level cache, and the bytes are
-//    copied out a few KB at a time; from 4 MB on with streaming stores,
-//    which do not read the lines back.
+//    characters without line breaks go through a small stage that stays in
+//    the first-level cache; from 4 MB on so do the decoded bytes, copied
+//    out a few KB at a time with streaming stores, which do not read the
+//    lines back.
+// 7. Base64 in regular lines (all of the first line's width, a multiple of
+//    4, closed by CR LF or LF) needs no stage of characters: each line is
+//    decoded from the buffer in three blocks, so the characters are read
+//    once and never moved. Checking a line costs one test of the classes
+//    the decoding finds anyway and a look at the bytes after it. The bytes
+//    go straight back to the buffer too: with no stage between, the plain
+//    stores measured faster than the stage and its streaming copy-out, at
+//    32 MB and at 128 MB alike.
 
 #include "codec/transfer_encoding_vector.h"
 
@@ -156,21 +164,81 @@ __attribute__((target("avx2"), always_inline)) inline t_base64avx2 Base64Avx2Con
         _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7), _mm256_set1_epi8(0x0F), _mm256_set1_epi8('/') };
 }
 
-// The 8 groups of v decoded to the low 24 bytes (the high 8 are zero).
-__attribute__((target("avx2"), always_inline)) inline __m256i Base64Decode32(
-    __m256i v, const t_base64avx2 &k)
+// The 6-bit values of the 32 characters of v, where they are letters of the
+// alphabet; in invalid, non-zero bytes mark the characters outside it.
+__attribute__((target("avx2"), always_inline)) inline __m256i Base64Values32(
+    __m256i v, const t_base64avx2 &k, __m256i &invalid)
 {
     const __m256i hi = _mm256_and_si256(_mm256_srli_epi32(v, 4), k.nibble);
     const __m256i lo = _mm256_and_si256(v, k.nibble);
-    const __m256i invalid =
-        _mm256_and_si256(_mm256_shuffle_epi8(k.lutLo, lo), _mm256_shuffle_epi8(k.lutHi, hi));
-    const __m256i valid = _mm256_cmpeq_epi8(invalid, _mm256_setzero_si256());
+    invalid = _mm256_and_si256(_mm256_shuffle_epi8(k.lutLo, lo), _mm256_shuffle_epi8(k.lutHi, hi));
     const __m256i roll =
         _mm256_shuffle_epi8(k.lutRoll, _mm256_add_epi8(_mm256_cmpeq_epi8(v, k.slash), hi));
-    const __m256i values = _mm256_and_si256(_mm256_add_epi8(v, roll), valid);
+    return _mm256_add_epi8(v, roll);
+}
+
+// 8 groups of four 6-bit values packed to 12 bytes in each 128-bit lane
+// (the high 4 of each lane are zero): pairs of values to 12 bits, pairs of
+// those to 24, then the three bytes of each group gathered, first byte
+// first.
+__attribute__((target("avx2"), always_inline)) inline __m256i Base64PackLanes(
+    __m256i values, const t_base64avx2 &k)
+{
     const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
     const __m256i words = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
-    return _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(words, k.order), k.lanes);
+    return _mm256_shuffle_epi8(words, k.order);
+}
+
+// The 8 groups of v decoded to the low 24 bytes (the high 8 are zero), the
+// characters outside the alphabet as 0.
+__attribute__((target("avx2"), always_inline)) inline __m256i Base64Decode32(
+    __m256i v, const t_base64avx2 &k)
+{
+    __m256i invalid;
+    const __m256i values = Base64Values32(v, k, invalid);
+    const __m256i packed = Base64PackLanes(
+        _mm256_and_si256(values, _mm256_cmpeq_epi8(invalid, _mm256_setzero_si256())), k);
+    return _mm256_permutevar8x32_epi32(packed, k.lanes);
+}
+
+// The 8 groups of values decoded to 24 bytes at dst and 4 more that mean
+// nothing: each lane stored by itself, 12 bytes after the other, which
+// costs less than bringing the lanes together.
+__attribute__((target("avx2"), always_inline)) inline void Base64Store24(
+    char *dst, __m256i values, const t_base64avx2 &k)
+{
+    const __m256i packed = Base64PackLanes(values, k);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm256_castsi256_si128(packed));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 12), _mm256_extracti128_si256(packed, 1));
+}
+
+// A line of base64 letters only decoded straight from the buffer (speed note
+// 7): its width (a multiple of 4, 32 to 96) is covered by three blocks, at 0,
+// second and third (width - 32), each decoded to 24 bytes at three quarters
+// of its offset in dst; the blocks overlap on whole groups, which decode to
+// the same bytes. Writes 3 width / 4 bytes and 4 more that mean nothing.
+// False, with nothing written, when a character of the line is outside the
+// alphabet (a line break, "=", any other byte): the general path takes that
+// line.
+__attribute__((target("avx2"), always_inline)) inline bool Base64DecodeLineAvx2(
+    char *dst, const char *src, std::size_t second, std::size_t third, const t_base64avx2 &k)
+{
+    __m256i invalid0;
+    __m256i invalid1;
+    __m256i invalid2;
+    const __m256i values0 =
+        Base64Values32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src)), k, invalid0);
+    const __m256i values1 = Base64Values32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + second)), k, invalid1);
+    const __m256i values2 = Base64Values32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + third)), k, invalid2);
+    const __m256i invalid = _mm256_or_si256(invalid0, _mm256_or_si256(invalid1, invalid2));
+    if (_mm256_testz_si256(invalid, invalid) == 0)
+        return false;
+    Base64Store24(dst, values0, k);
+    Base64Store24(dst + second / 4 * 3, values1, k);
+    Base64Store24(dst + third / 4 * 3, values2, k);
+    return true;
 }
 
 __attribute__((target("avx2"))) std::size_t Base64DecodeGroupsAvx2(
@@ -199,10 +267,38 @@ __attribute__((target("avx2"))) void CopyOut(
     }
 }
 
+std::size_t RegularLineWidth(const char *buf, std::size_t n)
+{
+    std::size_t width = 0;
+    while (width < n && width <= 96 && buf[width] != '\r' && buf[width] != '\n')
+        ++width;
+    return width < n && width >= 32 && width <= 96 && width % 4 == 0 ? width : 0;
+}
+
+// The length of [begin, begin + size) up to and with its last LF, 0 when
+// it has none; searched backwards 32 bytes at a time.
+__attribute__((target("avx2"))) inline std::size_t LastLineEnd(const char *begin, std::size_t size)
+{
+    const __m256i lf = _mm256_set1_epi8('\n');
+    std::size_t end = size;
+    for (; end >= 32; end -= 32) {
+        const auto found = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(begin + end - 32)), lf)));
+        if (found != 0)
+            return end - static_cast<std::size_t>(__builtin_clz(found));
+    }
+    while (end > 0 && begin[end - 1] != '\n')
+        --end;
+    return end;
+}
+
 // Base64 with line breaks, a small piece at a time (speed note 6): the
-// characters of the piece without the line breaks go to a stage, its whole
-// groups are decoded to a second stage, and that is copied out a few KB at
-// a time.
+// characters of the piece without the line breaks go to a stage, and its
+// whole groups are decoded back to the buffer, from 4 MB on through a
+// second stage copied out a few KB at a time. Lines as wide as the first,
+// closed by CR LF or LF, are decoded from the buffer straight back to it
+// while no group is split (speed note 7); an odd line among them goes the
+// general way alone, so that the next one starts a group again.
 __attribute__((target("avx2,popcnt"))) std::size_t Base64DecodeLinesAvx2(
     char *buf, std::size_t n, std::size_t &rest)
 {
@@ -210,6 +306,12 @@ __attribute__((target("avx2,popcnt"))) std::size_t Base64DecodeLinesAvx2(
     constexpr std::size_t flushAt = 4096;
     constexpr std::size_t streamFrom = std::size_t(1) << 22;
     const bool stream = n >= streamFrom;
+    const t_base64avx2 k = Base64Avx2Constants();
+    // The regular width and the offsets of a line's blocks (unused while
+    // the width is 0).
+    std::size_t width = RegularLineWidth(buf, n);
+    const std::size_t second = std::min<std::size_t>(32, width - 32);
+    const std::size_t third = width - 32;
     // The characters kept, the groups' rest first; the decoded bytes.
     alignas(32) char chars[piece + 64];
     alignas(32) char bytes[flushAt + piece];
@@ -218,17 +320,65 @@ __attribute__((target("avx2,popcnt"))) std::size_t Base64DecodeLinesAvx2(
     // The bytes copied out end at done; all decoded bytes (done + staged)
     // are 3 for every 4 characters read, so they never reach from.
     std::size_t done = 0;
-    for (std::size_t from = 0; from < n; from += piece) {
-        const std::size_t size = std::min(piece, n - from);
-        kept += RemoveLineBreaksAvx2(chars + kept, buf + from, size);
-        const std::size_t groups = kept / 4;
-        std::size_t g = Base64DecodeGroupsAvx2(bytes + staged, chars, groups);
-        for (; g < groups; ++g)
-            DecodeGroup(reinterpret_cast<const unsigned char *>(chars + 4 * g),
-                reinterpret_cast<unsigned char *>(bytes + staged + 3 * g));
-        staged += 3 * groups;
-        std::memmove(chars, chars + 4 * groups, kept - 4 * groups);
-        kept -= 4 * groups;
+    std::size_t idle = 0;
+    for (std::size_t from = 0; from < n;) {
+        std::size_t lines = 0;
+        if (width != 0 && kept == 0) {
+            // Regular lines go straight to the buffer, after the bytes of
+            // the stage. A line writes 4 bytes past its 3 width / 4, which
+            // stays before its end (done <= from, width >= 32).
+            std::memcpy(buf + done, bytes, staged);
+            done += staged;
+            staged = 0;
+            while (from + width + 2 <= n) {
+                const char *line = buf + from;
+                const std::size_t brk = line[width] == '\n'          ? 1
+                    : line[width] == '\r' && line[width + 1] == '\n' ? 2
+                                                                     : 0;
+                if (brk == 0 || !Base64DecodeLineAvx2(buf + done, line, second, third, k))
+                    break;
+                done += width / 4 * 3;
+                from += width + brk;
+                ++lines;
+            }
+        }
+        // Four pieces in a row with few regular lines (fewer than 16)
+        // between: odd lines come too often for the fast way to pay, and
+        // the rest goes the general way alone.
+        idle = lines >= 16 ? 0 : idle + 1;
+        if (idle == 4)
+            width = 0;
+        if (from < n) {
+            // A piece. With regular lines, an odd line after some of them
+            // goes alone, so that the next may start a group; otherwise the
+            // piece ends at the end of its last line, which keeps the
+            // general way in pieces of this size where odd lines come
+            // one after the other.
+            std::size_t size = std::min(piece, n - from);
+            const char *begin = buf + from;
+            if (width != 0 && lines != 0) {
+                if (const void *lf = std::memchr(begin, '\n', size))
+                    size = static_cast<std::size_t>(static_cast<const char *>(lf) - begin) + 1;
+            } else if (width != 0) {
+                const std::size_t end = LastLineEnd(begin, size);
+                size = end != 0 ? end : size;
+            }
+            kept += RemoveLineBreaksAvx2(chars + kept, buf + from, size);
+            from += size;
+            // The bytes through the stage when streaming (speed note 6);
+            // else straight to the buffer, where the vector stores end 8
+            // bytes past the groups' bytes, which is still before from (a
+            // block of 32 characters is read before any is written).
+            const std::size_t groups = kept / 4;
+            char *to = stream ? bytes + staged : buf + done;
+            std::size_t g = Base64DecodeGroupsAvx2(to, chars, groups);
+            for (; g < groups; ++g)
+                DecodeGroup(reinterpret_cast<const unsigned char *>(chars + 4 * g),
+                    reinterpret_cast<unsigned char *>(to + 3 * g));
+            (stream ? staged : done) += 3 * groups;
+            std::memmove(chars, chars + 4 * groups, kept - 4 * groups);
+            kept -= 4 * groups;
+        }
         if (staged >= flushAt) {
             // The first copy ends where the later ones start aligned.
             const std::size_t count = flushAt - (reinterpret_cast<std::uintptr_t>(buf + done) & 31);

@@ -22,6 +22,10 @@ __attribute__((target("ssse3"))) std::size_t Base64DecodeGroupsSsse3(
     char *dst, const char *src, std::size_t groups);
 __attribute__((target("avx2"))) std::size_t Base64DecodeGroupsAvx2(
     char *dst, const char *src, std::size_t groups);
+// The width of the first line of buf[0, n) when lines of that width are
+// decoded straight from the buffer by Base64DecodeLinesAvx2 (a multiple of
+// 4 from 32 to 96), else 0.
+std::size_t RegularLineWidth(const char *buf, std::size_t n);
 // Removes the line breaks of buf[0, n) and decodes the whole groups of what
 // is left, a small piece at a time: returns the decoded length, and puts the rest of the
 // characters (fewer than 4) right after it, their count in rest.

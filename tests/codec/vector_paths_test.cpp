@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace quillet::codec_internal {
 namespace {
@@ -20,6 +21,9 @@ namespace {
 
     using t_decoder = std::size_t (*)(t_simdlevel, char *, std::size_t);
     using t_generator = std::string (*)(std::mt19937 &);
+
+    constexpr std::string_view kAlphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
     std::string Pick(std::mt19937 &rng, std::string_view alphabet, std::size_t length)
     {
@@ -89,6 +93,75 @@ namespace {
             s.resize(std::uniform_int_distribution<std::size_t>(0, s.size())(rng));
         if (percent(rng) < 30)
             s += percent(rng) < 50 ? "=" : "==\r\n";
+        return s;
+    }
+
+    // Appends a line of width base64 letters closed by brk, or (odd percent
+    // of the time) one the decoding of regular lines must leave to the
+    // general path: with
+    // a byte outside the alphabet, an "=" or a line break inside, padding at
+    // its end, a lone CR or CR CR LF after it, a little shorter or longer, or
+    // blank.
+    void AppendLine(std::mt19937 &rng, std::size_t width, const char *brk, int odd, std::string &s)
+    {
+        std::uniform_int_distribution<int> percent(0, 99);
+        const int q = percent(rng);
+        std::string line = Pick(rng, kAlphabet, width);
+        const std::size_t at = std::uniform_int_distribution<std::size_t>(0, width - 1)(rng);
+        switch (q < 100 - odd ? 0 : 1 + q % 9) {
+        case 1:
+            line[at] = AnyByte(rng);
+            break;
+        case 2:
+            line[at] = '=';
+            break;
+        case 3:
+            line[at] = percent(rng) < 50 ? '\r' : '\n';
+            break;
+        case 4:
+            line.replace(width - 2, 2, "==");
+            break;
+        case 5:
+            brk = "\r";
+            break;
+        case 6:
+            brk = "\r\r\n";
+            break;
+        case 7:
+            line.resize(width - 1 - at % 4);
+            break;
+        case 8:
+            line += Pick(rng, kAlphabet, 1 + at % 4);
+            break;
+        case 9:
+            line.clear();
+            break;
+        default:
+            break;
+        }
+        s += line;
+        s += brk;
+    }
+
+    // Base64 in lines of one width, most of them of the form that is decoded
+    // straight from the buffer (a multiple of 4 from 32 to 96, closed by
+    // CR LF or LF), some of widths that are not; the first line itself may
+    // be an odd one, and the text may be cut anywhere.
+    std::string Base64InRegularLines(std::mt19937 &rng)
+    {
+        static const std::size_t widths[] = { 76, 76, 76, 64, 72, 32, 36, 92, 96, 28, 100, 77 };
+        std::uniform_int_distribution<int> percent(0, 99);
+        const std::size_t width =
+            widths[static_cast<std::size_t>(percent(rng)) % std::size(widths)];
+        const char *brk = percent(rng) < 75 ? "\r\n" : "\n";
+        const int lines = std::uniform_int_distribution<int>(1, 28)(rng);
+        std::string s;
+        for (int i = 0; i < lines; ++i)
+            AppendLine(rng, width, brk, 10, s);
+        if (percent(rng) < 40)
+            s.resize(std::uniform_int_distribution<std::size_t>(0, s.size())(rng));
+        if (percent(rng) < 30)
+            s += percent(rng) < 50 ? "QQ=" : "QUI=\r\n";
         return s;
     }
 
@@ -215,6 +288,7 @@ namespace {
         { "Base64DecodeBlock", Base64DecodeBlockWith, Base64Text },
         { "Base64DecodeBuffer", Base64DecodeBufferWhole, Base64Text },
         { "Base64DecodeBuffer in lines", Base64DecodeBufferWhole, Base64InLines },
+        { "Base64DecodeBuffer in regular lines", Base64DecodeBufferWhole, Base64InRegularLines },
         { "RemoveLineBreaks", RemoveLineBreaksWith, Base64Text },
         { "HexEscapeDecode", HexEscapeDecodeWith, EscapedText },
         { "QuotedPrintableDecode", QuotedPrintableDecodeWith, EscapedText },
@@ -327,31 +401,38 @@ namespace {
     }
 
     // A buffer large enough for the streaming copy-out of Base64DecodeBuffer,
-    // starting off its alignment, in lines of 76 with now and then one of
-    // another length, so that the groups cut by line breaks come too.
+    // at several alignments, in lines of 76 (CR LF) or 64 (LF) with now and
+    // then an odd one, so that the groups cut by line breaks come too; and
+    // once with odd lines so frequent that the decoding of regular lines
+    // gives up on them.
     TEST(VectorPaths, DecodeALargeBase64BufferLikeThePlainPath)
     {
         if (!SimdLevelAvailable(t_simdlevel::Avx2))
             GTEST_SKIP() << "no AVX2";
-        std::mt19937 rng(20261225);
-        std::string input = "x";
-        std::uniform_int_distribution<int> percent(0, 99);
-        while (input.size() < (std::size_t(5) << 20)) {
-            const int p = percent(rng);
-            input += Pick(rng, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/",
-                p < 97 ? 76 : static_cast<std::size_t>(p - 90));
-            input += "\r\n";
-        }
-        input += "QUI=";
-        for (const std::size_t offset : { 1, 7, 16 }) {
-            std::string plain = input;
-            std::string vector = input;
-            const std::size_t length = input.size() - offset;
-            plain.resize(offset
-                + Base64DecodeBufferWhole(t_simdlevel::Plain, plain.data() + offset, length));
-            vector.resize(offset
-                + Base64DecodeBufferWhole(t_simdlevel::Avx2, vector.data() + offset, length));
-            EXPECT_TRUE(plain == vector) << "offset " << offset;
+        struct t_layout {
+            std::size_t width;
+            const char *brk;
+            int odd;
+        };
+        for (const auto &[width, brk, odd] :
+            { t_layout { 76, "\r\n", 1 }, t_layout { 64, "\n", 1 }, t_layout { 76, "\r\n", 20 } }) {
+            std::mt19937 rng(20261225);
+            std::string lines = Pick(rng, kAlphabet, width) + brk;
+            while (lines.size() < (std::size_t(5) << 20))
+                AppendLine(rng, width, brk, odd, lines);
+            lines += "QUI=";
+            for (const std::size_t offset : { 1, 7, 16 }) {
+                std::string plain = std::string(offset, 'x') + lines;
+                std::string vector = plain;
+                plain.resize(offset
+                    + Base64DecodeBufferWhole(
+                        t_simdlevel::Plain, plain.data() + offset, lines.size()));
+                vector.resize(offset
+                    + Base64DecodeBufferWhole(
+                        t_simdlevel::Avx2, vector.data() + offset, lines.size()));
+                EXPECT_TRUE(plain == vector)
+                    << "width " << width << ", odd " << odd << ", offset " << offset;
+            }
         }
     }
 
@@ -422,6 +503,8 @@ namespace {
         { "Base64DecodeAppend", Base64DecodeAppendWith, WholeBase64, Base64Text },
         { "Base64DecodeAppend, runs of =", Base64DecodeAppendWith, WholeBase64,
             Base64RunsOfEquals },
+        { "Base64DecodeAppend in regular lines", Base64DecodeAppendWith, WholeBase64,
+            Base64InRegularLines },
         { "Base64DecodeBuffer", Base64DecodeBufferAppend, WholeBase64, Base64Text },
         { "Base64DecodeBuffer, runs of =", Base64DecodeBufferAppend, WholeBase64,
             Base64RunsOfEquals },
@@ -484,6 +567,42 @@ namespace {
                 }
             }
         }
+    }
+
+    // The base64 bodies of real messages on their own, so that the decoding
+    // starts at their first line as it does in a message: from the blank
+    // line after each "base64" to the next line that starts with "--".
+    TEST(VectorPaths, DecodeTheBase64BodiesOfRealMessagesLikeThePlainPath)
+    {
+        const auto corpus = quillet::test::CorpusMessages();
+        if (corpus.empty())
+            GTEST_SKIP() << "no corpus at " << QUILLET_CORPUS;
+        std::size_t bodies = 0;
+        for (const auto &file : corpus) {
+            const std::string message = quillet::test::ReadAll(file);
+            std::string lower = message;
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+            for (std::size_t at = lower.find("base64"); at != std::string::npos;
+                 at = lower.find("base64", at + 1)) {
+                const std::size_t lf = message.find("\n\n", at);
+                const std::size_t crlf = message.find("\n\r\n", at);
+                if (lf == std::string::npos && crlf == std::string::npos)
+                    break;
+                const std::size_t start = lf < crlf ? lf + 2 : crlf + 3;
+                const std::size_t end = std::min(message.size(), message.find("\n--", start));
+                const std::string body = message.substr(start, end - start);
+                ++bodies;
+                for (const t_simdlevel simd : { t_simdlevel::Ssse3, t_simdlevel::Avx2 }) {
+                    if (SimdLevelAvailable(simd)) {
+                        EXPECT_EQ(Decode(Base64DecodeBufferWhole, t_simdlevel::Plain, body),
+                            Decode(Base64DecodeBufferWhole, simd, body))
+                            << file.filename().string() << " at " << start;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(bodies, 0u);
     }
 
 } // namespace
