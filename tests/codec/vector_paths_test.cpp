@@ -168,6 +168,13 @@ namespace {
             "\xF4\x90\x80\x80",
             "\xFF",
             "\xE2\x82",
+            // Two-byte sequences next to the fast ones: U+0460 and U+047F
+            // (D1 A0, D1 BF), a lead byte before another or before ASCII.
+            "\xD1\xA0",
+            "\xD1\xBF",
+            "\xD0\xD0\x90",
+            "\xD1\xD1",
+            "\xD0" "a",
         };
         constexpr int count = static_cast<int>(std::size(pieces));
         std::uniform_int_distribution<int> percent(0, 99);
