@@ -217,8 +217,7 @@ struct t_russian32 {
 // others, its continuation checked with the next block (speed note 3).
 // False, with nothing done, when the block holds anything else.
 __attribute__((target("avx2,popcnt"), always_inline)) inline bool ConvertRussian32(char *buf,
-    std::size_t i, std::size_t &out, bool &waiting, __m256i v, __m256i before,
-    const t_russian32 &k)
+    std::size_t i, std::size_t &out, bool &waiting, __m256i v, __m256i before, const t_russian32 &k)
 {
     // prev holds for each position the byte before it.
     const __m256i prev = _mm256_alignr_epi8(v, _mm256_permute2x128_si256(before, v, 0x21), 15);
@@ -247,8 +246,8 @@ __attribute__((target("avx2,popcnt"), always_inline)) inline bool ConvertRussian
     const __m256i below90 = _mm256_cmpgt_epi8(k.x90, v);
     const __m256i isEdge = _mm256_and_si256(afterLead, _mm256_xor_si256(below90, afterD1));
     const __m256i index = _mm256_xor_si256(v, k.xc0);
-    const __m256i edge = _mm256_blendv_epi8(_mm256_shuffle_epi8(k.edgeLow, index),
-        _mm256_shuffle_epi8(k.edgeHigh, index), afterD1);
+    const __m256i edge = _mm256_blendv_epi8(
+        _mm256_shuffle_epi8(k.edgeLow, index), _mm256_shuffle_epi8(k.edgeHigh, index), afterD1);
     const __m256i mapped = _mm256_blendv_epi8(letter, edge, isEdge);
     const auto lead = static_cast<unsigned>(_mm256_movemask_epi8(isLead));
     const unsigned keep = ~lead;
@@ -270,21 +269,17 @@ __attribute__((target("avx2,popcnt"), always_inline)) inline bool ConvertRussian
 __attribute__((target("avx2,popcnt"))) std::size_t ConvertUtf8Avx2(char *buf, std::size_t n)
 {
     const t_cyrillicedges &edges = CyrillicEdges();
-    t_russian32 k;
-    k.leadBits = _mm256_set1_epi8(static_cast<char>(0xFE));
-    k.d0 = _mm256_set1_epi8(static_cast<char>(0xD0));
-    k.d1 = _mm256_set1_epi8(static_cast<char>(0xD1));
-    k.x20 = _mm256_set1_epi8(0x20);
-    k.xc0 = _mm256_set1_epi8(static_cast<char>(0xC0));
-    k.x30 = _mm256_set1_epi8(0x30);
-    k.x90 = _mm256_set1_epi8(static_cast<char>(0x90));
-    k.edgeLow =
-        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(edges.low)));
-    k.edgeHigh =
-        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(edges.high)));
+    t_russian32 k { _mm256_set1_epi8(static_cast<char>(0xFE)),
+        _mm256_set1_epi8(static_cast<char>(0xD0)), _mm256_set1_epi8(static_cast<char>(0xD1)),
+        _mm256_set1_epi8(0x20), _mm256_set1_epi8(static_cast<char>(0xC0)), _mm256_set1_epi8(0x30),
+        _mm256_set1_epi8(static_cast<char>(0x90)),
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(edges.low))),
+        _mm256_broadcastsi128_si256(
+            _mm_load_si128(reinterpret_cast<const __m128i *>(edges.high))) };
     // Values the compiler no longer knows, so that it keeps them instead of
     // building each again inside the loop (speed note 4).
-    asm("" : "+x"(k.leadBits), "+x"(k.d0), "+x"(k.d1), "+x"(k.x20), "+x"(k.xc0), "+x"(k.x30),
+    asm(""
+        : "+x"(k.leadBits), "+x"(k.d0), "+x"(k.d1), "+x"(k.x20), "+x"(k.xc0), "+x"(k.x30),
         "+x"(k.x90));
     const __m256i none = _mm256_setzero_si256();
     std::size_t i = 0;

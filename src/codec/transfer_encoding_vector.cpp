@@ -434,7 +434,8 @@ __attribute__((target("avx2,popcnt"))) std::size_t HexEscapeDecodeAvx2For(char *
         _mm256_set1_epi8(10), _mm256_set1_epi8('\r'), _mm256_set1_epi8('\n'),
         _mm256_set1_epi8(static_cast<char>(0xF0)) };
     // Speed note 7.
-    asm("" : "+x"(k.equals), "+x"(k.percent), "+x"(k.digit0), "+x"(k.nine), "+x"(k.caseBit),
+    asm(""
+        : "+x"(k.equals), "+x"(k.percent), "+x"(k.digit0), "+x"(k.nine), "+x"(k.caseBit),
         "+x"(k.letterA), "+x"(k.five), "+x"(k.ten), "+x"(k.cr), "+x"(k.lf), "+x"(k.highNibble));
     std::size_t i = 0;
     std::size_t out = 0;
@@ -502,7 +503,8 @@ __attribute__((target("avx2,popcnt"))) std::size_t HexEscapeDecodeAvx2For(char *
 __attribute__((target("avx2,popcnt"))) std::size_t HexEscapeDecodeAvx2(
     char *buf, std::size_t n, bool softBreaks)
 {
-    return softBreaks ? HexEscapeDecodeAvx2For<true>(buf, n) : HexEscapeDecodeAvx2For<false>(buf, n);
+    return softBreaks ? HexEscapeDecodeAvx2For<true>(buf, n)
+                      : HexEscapeDecodeAvx2For<false>(buf, n);
 }
 
 } // namespace quillet::codec_internal

@@ -144,12 +144,14 @@ namespace {
                 // Now and then a line end that only looks like a soft line
                 // break, where one is expected.
                 static const char *const breaks[] = { "=\r", "=\n", "=\rx", "%\r\n", "=\r=\n" };
-                s += percent(rng) < 4 ? breaks[static_cast<std::size_t>(percent(rng)) % std::size(breaks)]
-                                      : "=\r\n";
+                s += percent(rng) < 4
+                    ? breaks[static_cast<std::size_t>(percent(rng)) % std::size(breaks)]
+                    : "=\r\n";
                 column = 0;
             }
             if (percent(rng) < 2) {
-                const char *odd = oddities[static_cast<std::size_t>(percent(rng)) % std::size(oddities)];
+                const char *odd =
+                    oddities[static_cast<std::size_t>(percent(rng)) % std::size(oddities)];
                 s += odd;
                 column += std::strlen(odd);
             } else {
@@ -211,7 +213,7 @@ namespace {
             "\xD1\xBF",
             "\xD0\xD0\x90",
             "\xD1\xD1",
-            "\xD0" "a",
+            "\xD0\x61",
         };
         constexpr int count = static_cast<int>(std::size(pieces));
         std::uniform_int_distribution<int> percent(0, 99);
