@@ -12,6 +12,10 @@
 //    so that the next load never waits for the last block's result; a lead
 //    byte at the end of a block (about every other block of Cyrillic text)
 //    is matched with its continuation through the block before.
+// 4. The constants of the 32-byte UTF-8 step are hidden from the compiler
+//    once made: knowing their values, it built each of them again inside
+//    the loop (two instructions apiece), which cost more than the
+//    conversion itself.
 
 #include "codec/charsets_vector.h"
 
@@ -193,6 +197,19 @@ const t_cyrillicedges &CyrillicEdges()
     return edges;
 }
 
+// The constants of ConvertRussian32, made once per call.
+struct t_russian32 {
+    __m256i leadBits; // 0xFE: D0 and D1 alike
+    __m256i d0;
+    __m256i d1;
+    __m256i x20;
+    __m256i xc0;
+    __m256i x30;
+    __m256i x90;
+    __m256i edgeLow;
+    __m256i edgeHigh;
+};
+
 // 32 bytes of ASCII and two-byte sequences D0 80-BF, D1 80-9F (all of
 // U+0400-U+045F) at once; before is the block converted just before (zero
 // when there was none), whose last byte may be a lead byte that this
@@ -200,40 +217,39 @@ const t_cyrillicedges &CyrillicEdges()
 // others, its continuation checked with the next block (speed note 3).
 // False, with nothing done, when the block holds anything else.
 __attribute__((target("avx2,popcnt"), always_inline)) inline bool ConvertRussian32(char *buf,
-    std::size_t i, std::size_t &out, bool &waiting, __m256i v, __m256i before, __m256i edgeLow,
-    __m256i edgeHigh)
+    std::size_t i, std::size_t &out, bool &waiting, __m256i v, __m256i before, const t_russian32 &k)
 {
-    const __m256i d0 = _mm256_set1_epi8(static_cast<char>(0xD0));
-    const __m256i d1 = _mm256_set1_epi8(static_cast<char>(0xD1));
     // prev holds for each position the byte before it.
     const __m256i prev = _mm256_alignr_epi8(v, _mm256_permute2x128_si256(before, v, 0x21), 15);
-    const __m256i afterD0 = _mm256_cmpeq_epi8(prev, d0);
-    const __m256i afterD1 = _mm256_cmpeq_epi8(prev, d1);
-    const auto high = static_cast<unsigned>(_mm256_movemask_epi8(v));
-    const auto lead = static_cast<unsigned>(
-        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v, d0), _mm256_cmpeq_epi8(v, d1))));
-    const auto cont =
-        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(afterD0, afterD1)));
-    if (high != (lead | cont) || (lead & cont) != 0)
+    const __m256i isLead = _mm256_cmpeq_epi8(_mm256_and_si256(v, k.leadBits), k.d0);
+    const __m256i afterLead = _mm256_cmpeq_epi8(_mm256_and_si256(prev, k.leadBits), k.d0);
+    const __m256i afterD1 = _mm256_cmpeq_epi8(prev, k.d1);
+    // The bytes from 0x80 must be exactly the lead bytes and those after
+    // them (the sign bit of v XOR that mask), and a byte after D0 must be
+    // 80-BF, after D1 80-9F: moved up by 0x20 after D1, both ranges lie
+    // below 0xC0 as signed bytes (0x80 is -128, 0xBF -65), and no other
+    // byte does.
+    const __m256i up = _mm256_and_si256(afterD1, k.x20);
+    const __m256i raised = _mm256_add_epi8(v, up);
+    const __m256i inRange = _mm256_cmpgt_epi8(k.xc0, raised);
+    const __m256i wrong = _mm256_or_si256(_mm256_xor_si256(v, _mm256_or_si256(isLead, afterLead)),
+        _mm256_andnot_si256(inRange, afterLead));
+    if (_mm256_movemask_epi8(wrong) != 0)
         return false;
-    // As signed bytes 0x80 is -128, 0x8F -113, 0x90 -112, 0x9F -97, 0xBF
-    // -65; ASCII lies above them all.
-    const __m256i below90 = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0x90)), v);
-    const __m256i outsideD0 = _mm256_cmpgt_epi8(v, _mm256_set1_epi8(static_cast<char>(0xBF)));
-    const __m256i outsideD1 = _mm256_cmpgt_epi8(v, _mm256_set1_epi8(static_cast<char>(0x9F)));
-    const __m256i bad =
-        _mm256_or_si256(_mm256_and_si256(afterD0, outsideD0), _mm256_and_si256(afterD1, outsideD1));
-    if (_mm256_movemask_epi8(bad) != 0)
-        return false;
-    const __m256i low4 = _mm256_and_si256(v, _mm256_set1_epi8(0x0F));
-    // After D0: 90-BF are U+0410-U+043F (C0-EF), 80-8F the edge table.
-    // After D1: 80-8F are U+0440-U+044F (F0-FF), 90-9F the edge table.
-    const __m256i fromD0 = _mm256_blendv_epi8(
-        _mm256_add_epi8(v, _mm256_set1_epi8(0x30)), _mm256_shuffle_epi8(edgeLow, low4), below90);
-    const __m256i fromD1 = _mm256_blendv_epi8(
-        _mm256_shuffle_epi8(edgeHigh, low4), _mm256_add_epi8(v, _mm256_set1_epi8(0x70)), below90);
-    const __m256i mapped =
-        _mm256_blendv_epi8(_mm256_blendv_epi8(v, fromD0, afterD0), fromD1, afterD1);
+    // After D0: 90-BF are U+0410-U+043F (C0-EF, + 0x30), 80-8F the edge
+    // table. After D1: 80-8F are U+0440-U+044F (F0-FF, + 0x70: the 0x20 of
+    // raised, 0x30 and 0x20 again), 90-9F the edge table. The XOR with 0xC0
+    // clears bit 7, so that pshufb looks the low nibble up instead of
+    // giving 0.
+    const __m256i letter =
+        _mm256_add_epi8(raised, _mm256_add_epi8(_mm256_and_si256(afterLead, k.x30), up));
+    const __m256i below90 = _mm256_cmpgt_epi8(k.x90, v);
+    const __m256i isEdge = _mm256_and_si256(afterLead, _mm256_xor_si256(below90, afterD1));
+    const __m256i index = _mm256_xor_si256(v, k.xc0);
+    const __m256i edge = _mm256_blendv_epi8(
+        _mm256_shuffle_epi8(k.edgeLow, index), _mm256_shuffle_epi8(k.edgeHigh, index), afterD1);
+    const __m256i mapped = _mm256_blendv_epi8(letter, edge, isEdge);
+    const auto lead = static_cast<unsigned>(_mm256_movemask_epi8(isLead));
     const unsigned keep = ~lead;
     // The packing writes up to 32 bytes from out. Only while out is that
     // close to i can it reach a lead byte at the end, which a later
@@ -253,10 +269,18 @@ __attribute__((target("avx2,popcnt"), always_inline)) inline bool ConvertRussian
 __attribute__((target("avx2,popcnt"))) std::size_t ConvertUtf8Avx2(char *buf, std::size_t n)
 {
     const t_cyrillicedges &edges = CyrillicEdges();
-    const __m256i edgeLow =
-        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(edges.low)));
-    const __m256i edgeHigh =
-        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(edges.high)));
+    t_russian32 k { _mm256_set1_epi8(static_cast<char>(0xFE)),
+        _mm256_set1_epi8(static_cast<char>(0xD0)), _mm256_set1_epi8(static_cast<char>(0xD1)),
+        _mm256_set1_epi8(0x20), _mm256_set1_epi8(static_cast<char>(0xC0)), _mm256_set1_epi8(0x30),
+        _mm256_set1_epi8(static_cast<char>(0x90)),
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(edges.low))),
+        _mm256_broadcastsi128_si256(
+            _mm_load_si128(reinterpret_cast<const __m128i *>(edges.high))) };
+    // Values the compiler no longer knows, so that it keeps them instead of
+    // building each again inside the loop (speed note 4).
+    asm(""
+        : "+x"(k.leadBits), "+x"(k.d0), "+x"(k.d1), "+x"(k.x20), "+x"(k.xc0), "+x"(k.x30),
+        "+x"(k.x90));
     const __m256i none = _mm256_setzero_si256();
     std::size_t i = 0;
     // Leading ASCII stays where it is.
@@ -279,7 +303,7 @@ __attribute__((target("avx2,popcnt"))) std::size_t ConvertUtf8Avx2(char *buf, st
             if (_mm256_movemask_epi8(v) == 0 && !waiting) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i *>(buf + out), v);
                 out += 32;
-            } else if (!ConvertRussian32(buf, i, out, waiting, v, before, edgeLow, edgeHigh)) {
+            } else if (!ConvertRussian32(buf, i, out, waiting, v, before, k)) {
                 other = true;
                 break;
             }

@@ -30,6 +30,16 @@
 //    go straight back to the buffer too: with no stage between, the plain
 //    stores measured faster than the stage and its streaming copy-out, at
 //    32 MB and at 128 MB alike.
+// 8. The constants of the AVX2 escape decoding are hidden from the compiler
+//    once made: knowing their values, it built several of them again inside
+//    the loop.
+// 9. Mostly ASCII quoted-printable: after a lone "=" the next block starts
+//    right after it, so its load waits for where the "=" was found (load,
+//    compare, movemask, bit scan: one such wait per line). Encoders break
+//    lines at one length, so the next soft line break is expected that far
+//    after the last; where it is found there, the next block's position is
+//    taken from the expectation, which needs no load, and the comparison
+//    only steers a branch that is mostly foreseen.
 
 #include "codec/transfer_encoding_vector.h"
 
@@ -501,18 +511,32 @@ __attribute__((target("ssse3,popcnt"))) std::size_t HexEscapeDecodeSsse3(
     return HexEscapeDecodeFrom(buf, n, i, out, softBreaks);
 }
 
+// The constants of the AVX2 escape decoding, made once per call.
+struct t_escapesavx2 {
+    __m256i equals;
+    __m256i percent;
+    __m256i digit0;
+    __m256i nine;
+    __m256i caseBit;
+    __m256i letterA;
+    __m256i five;
+    __m256i ten;
+    __m256i cr;
+    __m256i lf;
+    __m256i highNibble;
+};
+
 // The hex digit value of each byte of x (value) and whether it is one
 // (valid), 32 at a time.
-__attribute__((target("avx2"), always_inline)) inline __m256i HexValues32(__m256i x, __m256i &valid)
+__attribute__((target("avx2"), always_inline)) inline __m256i HexValues32(
+    __m256i x, __m256i &valid, const t_escapesavx2 &k)
 {
-    const __m256i digit = _mm256_sub_epi8(x, _mm256_set1_epi8('0'));
-    const __m256i letter =
-        _mm256_sub_epi8(_mm256_or_si256(x, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
-    const __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(digit, _mm256_set1_epi8(9)), digit);
-    const __m256i isLetter =
-        _mm256_cmpeq_epi8(_mm256_min_epu8(letter, _mm256_set1_epi8(5)), letter);
+    const __m256i digit = _mm256_sub_epi8(x, k.digit0);
+    const __m256i letter = _mm256_sub_epi8(_mm256_or_si256(x, k.caseBit), k.letterA);
+    const __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(digit, k.nine), digit);
+    const __m256i isLetter = _mm256_cmpeq_epi8(_mm256_min_epu8(letter, k.five), letter);
     valid = _mm256_or_si256(isDigit, isLetter);
-    return _mm256_blendv_epi8(_mm256_add_epi8(letter, _mm256_set1_epi8(10)), digit, isDigit);
+    return _mm256_blendv_epi8(_mm256_add_epi8(letter, k.ten), digit, isDigit);
 }
 
 // Escapes 32 bytes at a time with AVX2, the block v at i whatever it holds
@@ -523,26 +547,25 @@ __attribute__((target("avx2"), always_inline)) inline __m256i HexValues32(__m256
 // returned as bits (0-1 of the next block) for it to drop. carried holds those
 // of the block before. Needs 34 bytes from i.
 __attribute__((target("avx2,popcnt"), always_inline)) inline unsigned Escapes32(char *buf,
-    std::size_t i, std::size_t &out, bool softBreaks, __m256i v, __m256i isStart, unsigned carried)
+    std::size_t i, std::size_t &out, bool softBreaks, __m256i v, __m256i isStart, unsigned carried,
+    const t_escapesavx2 &k)
 {
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(buf + i + 1));
     const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(buf + i + 2));
     __m256i highValid;
     __m256i lowValid;
-    const __m256i high = HexValues32(b, highValid);
-    const __m256i low = HexValues32(c, lowValid);
+    const __m256i high = HexValues32(b, highValid, k);
+    const __m256i low = HexValues32(c, lowValid, k);
     const __m256i escape = _mm256_and_si256(isStart, _mm256_and_si256(highValid, lowValid));
     const std::uint64_t escapes = static_cast<unsigned>(_mm256_movemask_epi8(escape));
     std::uint64_t softs = 0;
     if (softBreaks) {
-        const __m256i soft = _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('=')),
-            _mm256_and_si256(_mm256_cmpeq_epi8(b, _mm256_set1_epi8('\r')),
-                _mm256_cmpeq_epi8(c, _mm256_set1_epi8('\n'))));
+        const __m256i soft = _mm256_and_si256(_mm256_cmpeq_epi8(v, k.equals),
+            _mm256_and_si256(_mm256_cmpeq_epi8(b, k.cr), _mm256_cmpeq_epi8(c, k.lf)));
         softs = static_cast<unsigned>(_mm256_movemask_epi8(soft));
     }
-    const __m256i bytes = _mm256_or_si256(
-        _mm256_and_si256(_mm256_slli_epi16(high, 4), _mm256_set1_epi8(static_cast<char>(0xF0))),
-        low);
+    const __m256i bytes =
+        _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(high, 4), k.highNibble), low);
     const __m256i result = _mm256_blendv_epi8(v, bytes, escape);
     const std::uint64_t removed =
         (escapes << 1) | (escapes << 2) | softs | (softs << 1) | (softs << 2) | carried;
@@ -551,18 +574,34 @@ __attribute__((target("avx2,popcnt"), always_inline)) inline unsigned Escapes32(
     return static_cast<unsigned>(removed >> 32);
 }
 
-__attribute__((target("avx2,popcnt"))) std::size_t HexEscapeDecodeAvx2(
-    char *buf, std::size_t n, bool softBreaks)
+// HexEscapeDecodeAvx2 with softBreaks fixed at compile time, which leaves
+// the loop one register more (speed note 9 needs four).
+template <bool softBreaks>
+__attribute__((target("avx2,popcnt"))) std::size_t HexEscapeDecodeAvx2For(char *buf, std::size_t n)
 {
-    const __m256i eq = _mm256_set1_epi8('=');
-    const __m256i pct = _mm256_set1_epi8('%');
+    t_escapesavx2 k { _mm256_set1_epi8('='), _mm256_set1_epi8('%'), _mm256_set1_epi8('0'),
+        _mm256_set1_epi8(9), _mm256_set1_epi8(0x20), _mm256_set1_epi8('a'), _mm256_set1_epi8(5),
+        _mm256_set1_epi8(10), _mm256_set1_epi8('\r'), _mm256_set1_epi8('\n'),
+        _mm256_set1_epi8(static_cast<char>(0xF0)) };
+    // Speed note 8.
+    asm(""
+        : "+x"(k.equals), "+x"(k.percent), "+x"(k.digit0), "+x"(k.nine), "+x"(k.caseBit),
+        "+x"(k.letterA), "+x"(k.five), "+x"(k.ten), "+x"(k.cr), "+x"(k.lf), "+x"(k.highNibble));
     std::size_t i = 0;
     std::size_t out = 0;
     unsigned carried = 0;
+    // Where the next soft line break is expected (speed note 9): the last
+    // one plus the line length learnt, which is the distance between two
+    // soft line breaks (80 at most) when it is longer than the one learnt
+    // or the same twice in a row.
+    std::size_t lastSoft = 0;
+    std::size_t lastLine = 0;
+    std::size_t line = 0;
+    std::size_t expected = 0;
     while (i + 34 <= n) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(buf + i));
         const __m256i isStart =
-            _mm256_or_si256(_mm256_cmpeq_epi8(v, eq), _mm256_cmpeq_epi8(v, pct));
+            _mm256_or_si256(_mm256_cmpeq_epi8(v, k.equals), _mm256_cmpeq_epi8(v, k.percent));
         const auto special = static_cast<unsigned>(_mm256_movemask_epi8(isStart));
         if ((special | carried) == 0) {
             if (out != i)
@@ -572,22 +611,50 @@ __attribute__((target("avx2,popcnt"))) std::size_t HexEscapeDecodeAvx2(
             continue;
         }
         if (carried != 0 || (special & (special - 1)) != 0 || out + 32 > i) {
-            carried = Escapes32(buf, i, out, softBreaks, v, isStart, carried);
+            carried = Escapes32(buf, i, out, softBreaks, v, isStart, carried, k);
             i += 32;
             continue;
         }
         // A lone "=" or "%" (mostly ASCII text): the bytes before it move
-        // down whole, the plain step takes it, and the next block starts
-        // right after it.
+        // down whole, and the next block starts right after it.
         const auto skip = static_cast<std::size_t>(__builtin_ctz(special));
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(buf + out), v);
-        i += skip;
+        const std::size_t at = i + skip;
+        if (at == expected && softBreaks && buf[at] == '=' && buf[at + 1] == '\r'
+            && buf[at + 2] == '\n') {
+            // The soft line break where it was expected. The empty asm
+            // keeps the compiler from using at for expected (they are
+            // equal here): the next block's position is to come from
+            // expected, known before this block was loaded.
+            asm("" : "+r"(expected));
+            out += expected - i;
+            i = expected + 3;
+            lastSoft = expected;
+            expected += line;
+            continue;
+        }
+        i = at;
         out += skip;
         HexEscapeStep(buf, n, i, out, softBreaks);
+        if (softBreaks && i == at + 3 && buf[at] == '=' && buf[at + 1] == '\r') {
+            const std::size_t distance = at - lastSoft;
+            if (distance <= 80 && (distance > line || distance == lastLine))
+                line = distance;
+            lastLine = distance;
+            lastSoft = at;
+            expected = at + line;
+        }
     }
     // The bytes of an escape or soft line break taken with the last block.
     i += static_cast<std::size_t>(__builtin_popcount(carried));
     return HexEscapeDecodeFrom(buf, n, i, out, softBreaks);
+}
+
+__attribute__((target("avx2,popcnt"))) std::size_t HexEscapeDecodeAvx2(
+    char *buf, std::size_t n, bool softBreaks)
+{
+    return softBreaks ? HexEscapeDecodeAvx2For<true>(buf, n)
+                      : HexEscapeDecodeAvx2For<false>(buf, n);
 }
 
 } // namespace quillet::codec_internal

@@ -198,6 +198,45 @@ namespace {
         return s;
     }
 
+    // Quoted-printable as an encoder writes it: lines of one length (any from
+    // 20 to 78) closed by soft line breaks, now and then a line cut short by
+    // an escape, a hard line break or a stray "=", "=\r" or "=\n" at the
+    // end, so that the soft line breaks come where the last line's length
+    // says and, often enough, where it does not.
+    std::string QuotedPrintableLines(std::mt19937 &rng)
+    {
+        static const char *const oddities[] = { "=C3=A9", "=3D", "\r\n", "=", "=\r", "=\n", "%41",
+            "=\r\n=\r\n", "=G" };
+        std::uniform_int_distribution<int> percent(0, 99);
+        const auto width = std::uniform_int_distribution<std::size_t>(20, 78)(rng);
+        std::string s;
+        const std::size_t length = Length(rng) + 200;
+        std::size_t column = 0;
+        while (s.size() < length) {
+            if (column + 1 >= width) {
+                // Now and then a line end that only looks like a soft line
+                // break, where one is expected.
+                static const char *const breaks[] = { "=\r", "=\n", "=\rx", "%\r\n", "=\r=\n" };
+                s += percent(rng) < 4
+                    ? breaks[static_cast<std::size_t>(percent(rng)) % std::size(breaks)]
+                    : "=\r\n";
+                column = 0;
+            }
+            if (percent(rng) < 2) {
+                const char *odd =
+                    oddities[static_cast<std::size_t>(percent(rng)) % std::size(oddities)];
+                s += odd;
+                column += std::strlen(odd);
+            } else {
+                s += Pick(rng, "abcdefghijklmnopqrstuvwxyz .,", 1);
+                ++column;
+            }
+        }
+        if (percent(rng) < 50)
+            s.resize(std::uniform_int_distribution<std::size_t>(0, s.size())(rng));
+        return s;
+    }
+
     std::string AnyBytes(std::mt19937 &rng)
     {
         std::string s(Length(rng), '\0');
@@ -241,6 +280,13 @@ namespace {
             "\xF4\x90\x80\x80",
             "\xFF",
             "\xE2\x82",
+            // Two-byte sequences next to the fast ones: U+0460 and U+047F
+            // (D1 A0, D1 BF), a lead byte before another or before ASCII.
+            "\xD1\xA0",
+            "\xD1\xBF",
+            "\xD0\xD0\x90",
+            "\xD1\xD1",
+            "\xD0\x61",
         };
         constexpr int count = static_cast<int>(std::size(pieces));
         std::uniform_int_distribution<int> percent(0, 99);
@@ -294,6 +340,8 @@ namespace {
         { "QuotedPrintableDecode", QuotedPrintableDecodeWith, EscapedText },
         { "HexEscapeDecode, sparse", HexEscapeDecodeWith, SparseEscapes },
         { "QuotedPrintableDecode, sparse", QuotedPrintableDecodeWith, SparseEscapes },
+        { "QuotedPrintableDecode in lines", QuotedPrintableDecodeWith, QuotedPrintableLines },
+        { "HexEscapeDecode in lines", HexEscapeDecodeWith, QuotedPrintableLines },
         { "ConvertKoi8r", ConvertKoi8rWith, AnyBytes },
         { "ConvertIso88595", ConvertIso88595With, AnyBytes },
         { "ConvertUtf8", ConvertUtf8With, Utf8Text },
