@@ -3,6 +3,7 @@
 #include "app/file_names.h"
 #include "app/file_types.h"
 #include "app/message_file.h"
+#include "app/message_prefetch.h"
 #include "app/startup_values.h"
 #include "codec/header_words.h"
 #include "mime/part_content.h"

@@ -4,7 +4,6 @@
 // shown message and how it fills the text view, from the subject down to the
 // pictures. The viewer, quillet-cat and the tests compose alike.
 
-#include "app/message_prefetch.h"
 #include "mime/mime_parts.h"
 
 #include <cstddef>
@@ -17,6 +16,7 @@
 namespace quillet {
 
 class t_textcontrol;
+struct t_prefetchedmessage;
 
 // The system's small-icon height in pixels, the height of attachment icons.
 inline constexpr int kSmallIconHeight = 16;

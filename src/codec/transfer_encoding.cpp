@@ -309,13 +309,7 @@ namespace codec_internal {
         const std::size_t last = Base64DecodeBlockWith(simd, out.data() + done, out.size() - done);
         // The length the whole text decodes to: a run of "=" at its very end
         // may take off more bytes than the last block holds.
-        std::size_t equals = 0;
-        for (std::size_t i = s.size(); i-- > 0;) {
-            if (s[i] == '=')
-                ++equals;
-            else if (s[i] != '\r' && s[i] != '\n')
-                break;
-        }
+        const std::size_t equals = EqualsAtTheEnd(s.data(), s.size());
         const std::size_t groups = (count + 3) / 4;
         const std::size_t missing = 4 * groups != count ? 4 * groups - count : equals;
         const std::size_t whole = 3 * groups > missing ? 3 * groups - missing : 0;

@@ -14,7 +14,6 @@ namespace quillet {
 
 class t_sidethread {
 public:
-    t_sidethread() = default;
     // work must not throw.
     explicit t_sidethread(std::function<void()> work);
     // Waits for the work.
@@ -22,7 +21,6 @@ public:
     t_sidethread(const t_sidethread &) = delete;
     t_sidethread &operator=(const t_sidethread &) = delete;
 
-    [[nodiscard]] bool Running() const { return m_started; }
     // Waits for the work; does nothing when none is running.
     void Join();
 

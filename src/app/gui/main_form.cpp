@@ -5,6 +5,7 @@
 #include "app/gui/attachment_drag.h"
 #include "app/gui/source_form.h"
 #include "app/message_commands.h"
+#include "app/message_prefetch.h"
 #include "app/startup_values.h"
 #include "app/view_hints.h"
 #include "app/window_layout.h"

@@ -172,8 +172,10 @@ int t_qtcanvas::Width(std::string_view text)
             w = static_cast<double>(w64) / 64;
     }
     if (font.Inexact) {
-        for (char c : text)
-            w += Advance(static_cast<unsigned char>(c));
+        for (char c : text) {
+            const auto b = static_cast<unsigned char>(c);
+            w += font.Advance[b] < 0 ? MeasureAdvance(font, b) : font.Advance[b];
+        }
     }
     return static_cast<int>(std::min(std::lround(w), 1L << 30));
 }
