@@ -55,6 +55,10 @@ public:
     {
         return t_trashresult::NoTrash;
     }
+    // Reads ahead what the first file-type and icon answers need (a type
+    // database, an icon cache), for a caller that would otherwise wait idle;
+    // the answers stay the same.
+    virtual void Prepare() { }
 };
 
 // The desktop slot: a desktop that knows nothing until one is installed.

@@ -1,5 +1,6 @@
 #include "app/gui/application.h"
 
+#include "app/desktop.h"
 #include "app/file_types.h"
 #include "app/qt/shared_services.h"
 #include "dialogs/file_dialog_service.h"
@@ -48,6 +49,10 @@ t_application::t_application(int &argc, char **argv)
     LoadQtTranslation(*this, QLocale::system());
     m_services = std::make_unique<t_services>();
     InitPrintSupport();
+    // fontconfig is most often still reading its configuration here; the
+    // wait goes to the type and icon tables that attachment lines read.
+    if (FontconfigStarting())
+        Desktop().Prepare();
     InstallFontSubstitutes();
     LoadDesktopFonts();
     SetApplicationTitleText(ApplicationTitle());

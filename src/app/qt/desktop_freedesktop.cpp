@@ -213,6 +213,17 @@ std::optional<std::string> t_freedesktop::ClassDefaultIcon(std::string_view clas
     return QStringToCp1251(type.genericIconName());
 }
 
+void t_freedesktop::Prepare()
+{
+    // A lookup by name reads the glob tables, the type's icon name the icon
+    // tables, and asking the theme for that icon loads its cache.
+    const QList<QMimeType> text = QMimeDatabase().mimeTypesForFileName(QStringLiteral("x.txt"));
+    if (text.isEmpty() || IconsLeftOut())
+        return;
+    UseIconTheme();
+    (void)ThemeHasIcon(QStringToCp1251(text.first().iconName()));
+}
+
 std::unique_ptr<t_iconhandle> t_freedesktop::ExtractIcon(std::string_view source, int /*index*/)
 {
     if (IconsLeftOut()) {

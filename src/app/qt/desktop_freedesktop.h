@@ -39,6 +39,9 @@ public:
     // volume (made when missing), the volume's own trash folder for others;
     // NoTrash where GIO finds no trash for the volume ("not supported").
     t_trashresult MoveToTrash(const std::string &path) override;
+    // Loads shared-mime-info's tables and, where icons are shown, the icon
+    // theme's cache (t_themeiconcache).
+    void Prepare() override;
 
 private:
     // Whether the icons are left out; the first call settles it.

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <dlfcn.h>
 #include <memory>
 
@@ -47,6 +48,7 @@ namespace {
     // The thread of StartFontconfig, joined before the font database is used
     // and at the latest when the program ends.
     std::unique_ptr<t_sidethread> g_fontconfigStart;
+    std::atomic<bool> g_fontconfigDone { false };
 
     void AwaitFontconfig()
     {
@@ -92,7 +94,15 @@ void StartFontconfig()
     using t_fcinit = int (*)();
     const auto init = reinterpret_cast<t_fcinit>(::dlsym(RTLD_DEFAULT, "FcInit"));
     if (init != nullptr)
-        g_fontconfigStart = std::make_unique<t_sidethread>([init] { init(); });
+        g_fontconfigStart = std::make_unique<t_sidethread>([init] {
+            init();
+            g_fontconfigDone.store(true, std::memory_order_release);
+        });
+}
+
+bool FontconfigStarting()
+{
+    return g_fontconfigStart != nullptr && !g_fontconfigDone.load(std::memory_order_acquire);
 }
 
 QStringList FaceStandIns(const QString &face)

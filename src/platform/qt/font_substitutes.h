@@ -18,6 +18,9 @@ namespace quillet {
 // QGuiApplication is made. InstallFontSubstitutes waits for it before the
 // font database is first used.
 void StartFontconfig();
+// Whether the thread of StartFontconfig is still at work: a wait in
+// InstallFontSubstitutes now is time the caller may spend on other work.
+[[nodiscard]] bool FontconfigStarting();
 
 // Once the QGuiApplication exists (does nothing before): for each of the five
 // faces that the font database has no family of, Tahoma becomes Wine's Tahoma

@@ -15,6 +15,8 @@ TEST(Freedesktop, FileTypesComeFromSharedMimeInfoAndIconsFromTheTheme)
 {
     t_freedesktop desktop;
     const t_servicescope desktopScope(DesktopSlot, desktop);
+    // Read ahead as the viewer does at its start: the answers are the same.
+    desktop.Prepare();
     EXPECT_EQ(desktop.ExtensionClass(".pdf").value_or(""), "application/pdf");
     EXPECT_FALSE(desktop.ExtensionClass(".zz-no-such-type").has_value());
     EXPECT_FALSE(FileTypeDescription("*.pdf").empty());
@@ -30,6 +32,7 @@ TEST(Freedesktop, LeftOutIconsAreBlankAndTheTypesStayTheSame)
     bool guiStarted = false;
     t_freedesktop desktop([&guiStarted] { guiStarted = true; });
     const t_servicescope desktopScope(DesktopSlot, desktop);
+    desktop.Prepare();
     EXPECT_EQ(desktop.ExtensionClass(".pdf").value_or(""), "application/pdf");
     EXPECT_EQ(desktop.ClassDefaultIcon("application/pdf").value_or(""), "application-pdf");
     for (const char *extension : { ".pdf", ".zz-no-such-type" }) {
