@@ -2,6 +2,8 @@
 
 #include "platform/side_thread.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -10,6 +12,7 @@
 #include <atomic>
 #include <dlfcn.h>
 #include <memory>
+#include <utility>
 
 namespace quillet {
 
@@ -72,14 +75,34 @@ namespace {
     // advances over the regular outlines, so bold text would come out thin and
     // spaced out; without it Qt emboldens the regular outlines, which keeps
     // the regular advances (about 12 % narrower than Tahoma Bold).
+    QString WineTahomaFile()
+    {
+        return QStandardPaths::locate(
+            QStandardPaths::GenericDataLocation, QStringLiteral("wine/fonts/tahoma.ttf"));
+    }
+
     QString AddWineTahoma()
     {
-        const QString path = QStandardPaths::locate(
-            QStandardPaths::GenericDataLocation, QStringLiteral("wine/fonts/tahoma.ttf"));
+        const QString path = WineTahomaFile();
         if (path.isEmpty())
             return {};
         const int id = QFontDatabase::addApplicationFont(path);
         return id >= 0 ? QFontDatabase::applicationFontFamilies(id).value(0) : QString();
+    }
+
+    // What StartFontconfig's thread does: fontconfig's start, then Wine's
+    // Tahoma added to fontconfig's own fonts of this process, so that the
+    // font database lists it with the installed faces when it is first read
+    // and InstallFontSubstitutes has nothing to add (a Qt application font
+    // is parsed on the GUI thread, and makes Qt drop and read its whole font
+    // list again when the program ends).
+    void StartFontconfigThread(
+        int (*init)(), int (*addFile)(void *, const unsigned char *), const QByteArray &tahoma)
+    {
+        init();
+        if (addFile != nullptr && !tahoma.isEmpty())
+            addFile(nullptr, reinterpret_cast<const unsigned char *>(tahoma.constData()));
+        g_fontconfigDone.store(true, std::memory_order_release);
     }
 
 } // namespace
@@ -89,15 +112,21 @@ void StartFontconfig()
     if (g_fontconfigStart != nullptr)
         return;
     // fontconfig is loaded with Qt's GUI library, which this program links;
-    // FcInit is looked up rather than linked, so that the program needs no
-    // fontconfig headers. Once it has run, Qt's own FcInit returns at once.
+    // its functions are looked up rather than linked, so that the program
+    // needs no fontconfig headers. Once FcInit has run, Qt's own returns at
+    // once.
     using t_fcinit = int (*)();
+    using t_fcaddfile = int (*)(void *, const unsigned char *);
     const auto init = reinterpret_cast<t_fcinit>(::dlsym(RTLD_DEFAULT, "FcInit"));
-    if (init != nullptr)
-        g_fontconfigStart = std::make_unique<t_sidethread>([init] {
-            init();
-            g_fontconfigDone.store(true, std::memory_order_release);
-        });
+    const auto addFile =
+        reinterpret_cast<t_fcaddfile>(::dlsym(RTLD_DEFAULT, "FcConfigAppFontAddFile"));
+    if (init == nullptr)
+        return;
+    // The file is looked for here, before any other thread runs.
+    QByteArray tahoma = QFile::encodeName(WineTahomaFile());
+    g_fontconfigStart = std::make_unique<t_sidethread>([init, addFile, tahoma = std::move(tahoma)] {
+        StartFontconfigThread(init, addFile, tahoma);
+    });
 }
 
 bool FontconfigStarting()

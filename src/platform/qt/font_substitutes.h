@@ -15,8 +15,10 @@ namespace quillet {
 // Starts fontconfig's own start (reading its configuration and font caches,
 // some milliseconds) on a thread, for a program that will draw text with
 // Qt: called first thing in main, it runs while the libraries start and the
-// QGuiApplication is made. InstallFontSubstitutes waits for it before the
-// font database is first used.
+// QGuiApplication is made. The thread then adds Wine's Tahoma (see
+// InstallFontSubstitutes) to fontconfig's fonts of this process, so that Qt
+// finds it among the installed faces. InstallFontSubstitutes waits for it
+// before the font database is first used.
 void StartFontconfig();
 // Whether the thread of StartFontconfig is still at work: a wait in
 // InstallFontSubstitutes now is time the caller may spend on other work.
@@ -24,7 +26,8 @@ void StartFontconfig();
 
 // Once the QGuiApplication exists (does nothing before): for each of the five
 // faces that the font database has no family of, Tahoma becomes Wine's Tahoma
-// when its file is in a wine/fonts folder of the XDG data folders, and the
+// when its file is in a wine/fonts folder of the XDG data folders (added as an
+// application font unless StartFontconfig added it first), and the
 // others (Tahoma too when Wine's is missing) get their stand-ins as QFont
 // substitutions. A face the user has installed is used as it is. Calling it
 // again changes nothing.
