@@ -740,6 +740,10 @@ __attribute__((target(QUILLET_AVX512_TARGET))) std::size_t HexEscapeDecodeAvx512
 __attribute__((target(QUILLET_AVX512_TARGET))) std::size_t HexEscapeDecodeAvx512(
     char *buf, std::size_t n, bool softBreaks)
 {
+    // Shorter than one step (the payload of an encoded word, mostly): the
+    // 32-byte steps of AVX2 still take most of it.
+    if (n < 66)
+        return HexEscapeDecodeAvx2(buf, n, softBreaks);
     return softBreaks ? HexEscapeDecodeAvx512For<true>(buf, n)
                       : HexEscapeDecodeAvx512For<false>(buf, n);
 }
