@@ -134,6 +134,7 @@ namespace codec_internal {
     {
         switch (simd) {
         case t_simdlevel::Avx512:
+            return ConvertUtf8Avx512(buf, n);
         case t_simdlevel::Avx2:
             return ConvertUtf8Avx2(buf, n);
         case t_simdlevel::Ssse3:
