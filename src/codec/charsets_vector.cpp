@@ -16,6 +16,11 @@
 //    once made: knowing their values, it built each of them again inside
 //    the loop (two instructions apiece), which cost more than the
 //    conversion itself.
+// 5. UTF-8 with AVX-512: the masks of lead bytes and of the bytes after them
+//    are 64-bit numbers, so a lead byte at the end of a block reaches the
+//    next one as a bit, with no vector of the block before; one 128-byte
+//    table lookup (vpermi2b) maps every continuation byte of U+0400-U+047F,
+//    and one byte compress drops the lead bytes.
 
 #include "codec/charsets_vector.h"
 
@@ -359,24 +364,22 @@ const t_cyrillictable &CyrillicTable()
     return table;
 }
 
-// UTF-8 with AVX-512, 64 bytes a step: a block of ASCII and two-byte
-// sequences D0 80-BF, D1 80-BF (U+0400-U+047F) is converted at once. The
-// masks of lead bytes and of the bytes after them are kept as 64-bit
-// numbers, so the lead byte at the end of a block reaches the next one as a
-// bit; each continuation byte is looked up in the 128-byte table (vpermi2b),
-// the lead bytes go with one byte compress into a register and a plain
-// store. A block with anything else goes through the 16-byte step and the
+// UTF-8 with AVX-512, 64 bytes a step (speed note 5): a block of ASCII and
+// two-byte sequences D0 80-BF, D1 80-BF (U+0400-U+047F) is converted at
+// once. A block with anything else goes through the 16-byte step and the
 // plain step, as with AVX2.
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,popcnt"))) std::size_t
 ConvertUtf8Avx512(char *buf, std::size_t n)
 {
     const t_cyrillictable &table = CyrillicTable();
-    const __m512i tableLow = _mm512_load_si512(table.bytes);
-    const __m512i tableHigh = _mm512_load_si512(table.bytes + 64);
-    const __m512i d0 = _mm512_set1_epi8(static_cast<char>(0xD0));
-    const __m512i d1 = _mm512_set1_epi8(static_cast<char>(0xD1));
-    const __m512i c0 = _mm512_set1_epi8(static_cast<char>(0xC0));
-    const __m512i x40 = _mm512_set1_epi8(0x40);
+    __m512i tableLow = _mm512_load_si512(table.bytes);
+    __m512i tableHigh = _mm512_load_si512(table.bytes + 64);
+    __m512i d0 = _mm512_set1_epi8(static_cast<char>(0xD0));
+    __m512i d1 = _mm512_set1_epi8(static_cast<char>(0xD1));
+    __m512i c0 = _mm512_set1_epi8(static_cast<char>(0xC0));
+    __m512i x40 = _mm512_set1_epi8(0x40);
+    // Speed note 4.
+    asm("" : "+v"(tableLow), "+v"(tableHigh), "+v"(d0), "+v"(d1), "+v"(c0), "+v"(x40));
     std::size_t i = 0;
     // Leading ASCII stays where it is. It is read in aligned blocks after the
     // first: a 64-byte load across two cache lines costs more.

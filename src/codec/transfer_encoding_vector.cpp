@@ -40,6 +40,14 @@
 //    after the last; where it is found there, the next block's position is
 //    taken from the expectation, which needs no load, and the comparison
 //    only steers a branch that is mostly foreseen.
+// 10. AVX-512: a byte compress (vpcompressb) drops the bytes of any number
+//    of escapes and soft line breaks of a 64-byte block in one step, so
+//    each step starts 64 bytes after the last whatever it found, and
+//    nothing but the output position and two bits of an escape reaching
+//    into the next block carries from one step to the next: no branch
+//    depends on the bytes, and no load waits. The compress goes into a
+//    register and out with a plain store (its form that stores to memory
+//    is slow on some cores).
 
 #include "codec/transfer_encoding_vector.h"
 
@@ -672,14 +680,9 @@ constexpr std::array<signed char, 128> MakeHexPermuteTable()
 
 alignas(64) inline constexpr std::array<signed char, 128> kHexPermute = MakeHexPermuteTable();
 
-// Escapes with AVX-512, 64 bytes a step and without a branch on the bytes:
-// each block is decoded as Escapes32 decodes 32, and its kept bytes are
-// gathered with one byte compress (vpcompressb into a register, then a
-// plain store: its form that stores to memory is slow on some cores).
-// Every step starts 64 bytes after the last, whatever it found, so that
-// the only values carried from one step to the next are the output
-// position and the two bits of an escape or soft line break that reaches
-// into the next block. Speed note 1 holds: out never passes i.
+// Escapes with AVX-512, 64 bytes a step (speed notes 1 and 10): each block
+// is decoded as Escapes32 decodes 32, and its kept bytes are gathered with
+// one byte compress.
 template <bool softBreaks>
 __attribute__((target(QUILLET_AVX512_TARGET))) std::size_t HexEscapeDecodeAvx512For(
     char *buf, std::size_t n)
