@@ -1,6 +1,8 @@
-// Base64 decoding of any bytes: every vector path this processor runs must
-// give the bytes of the plain path, in the buffer form and in the appending
-// one (its pieces as long as the first byte says); a difference aborts.
+// The transfer decodings of any bytes: every vector path this processor runs
+// must give the bytes of the plain path, for base64 and for the escapes
+// (quoted-printable and "%XX"), in the buffer form and in the appending one
+// (its pieces as long as the first byte says), and for UTF-8 to
+// Windows-1251; a difference aborts.
 
 #include "codec/codec_internal.h"
 
@@ -12,30 +14,49 @@
 
 namespace {
 
-std::string DecodeBuffer(quillet::t_simdlevel simd, std::string_view input)
+using quillet::t_simdlevel;
+namespace ci = quillet::codec_internal;
+
+std::string DecodeBuffer(std::size_t (*decode)(t_simdlevel, char *, std::size_t), t_simdlevel simd,
+    std::string_view input)
 {
     std::string s(input);
-    s.resize(quillet::codec_internal::Base64DecodeBufferWith(
-        simd, s.data(), s.size(), quillet::codec_internal::kDecodePiece));
+    s.resize(decode(simd, s.data(), s.size()));
     return s;
+}
+
+std::size_t Base64Buffer(t_simdlevel simd, char *buf, std::size_t n)
+{
+    return ci::Base64DecodeBufferWith(simd, buf, n, ci::kDecodePiece);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    using quillet::t_simdlevel;
     if (size == 0)
         return 0;
     const std::size_t piece = std::size_t(1) + data[0] * std::size_t(61);
     const std::string_view input(reinterpret_cast<const char *>(data) + 1, size - 1);
-    const std::string plain = DecodeBuffer(t_simdlevel::Plain, input);
-    for (const t_simdlevel simd : { t_simdlevel::Ssse3, t_simdlevel::Avx2 }) {
+    const std::string base64 = DecodeBuffer(Base64Buffer, t_simdlevel::Plain, input);
+    const std::string quoted =
+        DecodeBuffer(ci::QuotedPrintableDecodeWith, t_simdlevel::Plain, input);
+    const std::string escapes = DecodeBuffer(ci::HexEscapeDecodeWith, t_simdlevel::Plain, input);
+    const std::string utf8 = DecodeBuffer(ci::ConvertUtf8With, t_simdlevel::Plain, input);
+    for (const t_simdlevel simd : { t_simdlevel::Ssse3, t_simdlevel::Avx2, t_simdlevel::Avx512 }) {
         if (!quillet::SimdLevelAvailable(simd))
             continue;
         std::string appended;
-        quillet::codec_internal::Base64DecodeAppendWith(simd, input, appended, piece);
-        if (DecodeBuffer(simd, input) != plain || appended != plain)
+        ci::Base64DecodeAppendWith(simd, input, appended, piece);
+        if (DecodeBuffer(Base64Buffer, simd, input) != base64 || appended != base64)
+            std::abort();
+        appended.clear();
+        ci::QuotedPrintableDecodeAppendWith(simd, input, appended, piece);
+        if (DecodeBuffer(ci::QuotedPrintableDecodeWith, simd, input) != quoted
+            || appended != quoted)
+            std::abort();
+        if (DecodeBuffer(ci::HexEscapeDecodeWith, simd, input) != escapes
+            || DecodeBuffer(ci::ConvertUtf8With, simd, input) != utf8)
             std::abort();
     }
     return 0;

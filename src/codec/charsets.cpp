@@ -119,11 +119,13 @@ namespace codec_internal {
     // The table lookups have an AVX2 path only; SSSE3 uses the plain loop.
     std::size_t ConvertKoi8rWith(t_simdlevel simd, char *buf, std::size_t n)
     {
+        simd = SimdLevelAtMost(simd, t_simdlevel::Avx2);
         return simd == t_simdlevel::Avx2 ? ConvertKoi8rAvx2(buf, n) : ConvertKoi8rPlain(buf, n);
     }
 
     std::size_t ConvertIso88595With(t_simdlevel simd, char *buf, std::size_t n)
     {
+        simd = SimdLevelAtMost(simd, t_simdlevel::Avx2);
         return simd == t_simdlevel::Avx2 ? ConvertIso88595Avx2(buf, n)
                                          : ConvertIso88595Plain(buf, n);
     }
@@ -131,6 +133,8 @@ namespace codec_internal {
     std::size_t ConvertUtf8With(t_simdlevel simd, char *buf, std::size_t n)
     {
         switch (simd) {
+        case t_simdlevel::Avx512:
+            return ConvertUtf8Avx512(buf, n);
         case t_simdlevel::Avx2:
             return ConvertUtf8Avx2(buf, n);
         case t_simdlevel::Ssse3:

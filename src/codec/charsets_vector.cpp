@@ -16,11 +16,18 @@
 //    once made: knowing their values, it built each of them again inside
 //    the loop (two instructions apiece), which cost more than the
 //    conversion itself.
+// 5. UTF-8 with AVX-512: the masks of lead bytes and of the bytes after them
+//    are 64-bit numbers, so a lead byte at the end of a block reaches the
+//    next one as a bit, with no vector of the block before; one 128-byte
+//    table lookup (vpermi2b) maps every continuation byte of U+0400-U+047F,
+//    and one byte compress drops the lead bytes.
 
 #include "codec/charsets_vector.h"
 
 #include "codec/charsets_plain.h"
 #include "codec/simd_util.h"
+
+#include <cstdint>
 
 namespace quillet::codec_internal {
 
@@ -324,6 +331,114 @@ __attribute__((target("avx2,popcnt"))) std::size_t ConvertUtf8Avx2(char *buf, st
     }
     if (waiting)
         --i;
+    while (i + 16 <= n) {
+        if (ConvertRussian16Avx2(buf, i, out))
+            continue;
+        const std::size_t stop = i + 16;
+        while (i < stop)
+            ConvertUtf8Step(buf, n, i, out);
+    }
+    while (i < n)
+        ConvertUtf8Step(buf, n, i, out);
+    return out;
+}
+
+} // namespace quillet::codec_internal
+
+namespace quillet::codec_internal {
+
+// Windows-1251 of U+0400-U+047F, as the plain path maps them: indexed by the
+// continuation byte's low 6 bits, plus 64 after D1.
+struct t_cyrillictable {
+    alignas(64) unsigned char bytes[128];
+};
+
+const t_cyrillictable &CyrillicTable()
+{
+    static const t_cyrillictable table = [] {
+        t_cyrillictable t {};
+        for (unsigned k = 0; k < 128; ++k)
+            t.bytes[k] = static_cast<unsigned char>(UnicodeToCp1251BestFit(0x0400 + k));
+        return t;
+    }();
+    return table;
+}
+
+// UTF-8 with AVX-512, 64 bytes a step (speed note 5): a block of ASCII and
+// two-byte sequences D0 80-BF, D1 80-BF (U+0400-U+047F) is converted at
+// once. A block with anything else goes through the 16-byte step and the
+// plain step, as with AVX2.
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,popcnt"))) std::size_t
+ConvertUtf8Avx512(char *buf, std::size_t n)
+{
+    const t_cyrillictable &table = CyrillicTable();
+    __m512i tableLow = _mm512_load_si512(table.bytes);
+    __m512i tableHigh = _mm512_load_si512(table.bytes + 64);
+    __m512i d0 = _mm512_set1_epi8(static_cast<char>(0xD0));
+    __m512i d1 = _mm512_set1_epi8(static_cast<char>(0xD1));
+    __m512i c0 = _mm512_set1_epi8(static_cast<char>(0xC0));
+    __m512i x40 = _mm512_set1_epi8(0x40);
+    // Speed note 4.
+    asm("" : "+v"(tableLow), "+v"(tableHigh), "+v"(d0), "+v"(d1), "+v"(c0), "+v"(x40));
+    std::size_t i = 0;
+    // Leading ASCII stays where it is. It is read in aligned blocks after the
+    // first: a 64-byte load across two cache lines costs more.
+    if (n >= 64 && _mm512_movepi8_mask(_mm512_loadu_si512(buf)) == 0) {
+        i = 64 - (reinterpret_cast<std::uintptr_t>(buf) & 63);
+        while (i + 64 <= n && _mm512_movepi8_mask(_mm512_load_si512(buf + i)) == 0)
+            i += 64;
+    }
+    std::size_t out = i;
+    // The lead byte at the end of the block before, waiting for this
+    // block's first byte (bit 0 of each).
+    std::uint64_t waitingLead = 0;
+    std::uint64_t waitingD1 = 0;
+    while (i + 64 <= n) {
+        const __m512i v = _mm512_loadu_si512(buf + i);
+        const std::uint64_t high = _mm512_movepi8_mask(v);
+        const std::uint64_t isD1 = _mm512_cmpeq_epi8_mask(v, d1);
+        const std::uint64_t lead = _mm512_cmpeq_epi8_mask(v, d0) | isD1;
+        // 80-BF: below C0 as signed bytes.
+        const std::uint64_t continuation = _mm512_cmplt_epi8_mask(v, c0);
+        const std::uint64_t afterLead = (lead << 1) | waitingLead;
+        const std::uint64_t afterD1 = (isD1 << 1) | waitingD1;
+        // The bytes from 0x80 must be exactly the lead bytes and those
+        // after them, and those after them continuation bytes.
+        if (((high ^ (lead | afterLead)) | (afterLead & ~continuation)) != 0) {
+            // The waiting lead byte goes through the plain step with the rest.
+            i -= static_cast<std::size_t>(waitingLead);
+            waitingLead = 0;
+            waitingD1 = 0;
+            if (ConvertRussian16Avx2(buf, i, out))
+                continue;
+            const std::size_t stop = i + 16;
+            while (i < stop)
+                ConvertUtf8Step(buf, n, i, out);
+            continue;
+        }
+        // Each continuation byte looked up by its low 6 bits, plus 64 after
+        // D1 (the lookup takes the low 7 bits of the index); the others kept.
+        const __m512i index = _mm512_mask_add_epi8(v, afterD1, v, x40);
+        const __m512i mapped =
+            _mm512_mask2_permutex2var_epi8(tableLow, index, afterLead, tableHigh);
+        const __m512i packed = _mm512_maskz_compress_epi8(~lead, mapped);
+        // The store writes up to 64 bytes from out. Only while out is that
+        // close to i can it reach a lead byte at the end, which a later
+        // fallback may still read; it is then put back (at most 63 bytes
+        // came out, so that loses nothing).
+        if (out + 64 > i + 63) {
+            const char held = buf[i + 63];
+            _mm512_storeu_si512(buf + out, packed);
+            buf[i + 63] = held;
+        } else {
+            _mm512_storeu_si512(buf + out, packed);
+        }
+        out += static_cast<std::size_t>(__builtin_popcountll(~lead));
+        waitingLead = lead >> 63;
+        waitingD1 = isD1 >> 63;
+        i += 64;
+    }
+    i -= static_cast<std::size_t>(waitingLead);
     while (i + 16 <= n) {
         if (ConvertRussian16Avx2(buf, i, out))
             continue;

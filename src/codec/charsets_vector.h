@@ -13,5 +13,7 @@ __attribute__((target("avx2"))) std::size_t ConvertIso88595Avx2(char *buf, std::
 // UTF-8 to Windows-1251 in place; returns the length.
 __attribute__((target("ssse3,popcnt"))) std::size_t ConvertUtf8Ssse3(char *buf, std::size_t n);
 __attribute__((target("avx2,popcnt"))) std::size_t ConvertUtf8Avx2(char *buf, std::size_t n);
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,popcnt"))) std::size_t
+ConvertUtf8Avx512(char *buf, std::size_t n);
 
 } // namespace quillet::codec_internal

@@ -54,6 +54,8 @@ namespace {
     std::size_t HexEscapeDecodeVia(t_simdlevel simd, char *buf, std::size_t n, bool softBreaks)
     {
         switch (simd) {
+        case t_simdlevel::Avx512:
+            return HexEscapeDecodeAvx512(buf, n, softBreaks);
         case t_simdlevel::Avx2:
             return HexEscapeDecodeAvx2(buf, n, softBreaks);
         case t_simdlevel::Ssse3:
@@ -69,6 +71,7 @@ namespace {
     std::size_t RemoveLineBreaksVia(t_simdlevel simd, char *dst, const char *src, std::size_t n)
     {
         switch (simd) {
+        case t_simdlevel::Avx512:
         case t_simdlevel::Avx2:
             return RemoveLineBreaksAvx2(dst, src, n);
         case t_simdlevel::Ssse3:
@@ -88,6 +91,7 @@ namespace {
     // Decodes whole groups from src to dst (dst <= src), 3 bytes each.
     void DecodeGroupsVia(t_simdlevel simd, char *dst, const char *src, std::size_t groups)
     {
+        simd = SimdLevelAtMost(simd, t_simdlevel::Avx2);
         std::size_t g = 0;
         if (simd == t_simdlevel::Avx2)
             g = Base64DecodeGroupsAvx2(dst, src, groups);
@@ -181,6 +185,7 @@ namespace codec_internal {
 
     std::size_t Base64DecodeBlockWith(t_simdlevel simd, char *buf, std::size_t n)
     {
+        simd = SimdLevelAtMost(simd, t_simdlevel::Avx2);
         const std::size_t length = Base64DecodedLength(buf, n);
         std::size_t first = 0;
         if (simd == t_simdlevel::Avx2)
@@ -193,6 +198,7 @@ namespace codec_internal {
     std::size_t Base64DecodeBufferWith(
         t_simdlevel simd, char *buf, std::size_t n, std::size_t piece)
     {
+        simd = SimdLevelAtMost(simd, t_simdlevel::Avx2);
         piece = std::max<std::size_t>(piece, 1);
         // Counted before anything moves.
         const std::size_t equals = EqualsAtTheEnd(buf, n);
@@ -225,6 +231,7 @@ namespace codec_internal {
     std::size_t RemoveLineBreaksWith(t_simdlevel simd, char *buf, std::size_t n)
     {
         switch (simd) {
+        case t_simdlevel::Avx512:
         case t_simdlevel::Avx2:
             return RemoveLineBreaksAvx2(buf, buf, n);
         case t_simdlevel::Ssse3:
@@ -274,6 +281,7 @@ namespace codec_internal {
         t_simdlevel simd, std::string_view s, std::string &out, std::size_t piece)
     {
         piece = std::max<std::size_t>(piece, 1);
+        simd = SimdLevelAtMost(simd, t_simdlevel::Avx2);
         if (simd == t_simdlevel::Avx2) {
             Base64DecodeAppendAvx2(s, out, piece);
             return;

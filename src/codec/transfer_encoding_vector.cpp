@@ -40,6 +40,14 @@
 //    after the last; where it is found there, the next block's position is
 //    taken from the expectation, which needs no load, and the comparison
 //    only steers a branch that is mostly foreseen.
+// 10. AVX-512: a byte compress (vpcompressb) drops the bytes of any number
+//    of escapes and soft line breaks of a 64-byte block in one step, so
+//    each step starts 64 bytes after the last whatever it found, and
+//    nothing but the output position and two bits of an escape reaching
+//    into the next block carries from one step to the next: no branch
+//    depends on the bytes, and no load waits. The compress goes into a
+//    register and out with a plain store (its form that stores to memory
+//    is slow on some cores).
 
 #include "codec/transfer_encoding_vector.h"
 
@@ -655,6 +663,92 @@ __attribute__((target("avx2,popcnt"))) std::size_t HexEscapeDecodeAvx2(
 {
     return softBreaks ? HexEscapeDecodeAvx2For<true>(buf, n)
                       : HexEscapeDecodeAvx2For<false>(buf, n);
+}
+
+// The hex digit value of each byte below 0x80 ("0"-"9", "A"-"F", "a"-"f");
+// 0x80 for every other one. Looked up 64 bytes at a time with vpermi2b,
+// which indexes the 128 entries with the low 7 bits of a byte.
+constexpr std::array<signed char, 128> MakeHexPermuteTable()
+{
+    std::array<signed char, 128> t {};
+    for (unsigned b = 0; b < 128; ++b) {
+        const int value = HexDigitValue(static_cast<unsigned char>(b));
+        t[b] = static_cast<signed char>(value >= 0 ? value : -128);
+    }
+    return t;
+}
+
+alignas(64) inline constexpr std::array<signed char, 128> kHexPermute = MakeHexPermuteTable();
+
+// Escapes with AVX-512, 64 bytes a step (speed notes 1 and 10): each block
+// is decoded as Escapes32 decodes 32, and its kept bytes are gathered with
+// one byte compress.
+template <bool softBreaks>
+__attribute__((target(QUILLET_AVX512_TARGET))) std::size_t HexEscapeDecodeAvx512For(
+    char *buf, std::size_t n)
+{
+    const __m512i hexLow = _mm512_load_si512(kHexPermute.data());
+    const __m512i hexHigh = _mm512_load_si512(kHexPermute.data() + 64);
+    const __m512i equals = _mm512_set1_epi8('=');
+    const __m512i percent = _mm512_set1_epi8('%');
+    const __m512i cr = _mm512_set1_epi8('\r');
+    const __m512i lf = _mm512_set1_epi8('\n');
+    const __m512i highNibble = _mm512_set1_epi8(static_cast<char>(0xF0));
+    std::size_t i = 0;
+    std::size_t out = 0;
+    std::uint64_t carried = 0;
+    while (i + 66 <= n) {
+        // The block and the two bytes after each of its bytes. The empty
+        // asm keeps them in registers: the byte permutes overwrite their
+        // index register, and the compiler, loading the block again for
+        // each later use, made the step about a third slower.
+        __m512i v = _mm512_loadu_si512(buf + i);
+        __m512i b = _mm512_loadu_si512(buf + i + 1);
+        __m512i c = _mm512_loadu_si512(buf + i + 2);
+        asm("" : "+v"(v), "+v"(b), "+v"(c));
+        const __mmask64 isEquals = _mm512_cmpeq_epi8_mask(v, equals);
+        const __mmask64 isStart = isEquals | _mm512_cmpeq_epi8_mask(v, percent);
+        // The digit values of b and c; an escape where both are digits,
+        // checked at once through the high bits of both values and of b
+        // and c themselves (bytes from 0x80 index the table as their low 7
+        // bits).
+        const __m512i high = _mm512_permutex2var_epi8(hexLow, b, hexHigh);
+        const __m512i low = _mm512_permutex2var_epi8(hexLow, c, hexHigh);
+        const __m512i bad = _mm512_or_si512(_mm512_ternarylogic_epi32(high, low, b, 0xFE), c);
+        const std::uint64_t escapes = _kandn_mask64(_mm512_movepi8_mask(bad), isStart);
+        std::uint64_t softs = 0;
+        if constexpr (softBreaks)
+            softs =
+                _mm512_mask_cmpeq_epi8_mask(_mm512_mask_cmpeq_epi8_mask(isEquals, b, cr), c, lf);
+        // Each escape becomes its byte (the 16-bit shift moves bits of the
+        // neighbouring byte in, which the mask takes out); the two digits
+        // after it, a soft line break's three bytes and those carried from
+        // the last block go. One that starts at 62 or 63 reaches 1 or 2
+        // bytes into the next block: those are carried.
+        const __m512i bytes =
+            _mm512_ternarylogic_epi32(_mm512_slli_epi16(high, 4), highNibble, low, 0xEA);
+        const __m512i result = _mm512_mask_mov_epi8(v, escapes, bytes);
+        const std::uint64_t starts = escapes | softs;
+        const std::uint64_t keep = ~((starts << 1) | (starts << 2) | softs | carried);
+        carried = (starts >> 62) | (starts >> 63);
+        _mm512_storeu_si512(buf + out, _mm512_maskz_compress_epi8(keep, result));
+        out += static_cast<std::size_t>(__builtin_popcountll(keep));
+        i += 64;
+    }
+    // The bytes of an escape or soft line break taken with the last block.
+    i += static_cast<std::size_t>(__builtin_popcountll(carried));
+    return HexEscapeDecodeFrom(buf, n, i, out, softBreaks);
+}
+
+__attribute__((target(QUILLET_AVX512_TARGET))) std::size_t HexEscapeDecodeAvx512(
+    char *buf, std::size_t n, bool softBreaks)
+{
+    // Shorter than one step (the payload of an encoded word, mostly): the
+    // 32-byte steps of AVX2 still take most of it.
+    if (n < 66)
+        return HexEscapeDecodeAvx2(buf, n, softBreaks);
+    return softBreaks ? HexEscapeDecodeAvx512For<true>(buf, n)
+                      : HexEscapeDecodeAvx512For<false>(buf, n);
 }
 
 } // namespace quillet::codec_internal

@@ -36,5 +36,9 @@ __attribute__((target("ssse3,popcnt"))) std::size_t HexEscapeDecodeSsse3(
     char *buf, std::size_t n, bool softBreaks);
 __attribute__((target("avx2,popcnt"))) std::size_t HexEscapeDecodeAvx2(
     char *buf, std::size_t n, bool softBreaks);
+// The instruction sets of the AVX-512 paths (t_simdlevel::Avx512).
+#define QUILLET_AVX512_TARGET "avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,popcnt,bmi"
+__attribute__((target(QUILLET_AVX512_TARGET))) std::size_t HexEscapeDecodeAvx512(
+    char *buf, std::size_t n, bool softBreaks);
 
 } // namespace quillet::codec_internal

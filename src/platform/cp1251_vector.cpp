@@ -451,6 +451,7 @@ namespace cp1251_internal {
     {
         if (level == t_simdlevel::Plain || !SimdLevelAvailable(level))
             return Cp1251ToUtf8Plain(text);
+        level = SimdLevelAtMost(level, t_simdlevel::Avx2);
         const t_utf8table &table = Table();
         const auto *s = reinterpret_cast<const unsigned char *>(text.data());
         std::string out;

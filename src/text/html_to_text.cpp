@@ -811,6 +811,7 @@ std::string HtmlToText(std::string_view html, t_simdlevel level)
 {
     if (!SimdLevelAvailable(level))
         level = t_simdlevel::Plain;
+    level = SimdLevelAtMost(level, t_simdlevel::Avx2);
 #if defined(__SSE2__)
     if (level == t_simdlevel::Avx2)
         return ConvertAvx2(html);

@@ -24,8 +24,8 @@ namespace quillet {
 
 // HtmlToText with the runs of bytes that need no per-character rule found one
 // byte at a time (Plain), 16 bytes at a time (Sse2; Ssse3 runs it too) or 32
-// (Avx2). All give the same text; HtmlToText uses BestSimdLevel(). A level the
-// processor lacks runs the plain scanner.
+// (Avx2; Avx512 runs it too). All give the same text; HtmlToText uses
+// BestSimdLevel(). A level the processor lacks runs the plain scanner.
 [[nodiscard]] std::string HtmlToText(std::string_view html, t_simdlevel level);
 
 // The one character of a named or numeric reference, given with its "&" and

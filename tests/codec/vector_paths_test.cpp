@@ -19,6 +19,11 @@ namespace {
     // inputs are random but fixed (seeded), and mix the bytes each decoder
     // cares about with bytes outside its alphabet.
 
+    // The levels with vector paths; Avx512 runs the Avx2 path where a
+    // routine has none of its own.
+    constexpr t_simdlevel kVectorLevels[] = { t_simdlevel::Ssse3, t_simdlevel::Avx2,
+        t_simdlevel::Avx512 };
+
     using t_decoder = std::size_t (*)(t_simdlevel, char *, std::size_t);
     using t_generator = std::string (*)(std::mt19937 &);
 
@@ -356,7 +361,7 @@ namespace {
 
     TEST(VectorPaths, GiveTheBytesOfThePlainPathOnRandomInput)
     {
-        for (const t_simdlevel simd : { t_simdlevel::Ssse3, t_simdlevel::Avx2 }) {
+        for (const t_simdlevel simd : kVectorLevels) {
             if (!SimdLevelAvailable(simd))
                 continue;
             for (const t_path &path : kPaths) {
@@ -381,11 +386,13 @@ namespace {
 
     // Each input again at every offset from a 64-byte boundary, with guard
     // bytes on both sides: the vector paths must neither depend on where the
-    // buffer starts nor touch a byte outside it.
+    // buffer starts nor touch a byte outside it. The guard is "A", a hex
+    // digit and a base64 letter, so that a path that takes bytes after the
+    // end into its result (an "=" at the end read as an escape) differs.
     TEST(VectorPaths, GiveTheBytesOfThePlainPathAtEveryAlignment)
     {
         constexpr std::size_t guard = 64;
-        for (const t_simdlevel simd : { t_simdlevel::Ssse3, t_simdlevel::Avx2 }) {
+        for (const t_simdlevel simd : kVectorLevels) {
             if (!SimdLevelAvailable(simd))
                 continue;
             for (const t_path &path : kPaths) {
@@ -397,14 +404,14 @@ namespace {
                     for (std::size_t offset = 0; offset < 64; ++offset) {
                         alignas(64) static char space[2 * guard + 64 + 4096];
                         ASSERT_LE(input.size(), sizeof space - 2 * guard - 64);
-                        std::memset(space, '\x5A', sizeof space);
+                        std::memset(space, 'A', sizeof space);
                         char *buf = space + guard + offset;
                         std::memcpy(buf, input.data(), input.size());
                         const std::size_t length = path.decoder(simd, buf, input.size());
                         const bool outsideKept =
-                            std::all_of(space, buf, [](char c) { return c == '\x5A'; })
+                            std::all_of(space, buf, [](char c) { return c == 'A'; })
                             && std::all_of(buf + input.size(), std::end(space),
-                                [](char c) { return c == '\x5A'; });
+                                [](char c) { return c == 'A'; });
                         if (std::string(buf, length) != plain || !outsideKept) {
                             ADD_FAILURE()
                                 << "simd " << static_cast<int>(simd) << ", round " << round
@@ -426,7 +433,7 @@ namespace {
         const std::string line =
             "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0NTY3"
             "ODkrLw==";
-        for (const t_simdlevel simd : { t_simdlevel::Ssse3, t_simdlevel::Avx2 }) {
+        for (const t_simdlevel simd : kVectorLevels) {
             if (!SimdLevelAvailable(simd))
                 continue;
             for (std::size_t at = 0; at <= line.size(); ++at) {
@@ -487,7 +494,7 @@ namespace {
     TEST(VectorPaths, DecodeEveryByteValueLikeThePlainPath)
     {
         // Each byte value in every position of a block of 32 groups.
-        for (const t_simdlevel simd : { t_simdlevel::Ssse3, t_simdlevel::Avx2 }) {
+        for (const t_simdlevel simd : kVectorLevels) {
             if (!SimdLevelAvailable(simd))
                 continue;
             for (int b = 0; b < 256; ++b) {
@@ -500,6 +507,59 @@ namespace {
             }
         }
     }
+
+    // Each form an "=" or "%" takes (escape, soft line break, or neither)
+    // at every position of texts of lengths around one, two and three
+    // 32- and 64-byte blocks and the bytes a block looks ahead, so that
+    // every form meets every block edge and every tail.
+    class EscapesAtEveryPosition : public testing::TestWithParam<t_simdlevel> { };
+
+    TEST_P(EscapesAtEveryPosition, GiveTheBytesOfThePlainPath)
+    {
+        const t_simdlevel simd = GetParam();
+        if (!SimdLevelAvailable(simd))
+            GTEST_SKIP() << "the processor lacks level " << static_cast<int>(simd);
+        static const char *const forms[] = { "=\r\n", "=3D", "%2f", "=c3=A9", "=\r", "=\n", "==41",
+            "=G1", "=", "%", "=\r\n=\r\n", "%\r\n", "=\r\n\r\n", "=\xB3\xB9", "=3\xB9" };
+        for (const std::size_t length :
+            { 31, 34, 63, 64, 65, 66, 67, 97, 128, 130, 131, 160, 197 }) {
+            for (const char *form : forms) {
+                for (std::size_t at = 0; at < length; ++at) {
+                    std::string input(length, 'q');
+                    input.replace(at, std::min(std::strlen(form), length - at), form);
+                    for (const t_decoder decoder :
+                        { QuotedPrintableDecodeWith, HexEscapeDecodeWith }) {
+                        const std::string plain = Decode(decoder, t_simdlevel::Plain, input);
+                        // Followed by hex digits, which must not be taken
+                        // for the digits of an "=" at the end.
+                        std::string vector = input + "AAAA";
+                        vector.resize(decoder(simd, vector.data(), input.size()));
+                        if (plain != vector) {
+                            ADD_FAILURE() << "length " << length << ", at " << at << "\n"
+                                          << Hex(input) << "\n"
+                                          << Hex(plain) << "\n"
+                                          << Hex(vector);
+                            return;
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    INSTANTIATE_TEST_SUITE_P(VectorPaths, EscapesAtEveryPosition, testing::ValuesIn(kVectorLevels),
+        [](const testing::TestParamInfo<t_simdlevel> &info) {
+            switch (info.param) {
+            case t_simdlevel::Ssse3:
+                return "Ssse3";
+            case t_simdlevel::Avx2:
+                return "Avx2";
+            case t_simdlevel::Avx512:
+                return "Avx512";
+            default:
+                return "Other";
+            }
+        });
 
     // The decoders that append a piece at a time, beside their whole-buffer
     // rule: Base64 is the line breaks removed, then the block decoded.
@@ -561,7 +621,7 @@ namespace {
     TEST(VectorPaths, AppendingInPiecesGivesTheWholeDecodingOnRandomInput)
     {
         for (const t_simdlevel simd :
-            { t_simdlevel::Plain, t_simdlevel::Ssse3, t_simdlevel::Avx2 }) {
+            { t_simdlevel::Plain, t_simdlevel::Ssse3, t_simdlevel::Avx2, t_simdlevel::Avx512 }) {
             if (!SimdLevelAvailable(simd))
                 continue;
             for (const t_appendpath &path : kAppendPaths) {
@@ -597,7 +657,7 @@ namespace {
             GTEST_SKIP() << "no corpus at " << QUILLET_CORPUS;
         for (const auto &file : corpus) {
             const std::string message = quillet::test::ReadAll(file);
-            for (const t_simdlevel simd : { t_simdlevel::Ssse3, t_simdlevel::Avx2 }) {
+            for (const t_simdlevel simd : kVectorLevels) {
                 if (!SimdLevelAvailable(simd))
                     continue;
                 for (const t_path &path : kPaths) {
@@ -641,7 +701,7 @@ namespace {
                 const std::size_t end = std::min(message.size(), message.find("\n--", start));
                 const std::string body = message.substr(start, end - start);
                 ++bodies;
-                for (const t_simdlevel simd : { t_simdlevel::Ssse3, t_simdlevel::Avx2 }) {
+                for (const t_simdlevel simd : kVectorLevels) {
                     if (SimdLevelAvailable(simd)) {
                         EXPECT_EQ(Decode(Base64DecodeBufferWhole, t_simdlevel::Plain, body),
                             Decode(Base64DecodeBufferWhole, simd, body))
