@@ -116,16 +116,18 @@ namespace {
 
 namespace codec_internal {
 
-    // The table lookups have an AVX2 path only; SSSE3 uses the plain loop.
+    // The table lookups have AVX2 and AVX-512 paths; SSSE3 uses the plain loop.
     std::size_t ConvertKoi8rWith(t_simdlevel simd, char *buf, std::size_t n)
     {
-        simd = SimdLevelAtMost(simd, t_simdlevel::Avx2);
+        if (simd == t_simdlevel::Avx512)
+            return ConvertKoi8rAvx512(buf, n);
         return simd == t_simdlevel::Avx2 ? ConvertKoi8rAvx2(buf, n) : ConvertKoi8rPlain(buf, n);
     }
 
     std::size_t ConvertIso88595With(t_simdlevel simd, char *buf, std::size_t n)
     {
-        simd = SimdLevelAtMost(simd, t_simdlevel::Avx2);
+        if (simd == t_simdlevel::Avx512)
+            return ConvertIso88595Avx512(buf, n);
         return simd == t_simdlevel::Avx2 ? ConvertIso88595Avx2(buf, n)
                                          : ConvertIso88595Plain(buf, n);
     }

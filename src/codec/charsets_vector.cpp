@@ -21,6 +21,9 @@
 //    next one as a bit, with no vector of the block before; one 128-byte
 //    table lookup (vpermi2b) maps every continuation byte of U+0400-U+047F,
 //    and one byte compress drops the lead bytes.
+// 6. The table lookups with AVX-512 VBMI take two instructions for 64 bytes
+//    where AVX2 takes seventeen for 32: eight shuffles, eight steps of the
+//    index and the XORs between them.
 
 #include "codec/charsets_vector.h"
 
@@ -104,6 +107,61 @@ __attribute__((target("avx2"))) std::size_t ConvertIso88595Avx2(char *buf, std::
             continue;
         const __m256i r = LookUpHigh(t, v);
         _mm256_storeu_si256(p, _mm256_blendv_epi8(r, question, _mm256_cmpeq_epi8(r, zero)));
+    }
+    return i + ConvertIso88595Plain(buf + i, n - i);
+}
+
+// With AVX-512 VBMI the 128-entry table is two registers, and one vpermi2b
+// looks 64 bytes up in it: the low seven bits of each byte index the table
+// (bit 6 picks the register). Merge-masked by the bytes from 0x80, it leaves
+// ASCII as it was (speed note 6).
+struct t_bytetable512 {
+    __m512i low; // the entries of 0x80-0xBF
+    __m512i high; // of 0xC0-0xFF
+};
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) t_bytetable512 LoadByteTable512(
+    const std::array<unsigned char, 128> &table)
+{
+    return { _mm512_loadu_si512(table.data()), _mm512_loadu_si512(table.data() + 64) };
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline __m512i LookUpHigh512(
+    const t_bytetable512 &t, __m512i v, __mmask64 high)
+{
+    return _mm512_mask2_permutex2var_epi8(t.low, v, high, t.high);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t ConvertKoi8rAvx512(
+    char *buf, std::size_t n)
+{
+    const t_bytetable512 t = LoadByteTable512(kKoi8r);
+    std::size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        char *p = buf + i;
+        const __m512i v = _mm512_loadu_si512(p);
+        const __mmask64 high = _mm512_movepi8_mask(v);
+        if (high != 0)
+            _mm512_storeu_si512(p, LookUpHigh512(t, v, high));
+    }
+    return i + ConvertKoi8rPlain(buf + i, n - i);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t ConvertIso88595Avx512(
+    char *buf, std::size_t n)
+{
+    const t_bytetable512 t = LoadByteTable512(kIso88595);
+    const __m512i question = _mm512_set1_epi8('?');
+    std::size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        char *p = buf + i;
+        const __m512i v = _mm512_loadu_si512(p);
+        const __mmask64 high = _mm512_movepi8_mask(v);
+        // A NUL, and a byte the table has no letter for, become "?".
+        if (high == 0 && _mm512_testn_epi8_mask(v, v) == 0)
+            continue;
+        const __m512i r = LookUpHigh512(t, v, high);
+        _mm512_storeu_si512(p, _mm512_mask_mov_epi8(r, _mm512_testn_epi8_mask(r, r), question));
     }
     return i + ConvertIso88595Plain(buf + i, n - i);
 }

@@ -10,6 +10,10 @@ namespace quillet::codec_internal {
 
 __attribute__((target("avx2"))) std::size_t ConvertKoi8rAvx2(char *buf, std::size_t n);
 __attribute__((target("avx2"))) std::size_t ConvertIso88595Avx2(char *buf, std::size_t n);
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t ConvertKoi8rAvx512(
+    char *buf, std::size_t n);
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t ConvertIso88595Avx512(
+    char *buf, std::size_t n);
 // UTF-8 to Windows-1251 in place; returns the length.
 __attribute__((target("ssse3,popcnt"))) std::size_t ConvertUtf8Ssse3(char *buf, std::size_t n);
 __attribute__((target("avx2,popcnt"))) std::size_t ConvertUtf8Avx2(char *buf, std::size_t n);
