@@ -1,8 +1,8 @@
 // The transfer decodings of any bytes: every vector path this processor runs
 // must give the bytes of the plain path, for base64 and for the escapes
 // (quoted-printable and "%XX"), in the buffer form and in the appending one
-// (its pieces as long as the first byte says), and for UTF-8 to
-// Windows-1251; a difference aborts.
+// (its pieces as long as the first byte says), and for the Russian character
+// sets (KOI8-R, ISO-8859-5, UTF-8) to Windows-1251; a difference aborts.
 
 #include "codec/codec_internal.h"
 
@@ -43,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         DecodeBuffer(ci::QuotedPrintableDecodeWith, t_simdlevel::Plain, input);
     const std::string escapes = DecodeBuffer(ci::HexEscapeDecodeWith, t_simdlevel::Plain, input);
     const std::string utf8 = DecodeBuffer(ci::ConvertUtf8With, t_simdlevel::Plain, input);
+    const std::string koi8r = DecodeBuffer(ci::ConvertKoi8rWith, t_simdlevel::Plain, input);
+    const std::string iso88595 = DecodeBuffer(ci::ConvertIso88595With, t_simdlevel::Plain, input);
     for (const t_simdlevel simd : { t_simdlevel::Ssse3, t_simdlevel::Avx2, t_simdlevel::Avx512 }) {
         if (!quillet::SimdLevelAvailable(simd))
             continue;
@@ -56,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             || appended != quoted)
             std::abort();
         if (DecodeBuffer(ci::HexEscapeDecodeWith, simd, input) != escapes
-            || DecodeBuffer(ci::ConvertUtf8With, simd, input) != utf8)
+            || DecodeBuffer(ci::ConvertUtf8With, simd, input) != utf8
+            || DecodeBuffer(ci::ConvertKoi8rWith, simd, input) != koi8r
+            || DecodeBuffer(ci::ConvertIso88595With, simd, input) != iso88595)
             std::abort();
     }
     return 0;
