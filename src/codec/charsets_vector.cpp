@@ -217,6 +217,30 @@ QUILLET_DEFINE_CONVERT_RUSSIAN(ConvertRussian16Ssse3, "ssse3,popcnt", PackBytesS
 QUILLET_DEFINE_CONVERT_RUSSIAN(ConvertRussian16Avx2, "avx2,popcnt", PackBytesAvx2)
 #undef QUILLET_DEFINE_CONVERT_RUSSIAN
 
+// One block of 16 bytes the narrow way, for the wider paths: the 16-byte step
+// where it takes the block, else the plain step up to the block's end.
+__attribute__((target("avx2,popcnt"), always_inline)) inline void ConvertUtf8Block16Avx2(
+    char *buf, std::size_t n, std::size_t &i, std::size_t &out)
+{
+    if (ConvertRussian16Avx2(buf, i, out))
+        return;
+    const std::size_t stop = i + 16;
+    while (i < stop)
+        ConvertUtf8Step(buf, n, i, out);
+}
+
+// What the wider paths leave at the end: blocks of 16 bytes, then the plain
+// step. Returns the length.
+__attribute__((target("avx2,popcnt"), always_inline)) inline std::size_t ConvertUtf8RestAvx2(
+    char *buf, std::size_t n, std::size_t i, std::size_t out)
+{
+    while (i + 16 <= n)
+        ConvertUtf8Block16Avx2(buf, n, i, out);
+    while (i < n)
+        ConvertUtf8Step(buf, n, i, out);
+    return out;
+}
+
 __attribute__((target("ssse3,popcnt"))) std::size_t ConvertUtf8Ssse3(char *buf, std::size_t n)
 {
     std::size_t i = 0;
@@ -381,24 +405,11 @@ __attribute__((target("avx2,popcnt"))) std::size_t ConvertUtf8Avx2(char *buf, st
             --i;
         waiting = false;
         before = none;
-        if (ConvertRussian16Avx2(buf, i, out))
-            continue;
-        const std::size_t stop = i + 16;
-        while (i < stop)
-            ConvertUtf8Step(buf, n, i, out);
+        ConvertUtf8Block16Avx2(buf, n, i, out);
     }
     if (waiting)
         --i;
-    while (i + 16 <= n) {
-        if (ConvertRussian16Avx2(buf, i, out))
-            continue;
-        const std::size_t stop = i + 16;
-        while (i < stop)
-            ConvertUtf8Step(buf, n, i, out);
-    }
-    while (i < n)
-        ConvertUtf8Step(buf, n, i, out);
-    return out;
+    return ConvertUtf8RestAvx2(buf, n, i, out);
 }
 
 } // namespace quillet::codec_internal
@@ -467,11 +478,7 @@ ConvertUtf8Avx512(char *buf, std::size_t n)
             i -= static_cast<std::size_t>(waitingLead);
             waitingLead = 0;
             waitingD1 = 0;
-            if (ConvertRussian16Avx2(buf, i, out))
-                continue;
-            const std::size_t stop = i + 16;
-            while (i < stop)
-                ConvertUtf8Step(buf, n, i, out);
+            ConvertUtf8Block16Avx2(buf, n, i, out);
             continue;
         }
         // Each continuation byte looked up by its low 6 bits, plus 64 after
@@ -497,16 +504,7 @@ ConvertUtf8Avx512(char *buf, std::size_t n)
         i += 64;
     }
     i -= static_cast<std::size_t>(waitingLead);
-    while (i + 16 <= n) {
-        if (ConvertRussian16Avx2(buf, i, out))
-            continue;
-        const std::size_t stop = i + 16;
-        while (i < stop)
-            ConvertUtf8Step(buf, n, i, out);
-    }
-    while (i < n)
-        ConvertUtf8Step(buf, n, i, out);
-    return out;
+    return ConvertUtf8RestAvx2(buf, n, i, out);
 }
 
 } // namespace quillet::codec_internal
