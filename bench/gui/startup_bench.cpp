@@ -73,6 +73,24 @@ void SetOffscreen()
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
+// The program timed in each iteration with the bare window run beside it:
+// its time, the bare window's and the ratio of the two.
+void TimeBesideBareWindow(benchmark::State &state, const std::vector<std::string> &program)
+{
+    double timed = 0, bare = 0;
+    for (auto _ : state) {
+        const t_run p = Run(program);
+        const t_run b = Run({ kBench + "/bare_window" });
+        if (!p.Ok || !b.Ok)
+            state.SkipWithError("a program failed");
+        state.SetIterationTime(p.Seconds);
+        timed += p.Seconds;
+        bare += b.Seconds;
+    }
+    state.counters["bare_ms"] = 1000 * bare / static_cast<double>(state.iterations());
+    state.counters["vs_bare"] = timed / bare;
+}
+
 // The bare window alone: the baseline.
 void BM_BareWindow(benchmark::State &state)
 {
@@ -94,18 +112,7 @@ BENCHMARK(BM_BareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 void BM_TextWindow(benchmark::State &state)
 {
     SetOffscreen();
-    double bare = 0, text = 0;
-    for (auto _ : state) {
-        const t_run t = Run({ kBench + "/bare_window", "--text" });
-        const t_run b = Run({ kBench + "/bare_window" });
-        if (!t.Ok || !b.Ok)
-            state.SkipWithError("a program failed");
-        state.SetIterationTime(t.Seconds);
-        text += t.Seconds;
-        bare += b.Seconds;
-    }
-    state.counters["bare_ms"] = 1000 * bare / static_cast<double>(state.iterations());
-    state.counters["vs_bare"] = text / bare;
+    TimeBesideBareWindow(state, { kBench + "/bare_window", "--text" });
 }
 BENCHMARK(BM_TextWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -187,18 +194,7 @@ void BM_WindowOnScreen(benchmark::State &state, const std::string &name)
         state.SkipWithError("cannot generate the messages");
         return;
     }
-    double viewer = 0, bare = 0;
-    for (auto _ : state) {
-        const t_run v = Run({ kBench + "/quillet_first_paint", file, "--status" });
-        const t_run b = Run({ kBench + "/bare_window" });
-        if (!v.Ok || !b.Ok)
-            state.SkipWithError("a program failed");
-        state.SetIterationTime(v.Seconds);
-        viewer += v.Seconds;
-        bare += b.Seconds;
-    }
-    state.counters["bare_ms"] = 1000 * bare / static_cast<double>(state.iterations());
-    state.counters["vs_bare"] = viewer / bare;
+    TimeBesideBareWindow(state, { kBench + "/quillet_first_paint", file, "--status" });
 }
 BENCHMARK_CAPTURE(BM_WindowOnScreen, big, std::string("big.eml"))
     ->UseManualTime()

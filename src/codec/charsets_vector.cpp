@@ -266,24 +266,23 @@ __attribute__((target("ssse3,popcnt"))) std::size_t ConvertUtf8Ssse3(char *buf, 
     return out;
 }
 
-// The letters of U+0400-U+040F (after D0 80-8F) and U+0450-U+045F (after
-// D1 90-9F) in Windows-1251, as the plain path maps them.
-struct t_cyrillicedges {
-    alignas(16) unsigned char low[16];
-    alignas(16) unsigned char high[16];
+// Windows-1251 of U+0400-U+047F, as the plain path maps them: indexed by the
+// continuation byte's low 6 bits, plus 64 after D1. The AVX2 path looks up
+// its edges, U+0400-U+040F (after D0 80-8F) and U+0450-U+045F (after D1
+// 90-9F), 16 bytes at a time.
+struct t_cyrillictable {
+    alignas(64) unsigned char bytes[128];
 };
 
-const t_cyrillicedges &CyrillicEdges()
+const t_cyrillictable &CyrillicTable()
 {
-    static const t_cyrillicedges edges = [] {
-        t_cyrillicedges e {};
-        for (unsigned k = 0; k < 16; ++k) {
-            e.low[k] = static_cast<unsigned char>(UnicodeToCp1251BestFit(0x0400 + k));
-            e.high[k] = static_cast<unsigned char>(UnicodeToCp1251BestFit(0x0450 + k));
-        }
-        return e;
+    static const t_cyrillictable table = [] {
+        t_cyrillictable t {};
+        for (unsigned k = 0; k < 128; ++k)
+            t.bytes[k] = static_cast<unsigned char>(UnicodeToCp1251BestFit(0x0400 + k));
+        return t;
     }();
-    return edges;
+    return table;
 }
 
 // The constants of ConvertRussian32, made once per call.
@@ -357,14 +356,14 @@ __attribute__((target("avx2,popcnt"), always_inline)) inline bool ConvertRussian
 
 __attribute__((target("avx2,popcnt"))) std::size_t ConvertUtf8Avx2(char *buf, std::size_t n)
 {
-    const t_cyrillicedges &edges = CyrillicEdges();
+    const t_cyrillictable &table = CyrillicTable();
     t_russian32 k { _mm256_set1_epi8(static_cast<char>(0xFE)),
         _mm256_set1_epi8(static_cast<char>(0xD0)), _mm256_set1_epi8(static_cast<char>(0xD1)),
         _mm256_set1_epi8(0x20), _mm256_set1_epi8(static_cast<char>(0xC0)), _mm256_set1_epi8(0x30),
         _mm256_set1_epi8(static_cast<char>(0x90)),
-        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(edges.low))),
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(table.bytes))),
         _mm256_broadcastsi128_si256(
-            _mm_load_si128(reinterpret_cast<const __m128i *>(edges.high))) };
+            _mm_load_si128(reinterpret_cast<const __m128i *>(table.bytes + 0x50))) };
     // Values the compiler no longer knows, so that it keeps them instead of
     // building each again inside the loop (speed note 4).
     asm(""
@@ -410,27 +409,6 @@ __attribute__((target("avx2,popcnt"))) std::size_t ConvertUtf8Avx2(char *buf, st
     if (waiting)
         --i;
     return ConvertUtf8RestAvx2(buf, n, i, out);
-}
-
-} // namespace quillet::codec_internal
-
-namespace quillet::codec_internal {
-
-// Windows-1251 of U+0400-U+047F, as the plain path maps them: indexed by the
-// continuation byte's low 6 bits, plus 64 after D1.
-struct t_cyrillictable {
-    alignas(64) unsigned char bytes[128];
-};
-
-const t_cyrillictable &CyrillicTable()
-{
-    static const t_cyrillictable table = [] {
-        t_cyrillictable t {};
-        for (unsigned k = 0; k < 128; ++k)
-            t.bytes[k] = static_cast<unsigned char>(UnicodeToCp1251BestFit(0x0400 + k));
-        return t;
-    }();
-    return table;
 }
 
 // UTF-8 with AVX-512, 64 bytes a step (speed note 5): a block of ASCII and

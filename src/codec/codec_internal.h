@@ -14,8 +14,9 @@
 namespace quillet::codec_internal {
 
 // The paths are Plain, Ssse3 and Avx2, and Avx512 for the escape decodings
-// (the others run their Avx2 path for it); Sse2 runs the plain path. The
-// public functions use BestSimdLevel().
+// and the Russian character sets (base64 and the line breaks run their Avx2
+// path for it); Sse2 runs the plain path. The public functions use
+// BestSimdLevel().
 
 std::size_t Base64DecodeBlockWith(t_simdlevel simd, char *buf, std::size_t n);
 // Moves every byte that is neither CR nor LF to the front; returns the count.

@@ -70,17 +70,19 @@ namespace {
 
     // Wine's Tahoma (Debian's fonts-wine) lives in a folder of Wine's own,
     // which fontconfig does not read; its file is added for this process
-    // only. Returns the family it brings, empty when there is none. Only the
-    // regular face is taken: the package's tahomabd.ttf carries Tahoma Bold's
-    // advances over the regular outlines, so bold text would come out thin and
-    // spaced out; without it Qt emboldens the regular outlines, which keeps
-    // the regular advances (about 12 % narrower than Tahoma Bold).
+    // only. Only the regular face is taken: the package's tahomabd.ttf
+    // carries Tahoma Bold's advances over the regular outlines, so bold text
+    // would come out thin and spaced out; without it Qt emboldens the
+    // regular outlines, which keeps the regular advances (about 12 % narrower
+    // than Tahoma Bold). Empty when the file is missing.
     QString WineTahomaFile()
     {
         return QStandardPaths::locate(
             QStandardPaths::GenericDataLocation, QStringLiteral("wine/fonts/tahoma.ttf"));
     }
 
+    // Adds Wine's Tahoma as a Qt application font; returns the family it
+    // brings, empty when there is none.
     QString AddWineTahoma()
     {
         const QString path = WineTahomaFile();
